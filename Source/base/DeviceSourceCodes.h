@@ -103,16 +103,16 @@ enum AuxRequest : int {
 
 // Actions the Bluetooth model queues, delivers or answers.
 enum BtAction : int {
-    BTA_CALLPOPUP2 = 10013,  // a call came in: the call screen's second notice
+    BTA_CALLIN = 10013,      // a call came in: the call screen's second notice
     BTA_CALLENDED = 10014,   // the call popup closed as the call ended
-    BTA_STATUS31 = 12105,    // asks the bridge for its status 31
+    BTA_DISCONNECT = 12105,  // the Bluetooth side drops its connection (the bridge's status 31)
     BTA_UNITREQUEST = 12106, // the bridge asks the unit (kind: the request) on the model's thread
 };
 
 // Actions of the iPod models.
 enum IpodAction : int {
-    FID_EXT_IPODVOICE09 = 12914, // the iPod group's voice command 09 (beside FID_EXT_IPODVOICE08)
-    IPA_UNITREQUEST = 12915,     // the iPod bridge asks the unit (kind: the request) on the models' thread
+    FID_EXT_IPODSHUFFLETRACKS = 12914, // the iPod shuffles tracks (beside FID_EXT_IPODSHUFFLEALBUMS)
+    IPA_UNITREQUEST = 12915,           // the iPod bridge asks the unit (kind: the request) on the models' thread
 };
 
 // Operations the Bluetooth model asks of its bridge (SetOperation codes).
@@ -120,7 +120,7 @@ enum BtModelOperation : int {
     BTOP_AUDIOSTOP = 71,  // the audio profile gives way to another source
     BTOP_DIAL = 99,       // dial the entry the bridge was given
     BTOP_VOICE = 106,     // voice recognition began or ended (value as heard)
-    BTOP_VOICE06 = 111,   //
+    BTOP_REDIAL = 111,    // a phone connected: dial the newest call again; else connect again
     BTOP_RECONNECT = 114, // connect the last phone again
 };
 

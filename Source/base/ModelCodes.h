@@ -127,5 +127,5 @@ enum DeviceNo : int {
     DEVNO_ACC = 100,
     DEVNO_101 = 101,
     DEVNO_PARK = 102,
-    DEVNO_103 = 103,
+    DEVNO_NAVIGATION = 103, // the navigation program: up (default) or gone (detach)
 };

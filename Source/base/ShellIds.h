@@ -94,7 +94,7 @@ enum ViewId : int {
     FID_DVD_AUDIOCODE = 11375,    // ... audio
     FID_LAYER10068 = 10068,
     FID_LAYER12413 = 12413,
-    FID_LAYER13401 = 13401,
+    FID_CAPTUREPOPUP = 13401, // a screen's capture popup (the AUX video, the rear camera)
 };
 
 // The intro's elements: its seven letters (the unit's name and the caption
@@ -144,16 +144,16 @@ enum ShellAction : int {
     ACMD_KEY_SCREENOFF = 10433,
     ACMD_VOLUMEUP = 481,
     ACMD_VOLUMEDOWN = 483,
-    ACMD_POWER = 3050,        // the power key: off in the run modes, else on
-    ACMD_POWEROFF = 3051,     // in the run modes
-    ACMD_POWEROFF2 = 3052,    // outside the run modes
-    ACMD_AVTOGGLE = 3053,     // AV off and on
-    ACMD_AVOFF = 3054,        // while AV is off: power off, or AV off beside the navigation
-    ACMD_AVON = 3055,         // while AV is off
-    ACMD_ACTIVITY0 = 3060,    // 3060 ... 3068: layout 0, 1, 2 with where = value, 1, -1
-    ACMD_ACTIVITYLAST = 3068, //
-    ACMD_NAVIMAP = 3062,      // within the range above: the navigation map, full (voice notice 20201)
-    ACMD_NAVITOGGLE = 3070,   // the navigation map and the main screen in turn
+    ACMD_POWER = 3050,               // the power key: off in the run modes, else on
+    ACMD_POWEROFF = 3051,            // in the run modes
+    ACMD_POWEROFF_OUTSIDERUN = 3052, // outside the run modes
+    ACMD_AVTOGGLE = 3053,            // AV off and on
+    ACMD_AVOFF = 3054,               // while AV is off: power off, or AV off beside the navigation
+    ACMD_AVON = 3055,                // while AV is off
+    ACMD_ACTIVITY0 = 3060,           // 3060 ... 3068: layout 0, 1, 2 with where = value, 1, -1
+    ACMD_ACTIVITYLAST = 3068,        //
+    ACMD_NAVIMAP = 3062,             // within the range above: the navigation map, full (voice notice 20201)
+    ACMD_NAVITOGGLE = 3070,          // the navigation map and the main screen in turn
     ACMD_TOMAIN = 3071,
     ACMD_TONAVI = 3072,
     ACMD_BTCALLPOPUP = 10012,       // a call came in: the 3D menu goes back
@@ -164,17 +164,18 @@ enum ShellAction : int {
 
 // Commands and notices for the kernel application object.
 enum KernelCommand : int {
-    FID_EXT_DMBAUDIOCHANGE = 90,  // the DMB driver changed the audio (value: its wParam)
-    FID_EXT_LOADCOMPLETE = 8999,  // the 3D menu's images are in
-    FID_EXT_VOICELAST = 3065,     // the last command of most voice groups
-    FID_EXT_VOICEREQUEST1 = 3402, // queued before the voice request 1
-    FID_EXT_RADIOVOICE06 = 3831,  // the radio groups' voice command 06
-    FID_EXT_VOICE20100 = 10001,   // voice notice 20100
-    FID_EXT_VC_RECOG = 10081,     // voice recognition: value 1 start, 0 stop
-    FID_EXT_VC_REQUEST = 10082,   // value: the voice program's request
-    FID_EXT_VC_RESULT = 10083,    // value: the voice program's result
-    FID_EXT_VC_NOCARD = 10085,    // the voice program cannot be started: no card
-    FID_EXT_VC_SHOWVIEW = 10090,  // show a screen (value: the view id) after the voice screen
+    FID_EXT_DMBAUDIOCHANGE = 90, // the DMB driver changed the audio (value: its wParam)
+    FID_EXT_LOADCOMPLETE = 8999, // the 3D menu's images are in
+    FID_EXT_VOICELAST = 3065,    // the last command of most voice groups
+    FID_EXT_LISTBUTTON = 3402,   // a screen's list button (a voice search opens the list first)
+    FID_EXT_PAGEBACK = 3403,     // back from a screen's list or sub-page (the remote's STOP over a list)
+    FID_EXT_RADIOSEEK = 3831,    // a radio seek: starts one, or ends a running one keeping its result
+    FID_EXT_MODEBUTTON = 10001,  // the title bar's mode button: the kernel opens the 3D menu
+    FID_EXT_VC_RECOG = 10081,    // voice recognition: value 1 start, 0 stop
+    FID_EXT_VC_REQUEST = 10082,  // value: the voice program's request
+    FID_EXT_VC_RESULT = 10083,   // value: the voice program's result
+    FID_EXT_VC_NOCARD = 10085,   // the voice program cannot be started: no card
+    FID_EXT_VC_SHOWVIEW = 10090, // show a screen (value: the view id) after the voice screen
     FID_ALIVEINVOKE = 10092,   // the micom alive signal; also the AV/NAVI key, to the kernel application object at once
     FID_EXT_MODEPOPUP = 10100, // open the mode popup (the source chooser)
     FID_EXT_STEERINGMODE = 10104, // the steering mode key
@@ -192,8 +193,8 @@ enum KernelCommand : int {
     FID_EXT_LEARN_PHONEON = 10121,
     FID_EXT_REMOTERETURN = 10151, // the remote's RETURN key
     FID_EXT_REMOTEPBC = 10153,    // the remote's PBC key
-    FID_EXT_DMBVOICE04 = 10164,   // the DMB group's voice command 04 (kind AEV_HOLDSTART)
-    FID_EXT_IPODVOICE06 = 10165,  // the iPod group's voice command 06 (kind AEV_HOLDSTART)
+    FID_EXT_SCANKEY = 10164,      // the scan key (also the DMB group's voice command, kind AEV_HOLDSTART)
+    FID_EXT_REPEATKEY = 10165,    // the repeat key (also the iPod group's voice command, kind AEV_HOLDSTART)
     FID_OCCUR_USER_EVENT = 10256, // user activity (value 1 for a micom key down)
     FID_EXT_SCREENSAVER = 10257,  // the screen-saver delay is over
     FID_EXT_REMOTESTOP = 10427,   // the remote's STOP key
@@ -208,17 +209,17 @@ enum KernelCommand : int {
     FID_EXT_VC_NOTREADY = 10464,  // the voice key came before the voice program was ready
     FID_EXT_ACC_CHECK = 10465,    // ACC is off at start (value 1)
     FID_EXT_TAIL = 11500,         // value: the tail lamps on
-    // The voice commands of the radio, Bluetooth, DVD and iPod groups, by
-    // group and command number.
-    FID_EXT_RADIOVOICE05 = 11603,
-    FID_EXT_RADIOVOICE04 = 11604,
-    FID_EXT_BTVOICE06 = 12102,
-    FID_EXT_BTVOICE07 = 12103,
-    FID_EXT_BTVOICE09 = 12403,
-    FID_EXT_BTVOICE02 = 12404,
-    FID_EXT_BTVOICE03 = 12405,
-    FID_EXT_DVDVOICE08 = 12619,
-    FID_EXT_IPODVOICE08 = 12913,
+    // Actions the voice commands of the radio, Bluetooth, DVD and iPod
+    // groups post, named by what they do.
+    FID_EXT_NEXTPRESET = 11603,        // the radio's next preset
+    FID_EXT_PREVPRESET = 11604,        // and its previous one
+    FID_EXT_BTREDIAL = 12102,          // Bluetooth: dial the newest call again (or connect the phone again)
+    FID_EXT_BTPHONEBOOK = 12103,       // the Bluetooth screen's phonebook page
+    FID_EXT_BTPLAYPAUSE = 12403,       // Bluetooth music: play or pause
+    FID_EXT_BTPREVIOUS = 12404,        // previous track
+    FID_EXT_BTNEXT = 12405,            // next track
+    FID_EXT_DVDSCAN = 12619,           // the DVD screen's scan button
+    FID_EXT_IPODSHUFFLEALBUMS = 12913, // the iPod shuffles albums
     FID_EXT_TILT_MOVE_END = 13160,
     TILTLASTANGLE = 13161, // the tilt goes back to the viewing angle
     TILT_FULLOPEN = 13163, // the tilt opens fully
@@ -232,8 +233,13 @@ enum KernelCommand : int {
     FID_EXT_TILT_INSERTDONE = 13170, // the disc is in: the reload wait ends
     FID_EXT_TILT_EXTINSERT = 13169,
     FID_EXT_TILT_EXTRELOAD = 13171,
-    FID_EXT_KEYPRESS = 13601,   // a key went down (not the volume keys)
-    FID_EXT_VOICE20409 = 20409, // music and movie command 09, DVD and iPod 07
+    FID_EXT_KEYPRESS = 13601,    // a key went down (not the volume keys)
+    FID_EXT_VOICERANDOM = 20409, // the voice command "random" (music and movie 09, DVD and iPod 07)
+};
+
+// Children that several screens give one id and one meaning.
+enum : int {
+    FID_MODEICON = 3445, // a media screen's play-mode (repeat or random) icon
 };
 
 // Key commands (what a key does), then the on-screen buttons (what it shows
@@ -279,7 +285,7 @@ enum KeyButton : int {
     BTN_PREV = 3740,
     BTN_NEXT = 3741,
     BTN_PLAYPAUSE = 3730,
-    BTN_PLAYPAUSE2 = 3731, // the voice commands' neighbour of the play/pause button
+    BTN_PAUSE = 3731, // the pause button beside the play button (the disc panels', the voice commands')
     BTN_LEFTUP = 3750,
     BTN_LEFTDOWN = 3751,
     BTN_NAVI = 3754,           // the automatic-store key: the radio and broadcast screens' scan commands below
@@ -428,7 +434,9 @@ enum CenterCode : int {
     FID_EXT_FACTORYRESET = 10255,   // the factory reset is asked for
     FID_EXT_LOOPBACK = 10445,       // logged with the tick count
     FID_EXT_WAIT_NAVICLOSE = 10460, // the navigation program is asked to close: its wait starts
-    FID_POPUP_NOSAVER1 = 11325,     // while this popup or the next is up, user activity is not counted
-    FID_POPUP_NOSAVER2 = 12907,
+    // While the screen saver's picture-size popup or the iPod screens' wait
+    // view is up, user activity is not counted.
+    FID_POPUP_SAVERERROR = 11325,
+    FID_IPOD_WAITVIEW = 12907,
     FID_EXT_PARKSIGNAL = 13350, // the park input changed
 };

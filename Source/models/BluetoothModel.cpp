@@ -25,9 +25,9 @@ const DWORD kBluetoothListen[] = {
     IxActionWord(ACMD_APPPREPARE, AEV_DEFAULT),
     IxActionWord(ACMD_KEY_MODE, AEV_DEFAULT),
     IxActionWord(FID_EXT_VC_ACTIVE, AEV_DEFAULT),
-    IxActionWord(FID_EXT_BTVOICE06, AEV_DEFAULT),
+    IxActionWord(FID_EXT_BTREDIAL, AEV_DEFAULT),
     IxActionWord(MCA_SOURCECHANGED, AEV_DEFAULT),
-    IxActionWord(BTA_STATUS31, AEV_DEFAULT),
+    IxActionWord(BTA_DISCONNECT, AEV_DEFAULT),
     IxActionWord(BTA_UNITREQUEST, 0),
     0,
 };
@@ -219,7 +219,7 @@ int CBluetoothModel::SwitchCallAudio(BOOL on)
     }
     if (!m_bHold) {
         PushGlobalAction(ACMD_BTCALLPOPUP, AEV_DEFAULT, 0);
-        PushGlobalAction(BTA_CALLPOPUP2, AEV_DEFAULT, 0);
+        PushGlobalAction(BTA_CALLIN, AEV_DEFAULT, 0);
         if (m_bCallAudio)
             return 1;
         m_bCallAudio = TRUE;
@@ -354,8 +354,8 @@ int CBluetoothModel::ActionIsInvoked(int code, int kind, LPARAM param)
         NKDbgPrintfW(u"[CBluetoothModel] FID_EXT_RECONG Hint[%d] \n\r", static_cast<int>(param));
         SendCommand(BTOP_VOICE, param);
         return 0;
-    case FID_EXT_BTVOICE06:
-        SendCommand(BTOP_VOICE06, 1);
+    case FID_EXT_BTREDIAL:
+        SendCommand(BTOP_REDIAL, 1);
         return 0;
     case MCA_SOURCECHANGED:
         RefreshUnit();
@@ -365,7 +365,7 @@ int CBluetoothModel::ActionIsInvoked(int code, int kind, LPARAM param)
         CBluetoothUnit::ApplyRequest(kind);
         RefreshUnit();
         return 1;
-    case BTA_STATUS31:
+    case BTA_DISCONNECT:
         GetBridgeStatus(BTP_CLEANUPALL, 0);
         return 0;
     default:

@@ -23,8 +23,8 @@ namespace {
 
 // The codes the iPod models listen to besides the device-source model's.
 const DWORD kIpodListen[] = {
-    IxActionWord(FID_EXT_IPODVOICE08, AEV_DEFAULT),
-    IxActionWord(FID_EXT_IPODVOICE09, AEV_DEFAULT),
+    IxActionWord(FID_EXT_IPODSHUFFLEALBUMS, AEV_DEFAULT),
+    IxActionWord(FID_EXT_IPODSHUFFLETRACKS, AEV_DEFAULT),
     IxActionWord(IPA_UNITREQUEST, 0),
     0,
 };
@@ -174,10 +174,10 @@ int CiPodModel::ActionIsInvoked(int code, int kind, LPARAM param)
         RefreshUnit();
         return answer;
     }
-    case FID_EXT_IPODVOICE08:
+    case FID_EXT_IPODSHUFFLEALBUMS:
         SendCommand(static_cast<int>(IpodOperation::ShuffleAlbums), 0);
         return 1;
-    case FID_EXT_IPODVOICE09:
+    case FID_EXT_IPODSHUFFLETRACKS:
         SendCommand(static_cast<int>(IpodOperation::ShuffleTracks), 0);
         return 1;
     case IPA_UNITREQUEST:

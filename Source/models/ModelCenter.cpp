@@ -57,7 +57,7 @@ struct DeviceRow {
 const DeviceRow kFirstDevices[] = {
     {DEVNO_ACC, nullptr, 500, -1, 6000, 0},     {DEVNO_CAMERA71, nullptr, 500, -1, 0, 0},
     {DEVNO_REARCAMERA, nullptr, 500, -1, 0, 0}, {DEVNO_PARK, nullptr, 0, 0, 0, 0},
-    {DEVNO_103, nullptr, 0, 0, 0, 0},
+    {DEVNO_NAVIGATION, nullptr, 0, 0, 0, 0},
 };
 
 const DeviceRow kLaterDevices[] = {

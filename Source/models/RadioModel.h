@@ -29,12 +29,12 @@ class XxBridgeDevice;
 
 // Actions a radio model listens to.
 enum : int {
-    RMA_CLEANUP = 22,                      // the kernel's clean-up (value 0 or 1: the zone)
-    RMA_MICOMARGS = 71,                    // a micom notice forwarded as {0, notice, value}
-    RMA_TUNERREPORT = 81,                  // a tuner bridge's report (value: the bridge's handle)
-    RMA_AUDIOCHANGED = 90,                 // the audio path changed (value: the reporting object)
-    RMA_NEXTPRESET = FID_EXT_RADIOVOICE05, // the FM/AM models: the next preset (the voice command)
-    RMA_PREVPRESET = FID_EXT_RADIOVOICE04, // the FM/AM models: the previous preset
+    RMA_CLEANUP = 22,                    // the kernel's clean-up (value 0 or 1: the zone)
+    RMA_MICOMARGS = 71,                  // a micom notice forwarded as {0, notice, value}
+    RMA_TUNERREPORT = 81,                // a tuner bridge's report (value: the bridge's handle)
+    RMA_AUDIOCHANGED = 90,               // the audio path changed (value: the reporting object)
+    RMA_NEXTPRESET = FID_EXT_NEXTPRESET, // the FM/AM models: the next preset (the voice command)
+    RMA_PREVPRESET = FID_EXT_PREVPRESET, // the FM/AM models: the previous preset
 };
 
 // Tuner states.

@@ -74,7 +74,7 @@ int CKernelKeyMap::MapKeyToButton(int key)
             return BTN_JOGRIGHT;
         return radio ? 0 : broadcast ? BTN_NEXT : BTN_PREV;
     case BTN_PLAYPAUSE:
-        return IsElementShown(BTN_PLAYPAUSE) ? BTN_PLAYPAUSE : IsElementEnabled(BTN_PLAYPAUSE2) ? BTN_PLAYPAUSE2 : 0;
+        return IsElementShown(BTN_PLAYPAUSE) ? BTN_PLAYPAUSE : IsElementEnabled(BTN_PAUSE) ? BTN_PAUSE : 0;
     case BTN_NAVI: {
         int state = -2;
         int tuning = 0;
@@ -96,7 +96,7 @@ int CKernelKeyMap::MapKeyToButton(int key)
             tuning = BTN_BROADCAST_SCANCANCEL;
             idle = BTN_BROADCAST_SCAN;
         } else if (dvd) {
-            return FID_EXT_DVDVOICE08;
+            return FID_EXT_DVDSCAN;
         } else {
             return BTN_NAVI;
         }

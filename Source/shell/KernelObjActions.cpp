@@ -124,7 +124,7 @@ int CKernelObj::ScreenKeyIsInvoked(int code, int, LPARAM)
             ViewIsExeced(AsViewId(code));
         return 0;
     }
-    case FID_EXT_VOICE20100:
+    case FID_EXT_MODEBUTTON:
         if (m_keyMap.IsElementShown(ACMD_BTCALLPOPUP) || m_keyMap.IsElementShown(FID_BTCALLSMALL))
             return 0;
         if (!IsNaviShown())
@@ -185,7 +185,7 @@ int CKernelObj::MenuKeyIsInvoked(int code, int kind, LPARAM param)
         if (kind == AEV_SHORTEND || kind == AEV_LONGPRESS)
             PushGlobalAction(FID_EXT_PHONEOFFHELD, kind, 0);
         return 0;
-    case FID_EXT_VOICE20409:
+    case FID_EXT_VOICERANDOM:
         if (GetActiveView() == FID_IPOD)
             PushGlobalAction(KEY_REMOTE_RANDOMHELD, AEV_HOLDSTART, 0);
         else

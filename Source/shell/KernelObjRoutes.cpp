@@ -24,7 +24,7 @@ bool LoadsVoice(int, LPARAM param)
 
 const ActionRoute<CKernelObj> CKernelObj::s_routes[] = {
     // Voice notice, the popups and the setting screens.
-    {FID_EXT_VOICE20100, kClick, nullptr, &CKernelObj::ScreenKeyIsInvoked},
+    {FID_EXT_MODEBUTTON, kClick, nullptr, &CKernelObj::ScreenKeyIsInvoked},
     {FID_EXT_GATEKEY, kClick, nullptr, &CKernelObj::ScreenKeyIsInvoked},
     {FID_EXT_BACKKEY, kClick, nullptr, &CKernelObj::MenuKeyIsInvoked},
     {FID_BTCALLSMALL, kClick, nullptr, &CKernelObj::CallPopupIsInvoked},
@@ -85,7 +85,7 @@ const ActionRoute<CKernelObj> CKernelObj::s_routes[] = {
     {FID_EXT_LOOPBACK, kClick, nullptr, &CKernelObj::NoticeIsInvoked},
     {FID_EXT_VC_NOCARD, kClick, nullptr, &CKernelObj::NaviActionIsInvoked},
     {FID_EXT_VC_READY, kClick, nullptr, &CKernelObj::AudioKeyIsInvoked},
-    {FID_EXT_VOICE20409, kClick, nullptr, &CKernelObj::MenuKeyIsInvoked},
+    {FID_EXT_VOICERANDOM, kClick, nullptr, &CKernelObj::MenuKeyIsInvoked},
     {FID_EXT_KEYPRESS, kClick, nullptr, &CKernelObj::MenuKeyIsInvoked},
     {FID_EXT_TAIL, kClick, nullptr, &CKernelObj::AudioKeyIsInvoked},
     {FID_EXT_PARKSIGNAL, kClick, nullptr, &CKernelObj::NoticeIsInvoked},

@@ -34,9 +34,9 @@ void CKernelSignals::SourceStateIsChanged(int modelId)
     if (!m_shell.InRun())
         return;
     const int state = modelId == MODELID_FM || modelId == MODELID_AM ? 1 : 0;
-    if (state == m_nState8000)
+    if (state == m_nRadioSource)
         return;
-    m_nState8000 = state;
+    m_nRadioSource = state;
     SendMicomState(state == 1 ? 1 : 2, 0);
 }
 
@@ -79,7 +79,7 @@ void CKernelSignals::ParkSignal()
 
 void CKernelSignals::UserActivity(LPARAM param)
 {
-    if (m_shell.IsLayerUp(FID_POPUP_NOSAVER1) || m_shell.IsLayerUp(FID_POPUP_NOSAVER2))
+    if (m_shell.IsLayerUp(FID_POPUP_SAVERERROR) || m_shell.IsLayerUp(FID_IPOD_WAITVIEW))
         return;
     if (IsSaverView(m_shell.GetActiveView()))
         PushGlobalAction(IXA_BACK, AEV_DEFAULT, 0);

@@ -28,14 +28,15 @@ public:
     void SendMicomState(BYTE first, BYTE second);
     void TailLampIsChanged(BOOL on);
 
-    // The state word of the main source sent last.
-    int GetState8000() const { return m_nState8000; }
+    // The state word of the main source sent last: 1 while the tuner (FM
+    // or AM) is the source, else 0.
+    int GetRadioSource() const { return m_nRadioSource; }
     BOOL IsParked() const { return m_bPark; }
     BOOL IsTailLampOn() const { return m_bTailLamp; }
 
 private:
     CKernelObj& m_shell;
-    int m_nState8000 = 0;
+    int m_nRadioSource = 0;
     BOOL m_bPark = FALSE;     // the park input says parked
     BOOL m_bTailLamp = FALSE; // the tail lamps are on (night)
 };

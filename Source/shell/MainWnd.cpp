@@ -77,9 +77,9 @@ IX_ON_MESSAGE(s_uQmrBroadcast, IxSig_WL, OnQmrBroadcast)
 IX_ON_MESSAGE(s_uFromMicom, IxSig_WL, DoFromMicom)
 IX_ON_MESSAGE(s_uFromBoard, IxSig_WL, DoFromBSP)
 IX_ON_MESSAGE(s_uFromRemote, IxSig_WL, DoFromRemocon)
-IX_ON_MESSAGE(WM_SHELL_FORWARD958, IxSig_WL, OnForward958)
-IX_ON_MESSAGE(WM_SHELL_FORWARD959, IxSig_WL, OnForward959)
-IX_ON_MESSAGE(WM_SHELL_FORWARD960, IxSig_WL, OnForward960)
+IX_ON_MESSAGE(WM_SHELL_WAVEINOPEN, IxSig_WL, OnWaveInOpen)
+IX_ON_MESSAGE(WM_SHELL_WAVEINCLOSE, IxSig_WL, OnWaveInClose)
+IX_ON_MESSAGE(WM_SHELL_WAVEINDATA, IxSig_WL, OnWaveInData)
 IX_ON_MESSAGE(s_uFromVoice, IxSig_WL, DoFromVoice)
 IX_ON_MESSAGE(s_uTdmbResetChannel, IxSig_WL, OnIgnored)
 IX_ON_MESSAGE(s_uTdmbAudioChange, IxSig_WL, OnTdmbAudioChange)
@@ -501,21 +501,21 @@ LRESULT CMainWnd::OnCameraReport(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CMainWnd::OnForward958(WPARAM wParam, LPARAM lParam)
+LRESULT CMainWnd::OnWaveInOpen(WPARAM wParam, LPARAM lParam)
 {
-    Args(IXA_TARGETARGS, ARGTARGET_958, static_cast<LPARAM>(wParam), lParam);
+    Args(IXA_TARGETARGS, ARGTARGET_WAVEINOPEN, static_cast<LPARAM>(wParam), lParam);
     return 0;
 }
 
-LRESULT CMainWnd::OnForward959(WPARAM wParam, LPARAM lParam)
+LRESULT CMainWnd::OnWaveInClose(WPARAM wParam, LPARAM lParam)
 {
-    Args(IXA_TARGETARGS, ARGTARGET_959, static_cast<LPARAM>(wParam), lParam);
+    Args(IXA_TARGETARGS, ARGTARGET_WAVEINCLOSE, static_cast<LPARAM>(wParam), lParam);
     return 0;
 }
 
-LRESULT CMainWnd::OnForward960(WPARAM wParam, LPARAM lParam)
+LRESULT CMainWnd::OnWaveInData(WPARAM wParam, LPARAM lParam)
 {
-    Args(IXA_TARGETARGS, ARGTARGET_960, static_cast<LPARAM>(wParam), lParam);
+    Args(IXA_TARGETARGS, ARGTARGET_WAVEINDATA, static_cast<LPARAM>(wParam), lParam);
     return 0;
 }
 

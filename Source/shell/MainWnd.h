@@ -61,9 +61,9 @@ public:
     void DoLButtonDown(WPARAM keys, int x, int y);
     void DoLButtonUp(WPARAM keys, int x, int y);
     LRESULT OnCameraReport(WPARAM wParam, LPARAM lParam);
-    LRESULT OnForward958(WPARAM wParam, LPARAM lParam);
-    LRESULT OnForward959(WPARAM wParam, LPARAM lParam);
-    LRESULT OnForward960(WPARAM wParam, LPARAM lParam);
+    LRESULT OnWaveInOpen(WPARAM wParam, LPARAM lParam);
+    LRESULT OnWaveInClose(WPARAM wParam, LPARAM lParam);
+    LRESULT OnWaveInData(WPARAM wParam, LPARAM lParam);
     LRESULT OnQmrBroadcast(WPARAM wParam, LPARAM lParam);
     LRESULT OnTdmbAudioChange(WPARAM wParam, LPARAM lParam);
     LRESULT OnIgnored(WPARAM wParam, LPARAM lParam);

@@ -19,16 +19,16 @@ inline constexpr const WCHAR* kMainToDualName = u"MAIN2DUAL";
 // Fixed message ids forwarded to the kernel as argument events.
 enum : UINT {
     WM_SHELL_CAMERAREPORT = 0x0497, // to the camera guide view, as the navigation program's report
-    WM_SHELL_FORWARD958 = 0x03BE,
-    WM_SHELL_FORWARD959 = 0x03BF,
-    WM_SHELL_FORWARD960 = 0x03C0,
+    WM_SHELL_WAVEINOPEN = 0x03BE,   // the call recorder's wave input: opened
+    WM_SHELL_WAVEINCLOSE = 0x03BF,  // closed
+    WM_SHELL_WAVEINDATA = 0x03C0,   // data (lParam: the wave header)
 };
 
 // The targets of those forwarded messages (the first argument of event 72).
 enum : int {
-    ARGTARGET_958 = 958,
-    ARGTARGET_959 = 959,
-    ARGTARGET_960 = 960,
+    ARGTARGET_WAVEINOPEN = 958,
+    ARGTARGET_WAVEINCLOSE = 959,
+    ARGTARGET_WAVEINDATA = 960,
 };
 
 // Kernel events of forwarded messages (kind AEV_ARGS, value a pointer to
@@ -46,11 +46,11 @@ enum : WPARAM {
 // Spoken codes the main window takes beside the voice controller's
 // notices (platform/io/ProgramLinks.h) and the group commands below.
 enum : int {
-    VOICE_NOTIFY_20100 = 20100,
-    VOICE_NOTIFY_20201 = 20201,
-    VOICE_CMD_21700 = 21700,
-    VOICE_CMD_21800 = 21800,
-    VOICE_CMD_21900 = 21900,
+    VOICE_NOTIFY_MENU = 20100,       // the 3D menu: the mode button
+    VOICE_NOTIFY_NAVIGATION = 20201, // the navigation map
+    VOICE_CMD_VOLUMEUP = 21700,      // volume up
+    VOICE_CMD_VOLUMEDOWN = 21800,    // volume down
+    VOICE_CMD_MUTE = 21900,          // mute, half a second later
 };
 
 // Voice commands: source group * 100 + command; command 01 names the

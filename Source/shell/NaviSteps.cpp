@@ -132,7 +132,7 @@ void CNaviSteps::RestartNavi(int code)
     ClearNaviViews();
     if (shown && m_center.m_screen.nMode >= ViewMode::Run)
         m_center.InitialMain(VCAT_NAVIENDED, FID_NONE);
-    PushGlobalAction(IXA_FORCENOTICE, AEV_DETACH, DEVNO_103);
+    PushGlobalAction(IXA_FORCENOTICE, AEV_DETACH, DEVNO_NAVIGATION);
     if (!m_center.m_pCenter || m_center.m_pCenter->Devices().GetState(DEVNO_ACC) != IXDEV_MOUNTED || !CountRestart()) {
         NaviIsFailed(code);
         return;
@@ -256,7 +256,7 @@ void CNaviSteps::NaviIsLaunched()
         return;
     }
     nMode = NAVI_READY;
-    PushGlobalAction(IXA_FORCENOTICE, AEV_DEFAULT, DEVNO_103);
+    PushGlobalAction(IXA_FORCENOTICE, AEV_DEFAULT, DEVNO_NAVIGATION);
     if (!m_center.m_screen.HasStarted()) {
         const int magnitude = std::abs(m_center.m_screen.fidNavi);
         m_center.m_screen.fidNavi = 0;
@@ -269,7 +269,7 @@ void CNaviSteps::NaviIsInitial()
     NKDbgPrintfW(u"[ViewCenter] NaviIsInitial() : call m_center.StartToRun(), wait-key=[%d], at [%ld]\r\n",
                  m_center.m_screen.fidWaitKey, Now());
     nMode = NAVI_READY;
-    PushGlobalAction(IXA_FORCENOTICE, AEV_DEFAULT, DEVNO_103);
+    PushGlobalAction(IXA_FORCENOTICE, AEV_DEFAULT, DEVNO_NAVIGATION);
     if (!(bAtFirst && m_center.m_screen.nMode == ViewMode::NullNavi))
         return;
     m_center.m_screen.nMode = ViewMode::Null;
@@ -333,7 +333,7 @@ void CNaviSteps::NaviIsTerminated()
     pModel->Stop(FALSE);
     DropNaviModel();
     nMode = NAVI_STARTABLE;
-    PushGlobalAction(IXA_FORCENOTICE, AEV_DETACH, DEVNO_103);
+    PushGlobalAction(IXA_FORCENOTICE, AEV_DETACH, DEVNO_NAVIGATION);
 }
 
 // ---------------------------------------------------------------------------

@@ -66,7 +66,7 @@ constexpr CScreenEntry kShellScreens[] = {
     // still to come, each closed while the rear camera shows.
     LayerClosedByCamera(FID_MODEPOPUP),
     LayerClosedByCamera(FID_DUALZONEPOPUP),
-    LayerClosedByCamera(FID_POPUP_NOSAVER2),
+    LayerClosedByCamera(FID_IPOD_WAITVIEW),
     LayerClosedByCamera(FID_NAVI_DETACH_POPUP),
     LayerClosedByCamera(FID_SDSLOTPOPUP),
     LayerClosedByCamera(FID_VIDEOPHOTOPOPUP),
@@ -80,7 +80,7 @@ constexpr CScreenEntry kShellScreens[] = {
     LayerClosedByCamera(FID_DVD_AUDIOCODE),
     LayerClosedByCamera(FID_LAYER10068),
     LayerClosedByCamera(FID_LAYER12413),
-    LayerClosedByCamera(FID_LAYER13401),
+    LayerClosedByCamera(FID_CAPTUREPOPUP),
 };
 
 } // namespace

@@ -65,7 +65,8 @@ std::vector<ActionRoute<ViewCenter>> ViewCenter::MakeRoutes()
     // The colour-key cover, the power and AV / navigation keys.
     add({ACMD_COVERSHOW, ACMD_COVERREMOVE}, &VC::OsdActionIsInvoked);
     add({ACMD_KEY_POWER, ACMD_KEY_MODE}, &VC::ExtKeyActionIsInvoked);
-    add({ACMD_POWER, ACMD_POWEROFF, ACMD_POWEROFF2, ACMD_AVTOGGLE, ACMD_AVOFF, ACMD_AVON}, &VC::PowerActionIsInvoked);
+    add({ACMD_POWER, ACMD_POWEROFF, ACMD_POWEROFF_OUTSIDERUN, ACMD_AVTOGGLE, ACMD_AVOFF, ACMD_AVON},
+        &VC::PowerActionIsInvoked);
     // Navigation layout and the toggles between map and main screen.
     for (int code = ACMD_ACTIVITY0; code <= ACMD_ACTIVITYLAST; ++code)
         add({code}, &VC::ActivityActionIsInvoked);
@@ -315,7 +316,7 @@ int ViewCenter::PowerActionIsInvoked(int code, int, LPARAM)
         if (running)
             Power().ToPowerOff();
         break;
-    case ACMD_POWEROFF2:
+    case ACMD_POWEROFF_OUTSIDERUN:
         if (m_screen.nMode <= ViewMode::PowerOff)
             Power().ToPowerOff();
         break;

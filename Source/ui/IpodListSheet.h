@@ -17,10 +17,10 @@ class CiPodModel;
 
 // Children and commands of the iPod list.
 enum : int {
-    IPL_BACK = 3403,             // the back button, and the command that closes the sheet
+    IPL_BACK = FID_EXT_PAGEBACK, // the back button, and the command that closes the sheet
     IPL_PAGEUP = BTN_JOGLEFT,    // page up (wraps to the last page)
     IPL_PAGEDOWN = BTN_JOGRIGHT, // page down (wraps to the first page)
-    IPL_PAGENUMBER = 12930,
+    IPL_PAGENUMBER = MLS_PAGENUMBER,
     IPL_PAGECOUNT = 12931,
     IPL_POSITIONBAR = 12932,
     IPL_PLAYINFO = -3700,  // the list the model plays

@@ -527,7 +527,7 @@ int CMediaView::ShowMessage(int message, LPARAM parameter)
         ShowPopup(this, popup, FALSE);
         return 0;
     }
-    ShowPanel(message == MVG_CONNECTION ? MVP_MESSAGE8 : message == MVG_EMPTY ? MVP_MESSAGE10 : MVP_MESSAGE, TRUE);
+    ShowPanel(message == MVG_CONNECTION ? MVP_CONNECTION : message == MVG_EMPTY ? MVP_EMPTY : MVP_MESSAGE, TRUE);
     return 0;
 }
 
@@ -549,7 +549,7 @@ void CMediaView::HideMessagePanels()
     KillElementTimer(this, MessageTimerId());
     for (int id = MSC_MESSAGECLOSE1; id <= MSC_MESSAGECLOSE3; ++id)
         PopLayerLater(id);
-    for (int key : {MVP_MESSAGE8, MVP_MESSAGE10, MVP_MESSAGE})
+    for (int key : {MVP_CONNECTION, MVP_EMPTY, MVP_MESSAGE})
         ShowPanel(key, FALSE);
     m_nMessageState = 1;
 }

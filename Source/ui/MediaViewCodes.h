@@ -73,9 +73,9 @@ enum : int {
     MVP_FASTSEARCH = 12,
     MVP_FASTFORWARD = 13,
     MVP_FASTBACK = 14,
-    MVP_MESSAGE8 = 25,
-    MVP_MESSAGE10 = 26,
-    MVP_MESSAGE = 27,
+    MVP_CONNECTION = 25, // the message MVG_CONNECTION: no device found
+    MVP_EMPTY = 26,      // MVG_EMPTY: no file to play
+    MVP_MESSAGE = 27,    // any other message
     MVP_STORAGEBASE = 5, // + the storage's device number
 };
 

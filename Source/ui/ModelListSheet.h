@@ -35,6 +35,7 @@ enum : int {
     MLS_RELOADBUTTON = 4015, // lists the model's current node again
     MLS_UPBUTTON = 4016,     // one level up
     MLS_PLAYBUTTON = 4017,   // chooses the list's current entry
+    MLS_PAGENUMBER = 12930,  // "k/n": the page among the pages (the DVD's and the iPod's lists)
     MLS_FOLDERTEXT = -4010,  // the name of the node shown
     MLS_SECONDTEXT = -4011,  // a second line the screen may give
     MLS_PLAYCURRENT = 450,   // chooses the list's current entry (a key's command)

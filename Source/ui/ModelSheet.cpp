@@ -647,8 +647,8 @@ void CModelSheet::CloseConnectingPopup()
 
 void CModelSheet::HideMessagePanels()
 {
-    ShowPanel(MSP_MESSAGE8, FALSE);
-    ShowPanel(MSP_MESSAGE10, FALSE);
+    ShowPanel(MSP_DEVICEFAILED, FALSE);
+    ShowPanel(MSP_MODELERROR, FALSE);
     ShowPanel(MSP_MESSAGE, FALSE);
 }
 
@@ -676,7 +676,8 @@ int CModelSheet::MessagePanel(int code)
             delete popup;
         return 0;
     }
-    ShowPanel(code == MSG_DEVICEFAILED ? MSP_MESSAGE8 : (code == MSG_MODELERROR ? MSP_MESSAGE10 : MSP_MESSAGE), TRUE);
+    ShowPanel(code == MSG_DEVICEFAILED ? MSP_DEVICEFAILED : (code == MSG_MODELERROR ? MSP_MODELERROR : MSP_MESSAGE),
+              TRUE);
     return 0;
 }
 

@@ -56,7 +56,7 @@ enum : int {
     PIPK_SWNEXT = KEY_REMOTE_RIGHTUPHELD,       // 10161
     PIPK_SWPREVIOUS = KEY_REMOTE_RIGHTDOWNHELD, // 10162
     PIPK_PLAYPAUSE = KEY_REMOTE_PLAYPAUSEHELD,  // 10163
-    PIPK_CALLIN = BTA_CALLPOPUP2,               // 10013: a call came in
+    PIPK_CALLIN = BTA_CALLIN,                   // 10013: a call came in
     PIPK_CALLENDED = BTA_CALLENDED,             // 10014: the call ended
     PIPK_REPAINTFIRST = KEY_ACTION_FIRST,       // the keys that mark the screen for repaint
     PIPK_REPAINTLAST = KEY_ACTION_LAST,

@@ -94,9 +94,9 @@ enum : int {
     RVI_TUNING = 1,
     RVI_SCANNING = 2,
     RVI_PRESETSCAN = 4,
-    RVI_MESSAGE8 = 5,
-    RVI_MESSAGE10 = 6,
-    RVI_MESSAGE = 7,
+    RVI_DEVICEFAILED = 5, // the message of a failed device
+    RVI_MODELERROR = 6,   // of an error the model reported
+    RVI_MESSAGE = 7,      // any other message
 };
 
 // The popup states of the scan and search popups.
@@ -122,6 +122,6 @@ enum : int {
 
 // Messages a radio view tells apart (RN_TUNEFAILED's value).
 enum : int {
-    RVX_MESSAGE8 = 8,
-    RVX_MESSAGE10 = 10,
+    RVX_DEVICEFAILED = MSG_DEVICEFAILED,
+    RVX_MODELERROR = MSG_MODELERROR,
 };

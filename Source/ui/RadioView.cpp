@@ -680,7 +680,9 @@ int CRadioView::ShowMessage(int message, LPARAM)
         delete popup;
         return 0;
     }
-    const int key = message == RVX_MESSAGE8 ? RVI_MESSAGE8 : message == RVX_MESSAGE10 ? RVI_MESSAGE10 : RVI_MESSAGE;
+    const int key = message == RVX_DEVICEFAILED ? RVI_DEVICEFAILED
+        : message == RVX_MODELERROR             ? RVI_MODELERROR
+                                                : RVI_MESSAGE;
     SetIndicator(key, TRUE);
     return m_nTimeout;
 }
@@ -688,7 +690,7 @@ int CRadioView::ShowMessage(int message, LPARAM)
 void CRadioView::CloseMessage()
 {
     KillElementTimer(this, MessageTimerId());
-    for (int key : {RVI_MESSAGE8, RVI_MESSAGE10, RVI_MESSAGE})
+    for (int key : {RVI_DEVICEFAILED, RVI_MODELERROR, RVI_MESSAGE})
         SetIndicator(key, FALSE);
     m_nMessageState = 1;
 }

@@ -11,7 +11,7 @@
 // Standard children of a model sheet.
 enum : int {
     MSC_PLAY = BTN_PLAYPAUSE,
-    MSC_PAUSE = BTN_PLAYPAUSE2,
+    MSC_PAUSE = BTN_PAUSE,
     MSC_PREVIOUS = BTN_PREV,
     MSC_NEXT = BTN_NEXT,
     MSC_SEARCHBACK = 3742,
@@ -25,8 +25,8 @@ enum : int {
     MSC_MESSAGECLOSE3 = 3392,
     MSC_SHOWPAGEA = 3400,
     MSC_SHOWPAGEB = 3401,
-    MSC_SHOWPAGEC = FID_EXT_VOICEREQUEST1,
-    MSC_VIDEOCONTROLS = 3403,
+    MSC_SHOWPAGEC = FID_EXT_LISTBUTTON,
+    MSC_VIDEOCONTROLS = FID_EXT_PAGEBACK,
     MSC_STEPPAGEA = 3410,
     MSC_STEPPAGEB = 3411,
     MSC_STEPPAGEC = 3412,
@@ -63,9 +63,9 @@ enum : int {
     MSP_RANDOMALL = 8,
     MSP_ORDERSPARE = 9,
     MSP_RANDOMFOLDER = 10,
-    MSP_MESSAGE8 = 11,
-    MSP_MESSAGE10 = 12,
-    MSP_MESSAGE = 13,
+    MSP_DEVICEFAILED = 11, // the message of a failed device (MSG_DEVICEFAILED)
+    MSP_MODELERROR = 12,   // of an error the model reported (MSG_MODELERROR)
+    MSP_MESSAGE = 13,      // any other message
 };
 
 // States of the device cycle of a model sheet.

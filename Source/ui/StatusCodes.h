@@ -6,14 +6,14 @@
 
 // Notification mask of a system-status view: the kinds of change it wants.
 enum : unsigned {
-    SSV_STORAGE = 0x1,         // storage devices 10-19, present and mounted
-    SSV_STORAGEALL = 0x2,      // as SSV_STORAGE, the devices an alias reserved listed too
-    SSV_MUTE = 0x10,           // the model center's mute
-    SSV_SOURCE = 0x100,        // the main zone's audio source and the broadcast models' values
-    SSV_DEVICE103 = 0x1000000, // device 103
-    SSV_BLUETOOTH = 0x2000000, // Bluetooth devices 50-59 and the Bluetooth model
+    SSV_STORAGE = 0x1,          // storage devices 10-19, present and mounted
+    SSV_STORAGEALL = 0x2,       // as SSV_STORAGE, the devices an alias reserved listed too
+    SSV_MUTE = 0x10,            // the model center's mute
+    SSV_SOURCE = 0x100,         // the main zone's audio source and the broadcast models' values
+    SSV_NAVIGATION = 0x1000000, // the navigation program (DEVNO_NAVIGATION)
+    SSV_BLUETOOTH = 0x2000000,  // Bluetooth devices 50-59 and the Bluetooth model
     SSV_STORAGEANY = SSV_STORAGE | SSV_STORAGEALL,
-    SSV_INDICATORBAR = SSV_STORAGEANY | SSV_MUTE | SSV_SOURCE | SSV_DEVICE103 | SSV_BLUETOOTH,
+    SSV_INDICATORBAR = SSV_STORAGEANY | SSV_MUTE | SSV_SOURCE | SSV_NAVIGATION | SSV_BLUETOOTH,
 };
 
 // Device states as the status views hear them.

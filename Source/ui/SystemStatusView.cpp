@@ -124,7 +124,7 @@ int CSystemStatusView::ActionIsInvoked(int code, int kind, LPARAM param)
             StorageStateIsChanged(value, StatusDeviceState(kind));
         else if (IsInDeviceFamily(value, DEVNO_BLUETOOTH) && Wants(SSV_BLUETOOTH))
             BluetoothDeviceIsChanged(value, StatusDeviceState(kind));
-        else if (value == DEVNO_103 && Wants(SSV_DEVICE103))
+        else if (value == DEVNO_NAVIGATION && Wants(SSV_NAVIGATION))
             Device103IsChanged(kind == AEV_DEFAULT, StatusDeviceState(kind));
         return 1;
     }
@@ -190,8 +190,8 @@ void CSystemStatusView::Refresh()
         MuteIsChanged(m_pCenter->GetMute());
     if (Wants(SSV_SOURCE) && self.Alive())
         ReportSource(m_pCenter->Sources().GetSourceOwnerId(ZONE_MAIN));
-    if (Wants(SSV_DEVICE103) && self.Alive()) {
-        const int state = m_pCenter->Devices().GetState(DEVNO_103);
+    if (Wants(SSV_NAVIGATION) && self.Alive()) {
+        const int state = m_pCenter->Devices().GetState(DEVNO_NAVIGATION);
         Device103IsChanged(state == SSD_PRESENT, state);
     }
     if (Wants(SSV_BLUETOOTH) && self.Alive()) {

@@ -87,7 +87,7 @@ UINT_PTR CBluetoothCallView::DurationTimerId() const
 int CBluetoothCallView::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
-    AddFrame(FID_EXT_VOICE20100, kModeButton, kMenu);
+    AddFrame(FID_EXT_MODEBUTTON, kModeButton, kMenu);
     BtAddLabel(this, BTCV_STATE, BtBox(132, 140, 398, 26), kCentred, BTSF_STATE, u"");
     BtAddLabel(this, BTCV_NUMBER, BtBox(132, 190, 398, 60), kCentred | IXF_HIDDEN, BTSF_LARGE, u"");
     BtAddLabel(this, BTCV_NUMBERSMALL, BtBox(132, 230, 398, 30), kCentred | IXF_HIDDEN, BTSF_SMALL, u"");

@@ -48,7 +48,7 @@ constexpr CScreenEntry kBluetoothScreens[] = {
 
 // The clicks the page sheet hears, and the keys of any kind.
 constexpr IxListenScope::Row kPageSheetHeard[] = {
-    {FID_EXT_BTVOICE07, AEV_DEFAULT},    {BTB_CALLPAGE, AEV_DEFAULT},   {BTB_DIALPAGE, AEV_DEFAULT},
+    {FID_EXT_BTPHONEBOOK, AEV_DEFAULT},  {BTB_CALLPAGE, AEV_DEFAULT},   {BTB_DIALPAGE, AEV_DEFAULT},
     {BTB_PHONEBOOKPAGE, AEV_DEFAULT},    {BTB_MUSICPAGE, AEV_DEFAULT},  {BTB_DEVICEPAGE, AEV_DEFAULT},
     {FID_EXT_STEERINGMODE, AEV_DEFAULT}, {FID_EXT_SEEKUPHELD, 0},       {FID_EXT_SEEKDOWNHELD, 0},
     {KEY_REMOTE_LEFTUPHELD, 0},          {KEY_REMOTE_LEFTDOWNHELD, 0},  {KEY_REMOTE_RIGHTUPHELD, 0},
@@ -56,8 +56,8 @@ constexpr IxListenScope::Row kPageSheetHeard[] = {
 };
 
 // The model's key actions and the shell's actions the sheet subscribes to.
-constexpr int kModelKeys[] = {FID_EXT_BTVOICE09, FID_EXT_BTVOICE02, FID_EXT_BTVOICE03};
-constexpr int kShellKeys[] = {ACMD_KEY_MODE, FID_EXT_VOICE20100, FID_EXT_PHONEOFFHELD};
+constexpr int kModelKeys[] = {FID_EXT_BTPLAYPAUSE, FID_EXT_BTPREVIOUS, FID_EXT_BTNEXT};
+constexpr int kShellKeys[] = {ACMD_KEY_MODE, FID_EXT_MODEBUTTON, FID_EXT_PHONEOFFHELD};
 
 int Op(BtOperation operation)
 {
@@ -292,7 +292,7 @@ int CBluetoothPageSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         ShowBtPage(BTP_DIAL);
         return 0;
     case BTB_PHONEBOOKPAGE:
-    case FID_EXT_BTVOICE07:
+    case FID_EXT_BTPHONEBOOK:
         ShowBtPage(BTP_PHONEBOOK);
         return 0;
     case BTB_DEVICEPAGE:
@@ -304,12 +304,12 @@ int CBluetoothPageSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         else
             ShowBtPage(BTP_MUSIC);
         return 0;
-    case FID_EXT_BTVOICE09:
+    case FID_EXT_BTPLAYPAUSE:
         return OnPlayKey();
-    case FID_EXT_BTVOICE02:
-    case FID_EXT_BTVOICE03:
+    case FID_EXT_BTPREVIOUS:
+    case FID_EXT_BTNEXT:
         if (Status(BTV_SUMMARY) >= BTSUM_AUDIO)
-            Command(Op(code == FID_EXT_BTVOICE02 ? BtOperation::Backward : BtOperation::Forward));
+            Command(Op(code == FID_EXT_BTPREVIOUS ? BtOperation::Backward : BtOperation::Forward));
         return 1;
     case FID_EXT_STEERINGMODE:
         return kind == AEV_DEFAULT ? OnEndCallKey() : 0;
@@ -317,7 +317,7 @@ int CBluetoothPageSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         if (m_pModel && Status(BTQ_CALLSTATE) > CALLSTATE_NONE)
             m_pModel->SetPendingNotify();
         return 0;
-    case FID_EXT_VOICE20100:
+    case FID_EXT_MODEBUTTON:
         if (Status(BTQ_CALLSTATE) <= CALLSTATE_NONE)
             return 0;
         ShowMessage(BTL_NOMODEINCALL, BTMSG_NOMODEINCALL);

@@ -19,15 +19,15 @@ enum : int {
 // Children of the control page and of the channel page.
 enum : int {
     BCC_PIP = FID_EXT_VOICELAST,
-    BCC_TITLE = TSI_TITLE,                // the band's title picture
-    BCC_PRESETPOS = TSI_PRESETPOS,        // "k/n": the current frequency among the presets
-    BCC_TITLETEXT = FID_EXT_RADIOVOICE05, // frequency and city area
-    BCC_CHECKMARK = 11605,                // a channel row's check mark
-    BCC_MEMORYMARK = 11606,               // a channel row's "M"
-    BCC_ROWFOCUS = 11607,                 // the focus picture inside a channel row
-    BCC_SEEKUP = TSI_SEEKUP,              // the right arrow: next station up
-    BCC_SEEKDOWN = TSI_SEEKDOWN,          // the left arrow
-    BCC_BAND1 = 11612,                    // 11612 ... 11614: bands 1 to 3
+    BCC_TITLE = TSI_TITLE,              // the band's title picture
+    BCC_PRESETPOS = TSI_PRESETPOS,      // "k/n": the current frequency among the presets
+    BCC_TITLETEXT = FID_EXT_NEXTPRESET, // frequency and city area
+    BCC_CHECKMARK = 11605,              // a channel row's check mark
+    BCC_MEMORYMARK = 11606,             // a channel row's "M"
+    BCC_ROWFOCUS = 11607,               // the focus picture inside a channel row
+    BCC_SEEKUP = TSI_SEEKUP,            // the right arrow: next station up
+    BCC_SEEKDOWN = TSI_SEEKDOWN,        // the left arrow
+    BCC_BAND1 = 11612,                  // 11612 ... 11614: bands 1 to 3
     BCC_AREASEARCH = 11615,
     BCC_REGIONPAGE = 11620, // the region list page's layer
     BCC_REGIONLIST = 11630,
@@ -71,7 +71,7 @@ enum : int {
     BCK_LISTENTER = FID_EXT_ENTER,
     BCK_NEXTPRESET = KEY_REMOTE_RIGHTUPHELD,
     BCK_PREVPRESET = KEY_REMOTE_RIGHTDOWNHELD,
-    BCK_SCAN = FID_EXT_DMBVOICE04,
+    BCK_SCAN = FID_EXT_SCANKEY,
 };
 
 // Message popups over the DMB and DAB screens.

@@ -196,7 +196,7 @@ void BcAddBroadcastTitle(IxView* view, const WCHAR* title, int sizeId, const WCH
     BcPlace(view, new (std::nothrow) CIndicatorBar, 0, BcBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
     BcAddPicture(view, 0, BcBox(0, 6, 183, 62), BcBroadcastPicture(title, 1));
     BcAddButton(view, sizeId, BcBox(535, 11, 125, 54), BcBroadcastPicture(sizePicture, 2));
-    BcAddButton(view, FID_EXT_VOICE20100, BcBox(669, 11, 125, 54),
+    BcAddButton(view, FID_EXT_MODEBUTTON, BcBox(669, 11, 125, 54),
                 BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\title_mode_all.bmp", 2));
 }
 
@@ -207,7 +207,6 @@ void BcAddBroadcastColumn(IxView* view, int otherId, const WCHAR* otherPicture)
     BcAddButton(view, FID_EXT_VOICELAST, BcBox(661, 75, 139, 66),
                 BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\pip_all.bmp", 2));
     BcAddButton(view, otherId, BcBox(661, 141, 139, 68), BcBroadcastPicture(otherPicture, 2));
-    BcAddButton(view, FID_EXT_VOICEREQUEST1, BcBox(661, 209, 139, 68),
-                BcBroadcastPicture(u"broad_chlist_btn_all.bmp", 2));
+    BcAddButton(view, FID_EXT_LISTBUTTON, BcBox(661, 209, 139, 68), BcBroadcastPicture(u"broad_chlist_btn_all.bmp", 2));
     BcAddButton(view, BTN_BROADCAST_SCAN, BcBox(661, 277, 139, 68), BcBroadcastPicture(u"broad_auto_btn_all.bmp", 2));
 }

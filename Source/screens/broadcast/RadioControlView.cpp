@@ -92,7 +92,7 @@ void CRadioControlView::AddChildren()
     BcPlace(this, new (std::nothrow) CIndicatorBar, 0, BcBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
     BcAddPicture(this, BCC_TITLE, BcBox(0, 6, 183, 62), nullptr);
     // The title's mode button opens the 3D menu.
-    BcAddButton(this, FID_EXT_VOICE20100, BcBox(669, 11, 125, 54),
+    BcAddButton(this, FID_EXT_MODEBUTTON, BcBox(669, 11, 125, 54),
                 BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\title_mode_all.bmp", 2));
     BcAddPicture(this, 0, BcBox(661, 75, 139, 405),
                  BcPicture(u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_1.bmp", 1));

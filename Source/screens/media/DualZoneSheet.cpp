@@ -193,7 +193,7 @@ CDualZoneSheet::CDualZoneSheet()
     int n = 0;
     for (int id : std::initializer_list<int>{DZ_MUTE, DZ_BACK, DZ_VOLUMEDOWN, DZ_VOLUMEUP, DZ_SHOWPAGE,
                                              static_cast<int>(BTN_PREV), static_cast<int>(BTN_LEFTDOWN),
-                                             static_cast<int>(BTN_PLAYPAUSE2), static_cast<int>(BTN_PLAYPAUSE),
+                                             static_cast<int>(BTN_PAUSE), static_cast<int>(BTN_PLAYPAUSE),
                                              static_cast<int>(BTN_LEFTUP), static_cast<int>(BTN_NEXT), DZ_STRIPMESSAGE})
         m_filter[n++] = IxActionWord(id, AEV_PRESS);
     m_filter[n++] = IxActionWord(MODELID_CENTER, 0);

@@ -42,7 +42,7 @@ enum : int {
     DZ_REFUSALPOPUP = 13030,
     DZ_STRIPMESSAGE = 13031, // value: the strip's message (MVG_CONNECTION or MVG_EMPTY)
     DZ_MESSAGEPOPUP = 20232,
-    DZ_MODE = FID_EXT_VOICE20100, // the title bar's mode key (the media screens' mode key)
+    DZ_MODE = FID_EXT_MODEBUTTON, // the title bar's mode key (the media screens' mode key)
 };
 
 // The source panel's page-request timer.

@@ -4,12 +4,13 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Source/base/ShellIds.h"
 
 class MMediaModel;
 
 // Their children.
 enum : int {
-    MFS_MODEICON = 3445,
+    MFS_MODEICON = FID_MODEICON,
     MFS_STORAGEICON = 3446,
     MFS_WAIT = 10903, // the wait animation
 };

@@ -17,8 +17,8 @@ class IxImage;
 class IxElement;
 
 enum : int {
-    IPB_WAITVIEW = FID_POPUP_NOSAVER2, // the wait view's layer
-    IPB_LOADINGVIEW = 12906,           // the loading view's layer
+    IPB_WAITVIEW = FID_IPOD_WAITVIEW, // the wait view's layer
+    IPB_LOADINGVIEW = 12906,          // the loading view's layer
     IPB_FRAMES = 10,
     IPB_FRAMEMS = 100,
 };

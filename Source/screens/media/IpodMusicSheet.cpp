@@ -300,7 +300,7 @@ void CiPodMusicSheet::SelectPending()
 
 BOOL CiPodMusicSheet::IsWaitShown() const
 {
-    return IsLayerShown(FID_POPUP_NOSAVER2);
+    return IsLayerShown(FID_IPOD_WAITVIEW);
 }
 
 BOOL CiPodMusicSheet::IsHoldRunning() const

@@ -37,7 +37,7 @@ enum : int {
     IPM_VIDEO = FID_IPOD_VIDEO,
     IPM_REPEAT = BTN_REPEAT,
     IPM_SHUFFLE = BTN_RANDOM,
-    IPM_MODEICON = 3445,
+    IPM_MODEICON = FID_MODEICON,
     IPM_TITLE = MSC_INFO2,
     IPM_COUNTER = MSC_TRACKNUMBER,
     IPM_STOPWORK = 12922, // the iPod went: the pages stop their work

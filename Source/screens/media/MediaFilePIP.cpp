@@ -167,7 +167,7 @@ void CMediaFilePIP::SkipFailed()
 
 void CMediaFilePIP::ShowPanel(int key, BOOL on)
 {
-    if (key == MVP_STORAGECHOICE || key == MVP_MESSAGE10) {
+    if (key == MVP_STORAGECHOICE || key == MVP_EMPTY) {
         StorageMessageShown(on);
         for (int id : {static_cast<int>(PIP_REMOVEDMESSAGE), static_cast<int>(PIP_CHOOSEMESSAGE)})
             if (IxElement* line = Child(id))

@@ -203,7 +203,7 @@ void CMovieSheet::ShowPanel(int key, BOOL on)
 {
     if (key == MVP_STORAGECHOICE)
         UpdateOperation(MOV_UPDATE_REMOVED, on);
-    else if (key == MVP_MESSAGE10)
+    else if (key == MVP_EMPTY)
         UpdateOperation(MOV_UPDATE_NOFILES, on);
     else
         CMediaSheet::ShowPanel(key, on);
@@ -213,7 +213,7 @@ void CMovieSheet::UpdateOperation(int operation, BOOL on)
 {
     NKDbgPrintfW(u"[CMovieSheet] UpdateOperation(oper: %d , on: %d )", operation, on);
     const int key = operation == MOV_UPDATE_REMOVED ? static_cast<int>(MVP_STORAGECHOICE)
-        : operation == MOV_UPDATE_NOFILES           ? static_cast<int>(MVP_MESSAGE10)
+        : operation == MOV_UPDATE_NOFILES           ? static_cast<int>(MVP_EMPTY)
                                                     : operation;
     if (operation == MOV_UPDATE_REMOVED || operation == MOV_UPDATE_NOFILES) {
         StopWait();

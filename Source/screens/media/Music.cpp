@@ -128,7 +128,7 @@ void CMusic::ChangeMode(int message, LPARAM parameter)
 
 void CMusic::ShowPanel(int key, BOOL on)
 {
-    if (key == MVP_STORAGECHOICE || key == MVP_MESSAGE10)
+    if (key == MVP_STORAGECHOICE || key == MVP_EMPTY)
         StorageMessage(key, on);
     CMediaSheet::ShowPanel(key, on);
 }

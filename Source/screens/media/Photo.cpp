@@ -179,7 +179,7 @@ int CPhotoSheet::OnHardKey(int code, int kind)
 
 void CPhotoSheet::ShowPanel(int key, BOOL on)
 {
-    if (key == MVP_STORAGECHOICE || key == MVP_MESSAGE10) {
+    if (key == MVP_STORAGECHOICE || key == MVP_EMPTY) {
         // The storage went (or holds no picture): the picture cannot stay.
         if (on && GetActivePageId() == PHO_VIEWERPAGE)
             ShowPageC();

@@ -18,7 +18,7 @@
 // Children and codes of the picture page.
 enum : int {
     PHV_PAGE = 3305,
-    PHV_BACK = FID_EXT_VOICEREQUEST1,
+    PHV_BACK = FID_EXT_LISTBUTTON,
     PHV_USERBACKGROUND = 10901,
     PHV_RESUMESLIDES = 10725,
     PHV_WAIT = MFS_WAIT, // the wait animation (FileInfoParts)

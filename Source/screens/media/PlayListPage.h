@@ -20,7 +20,7 @@ enum : int {
     PLP_PAGEDOWN = 10004,
     PLP_UP = BTN_JOGLEFT,
     PLP_DOWN = BTN_JOGRIGHT,
-    PLP_BACK = 3403,
+    PLP_BACK = FID_EXT_PAGEBACK,
     PLP_ROWS = 6,
     PLP_ROWHEIGHT = 50,
 };

@@ -30,8 +30,8 @@ constexpr int kTextStepMs = 100;
 constexpr int kTextParams[3] = {70, 2, 0};
 
 constexpr int kDmbKeys[]
-    = {PIPK_SEEKUP, PIPK_SEEKDOWN, PIPK_SWNEXT, PIPK_SWPREVIOUS, FID_EXT_DMBVOICE04, PIPK_NEXT, PIPK_PREVIOUS};
-constexpr int kDabKeys[] = {PIPK_SWNEXT, PIPK_SWPREVIOUS, FID_EXT_DMBVOICE04, PIPK_NEXT, PIPK_PREVIOUS};
+    = {PIPK_SEEKUP, PIPK_SEEKDOWN, PIPK_SWNEXT, PIPK_SWPREVIOUS, FID_EXT_SCANKEY, PIPK_NEXT, PIPK_PREVIOUS};
+constexpr int kDabKeys[] = {PIPK_SWNEXT, PIPK_SWPREVIOUS, FID_EXT_SCANKEY, PIPK_NEXT, PIPK_PREVIOUS};
 
 // The keys on the "up" button (the channel before in the list).
 bool IsUpKey(int code)
@@ -283,7 +283,7 @@ BOOL CBroadcastPIP::OnHeardKey(int code, int kind)
     const BOOL scanning = m_pModel->IsScanning();
     if (PipKeyRepaints(code, kind) && !scanning)
         MarkUpdate();
-    if (code == FID_EXT_DMBVOICE04) {
+    if (code == FID_EXT_SCANKEY) {
         if (kind == AEV_SHORTPRESS)
             PushGlobalAction(scanning ? BTN_BROADCAST_SCANCANCEL : BTN_BROADCAST_SCAN, AEV_DEFAULT, 0);
         return TRUE;

@@ -409,8 +409,9 @@ void CiPodPIPPage::ShowPanel(int n, BOOL on)
             ShowReading();
         else if (before && !now)
             ShowReady();
-    } else if (on && (n == MSP_MESSAGE8 || n == MSP_MESSAGE10 || n == MSP_MESSAGE)) {
-        ShowError(n == MSP_MESSAGE8 ? MSG_DEVICEFAILED : (n == MSP_MESSAGE10 ? MSG_MODELERROR : MSG_REFRESHFAILED));
+    } else if (on && (n == MSP_DEVICEFAILED || n == MSP_MODELERROR || n == MSP_MESSAGE)) {
+        ShowError(n == MSP_DEVICEFAILED ? MSG_DEVICEFAILED
+                                        : (n == MSP_MODELERROR ? MSG_MODELERROR : MSG_REFRESHFAILED));
     }
     CPIPSourceView::ShowPanel(n, on);
 }

@@ -35,14 +35,14 @@ COSDBroadcastView::COSDBroadcastView(bool dmb, RadioModel* model)
                                  {KEY_REMOTE_LEFTDOWNHELD, 0},
                                  {KEY_REMOTE_RIGHTUPHELD, 0},
                                  {KEY_REMOTE_RIGHTDOWNHELD, 0},
-                                 {FID_EXT_DMBVOICE04, 0},
+                                 {FID_EXT_SCANKEY, 0},
                                  {FID_EXT_SEEKUPHELD, 0},
                                  {FID_EXT_SEEKDOWNHELD, 0}}
                  : IxListenScope{{KEY_REMOTE_LEFTUPHELD, AEV_DEFAULT},
                                  {KEY_REMOTE_LEFTDOWNHELD, AEV_DEFAULT},
                                  {KEY_REMOTE_RIGHTUPHELD, AEV_DEFAULT},
                                  {KEY_REMOTE_RIGHTDOWNHELD, AEV_DEFAULT},
-                                 {FID_EXT_DMBVOICE04, 0},
+                                 {FID_EXT_SCANKEY, 0},
                                  {FID_EXT_SEEKUPHELD, 0},
                                  {FID_EXT_SEEKDOWNHELD, 0}})
 {
@@ -158,7 +158,7 @@ BOOL COSDBroadcastView::OnSourceKey(int code, int kind)
     if (!m_pModel)
         return FALSE;
     const BOOL scanning = m_pModel->IsScanning();
-    if (code == FID_EXT_DMBVOICE04) {
+    if (code == FID_EXT_SCANKEY) {
         if (kind != AEV_SHORTPRESS)
             return FALSE;
         PushGlobalAction(scanning ? BTN_BROADCAST_SCANCANCEL : BTN_BROADCAST_SCAN, AEV_DEFAULT, 0);

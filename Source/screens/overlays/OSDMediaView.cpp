@@ -44,7 +44,7 @@ COSDMediaView::COSDMediaView(BOOL movie, MMediaModel* model)
                                                         {KEY_REMOTE_RIGHTUPHELD, 0},
                                                         {KEY_REMOTE_RIGHTDOWNHELD, 0},
                                                         {KEY_REMOTE_PLAYPAUSEHELD, 0},
-                                                        {BTA_CALLPOPUP2, AEV_DEFAULT},
+                                                        {BTA_CALLIN, AEV_DEFAULT},
                                                         {BTA_CALLENDED, AEV_DEFAULT}})
 {
 }
@@ -104,7 +104,7 @@ int COSDMediaView::ActionIsInvoked(int code, int kind, LPARAM param)
         }
         return CMediaOSDView::ActionIsInvoked(code, kind, param);
     }
-    if (IsOsdSourceKey(code) || code == BTA_CALLPOPUP2 || code == BTA_CALLENDED) {
+    if (IsOsdSourceKey(code) || code == BTA_CALLIN || code == BTA_CALLENDED) {
         MarkOsdKeyRepaint(code, kind);
         if (OsdBarActs(this))
             OnSourceKey(code, kind);
@@ -125,7 +125,7 @@ BOOL COSDMediaView::OnSourceKey(int code, int kind)
     if (code == KEY_REMOTE_PLAYPAUSEHELD)
         return PostOsdPlayKey(kind, m_pModel->GetPlayState());
     switch (code) {
-    case BTA_CALLPOPUP2:
+    case BTA_CALLIN:
         if (m_pModel->TrickPlay().GetBits() & MTB_SKIPMODES) {
             m_pModel->TargetScanTimerStep();
         } else {

@@ -46,7 +46,7 @@ COSDRadioView::COSDRadioView(BOOL fm, RadioModel* model)
                                                {KEY_REMOTE_LEFTDOWNHELD, 0},
                                                {KEY_REMOTE_RIGHTUPHELD, 0},
                                                {KEY_REMOTE_RIGHTDOWNHELD, 0},
-                                               {FID_EXT_DMBVOICE04, 0},
+                                               {FID_EXT_SCANKEY, 0},
                                                {KEY_REMOTE_DISPLAYHELD, 0},
                                                {KEY_REMOTE_SEARCHHELD, 0},
                                                {KEY_REMOTE_RANDOMHELD, 0},
@@ -167,7 +167,7 @@ BOOL COSDRadioView::OnSourceKey(int code, int kind)
 {
     if (!m_pModel)
         return FALSE;
-    if (code == FID_EXT_DMBVOICE04) {
+    if (code == FID_EXT_SCANKEY) {
         if (kind != AEV_SHORTPRESS)
             return FALSE;
         PushGlobalAction(m_pModel->Search().IsBsmRunning() ? BTN_RADIO_SCANSTOP : BTN_RADIO_SCAN, AEV_DEFAULT, 0);

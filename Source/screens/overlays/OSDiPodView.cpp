@@ -62,7 +62,7 @@ COSDiPodView::COSDiPodView(BOOL music, CiPodModel* model)
                                    {KEY_REMOTE_RIGHTDOWNHELD, 0},
                                    {KEY_REMOTE_PLAYPAUSEHELD, 0},
                                    {KEY_REMOTE_RANDOMHELD, 0},
-                                   {FID_EXT_IPODVOICE06, 0},
+                                   {FID_EXT_REPEATKEY, 0},
                                    {FID_EXT_SEEKUPHELD, 0},
                                    {FID_EXT_SEEKDOWNHELD, 0}}
                    : IxListenScope{{KEY_REMOTE_LEFTUPHELD, 0},
@@ -70,7 +70,7 @@ COSDiPodView::COSDiPodView(BOOL music, CiPodModel* model)
                                    {KEY_REMOTE_RIGHTUPHELD, 0},
                                    {KEY_REMOTE_RIGHTDOWNHELD, 0},
                                    {KEY_REMOTE_PLAYPAUSEHELD, 0},
-                                   {FID_EXT_IPODVOICE06, 0},
+                                   {FID_EXT_REPEATKEY, 0},
                                    {FID_EXT_SEEKUPHELD, 0},
                                    {FID_EXT_SEEKDOWNHELD, 0}})
 {
@@ -304,7 +304,7 @@ BOOL COSDiPodView::OnSourceKey(int code, int kind)
         pod->IPodSetShuffle(pod->IPodGetShuffleMode() == 0, TRUE);
         return TRUE;
     }
-    case FID_EXT_IPODVOICE06: {
+    case FID_EXT_REPEATKEY: {
         if (kind != AEV_HOLDSTART)
             return FALSE;
         if (pod->IPodGetShuffleMode() != 0)

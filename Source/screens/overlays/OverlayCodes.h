@@ -105,7 +105,7 @@ enum : int {
 enum : int {
     OSDIPOD_MUSICLABEL = -12908,
     OSDIPOD_VIDEOLABEL = -12909,
-    OSDIPOD_WAITLAYER = FID_POPUP_NOSAVER2,
+    OSDIPOD_WAITLAYER = FID_IPOD_WAITVIEW,
     OSDIPOD_SELECTMS = 500,     // ms a browsed song waits before it plays
     OSDIPOD_MUSICNAMEMS = 2000, // ms the song's name stands after a change (browse keys wait)
     OSDIPOD_VIDEONAMEMS = 3000, // the same for a film
@@ -165,8 +165,8 @@ enum : int {
     IPODPIP_INFOPANEL = 12955,
     IPODPIP_TITLE = 12956,
     IPODPIP_RESTARTIDLE = MSI_RESTARTIDLE,      // restarts the video page's control page idle time
-    IPODPIP_WAITVIEW = FID_POPUP_NOSAVER2,      // the iPod screens' wait view (12907)
-    IPODPIP_KEYREPEAT = FID_EXT_IPODVOICE06,    // 10165: the repeat step
+    IPODPIP_WAITVIEW = FID_IPOD_WAITVIEW,       // the iPod screens' wait view (12907)
+    IPODPIP_KEYREPEAT = FID_EXT_REPEATKEY,      // 10165: the repeat step
     IPODPIP_KEYSHUFFLE = KEY_REMOTE_RANDOMHELD, // 10136: the shuffle step (music page)
     IPODPIP_FONTMESSAGE = 61,                   // 24 px white
     IPODPIP_FONTTITLE = 36,                     // 18 px white

@@ -48,8 +48,8 @@ CFmAmRadioModel* AsFmAm(RadioModel* model)
 
 // The buttons and keys the page hears (any kind), beside the preset keys.
 constexpr int kHeard[] = {
-    PIPR_SEEKUP,     PIPR_SEEKDOWN,      PIPK_SEEKUP, PIPK_SEEKDOWN, PIPK_SWNEXT,
-    PIPK_SWPREVIOUS, FID_EXT_DMBVOICE04, PIPK_NEXT,   PIPK_PREVIOUS,
+    PIPR_SEEKUP,     PIPR_SEEKDOWN,   PIPK_SEEKUP, PIPK_SEEKDOWN, PIPK_SWNEXT,
+    PIPK_SWPREVIOUS, FID_EXT_SCANKEY, PIPK_NEXT,   PIPK_PREVIOUS,
 };
 
 } // namespace
@@ -264,7 +264,7 @@ BOOL CRadioPIP::OnHeardKey(int code, int kind)
     case PIPK_SWPREVIOUS:
         OnPresetStepKey(code == PIPK_SWNEXT, kind);
         return TRUE;
-    case FID_EXT_DMBVOICE04:
+    case FID_EXT_SCANKEY:
         if (kind == AEV_SHORTPRESS) {
             PressSeekButton(TRUE, FALSE);
             PressSeekButton(FALSE, FALSE);

@@ -43,7 +43,7 @@ private:
 class CScreenSaverView : public IxView {
 public:
     enum : int {
-        ID_SAVERERROR = FID_POPUP_NOSAVER1, // VIEWID_SAVERERROR: the size popup has gone
+        ID_SAVERERROR = FID_POPUP_SAVERERROR, // VIEWID_SAVERERROR: the size popup has gone
         TIMER_NEXT = 25000,
         NEXT_PERIOD_MS = 5000,
     };

@@ -30,10 +30,10 @@ inline constexpr int kPageHeight = 480;
 
 // Ids shared by the settings pages.
 enum : int {
-    SID_BACK = FID_EXT_VOICE20100, // back on a sheet's menu page (the shell's back)
-    SID_CLOSE = FID_EXT_BACKKEY,   // close (the shell's close)
-    SID_PAGEBACK = 3403,           // back from a sub-page to the menu page
-    SID_MENUPAGE = 3300,           // the menu page of a settings sheet
+    SID_BACK = FID_EXT_MODEBUTTON,   // back on a sheet's menu page (the shell's back)
+    SID_CLOSE = FID_EXT_BACKKEY,     // close (the shell's close)
+    SID_PAGEBACK = FID_EXT_PAGEBACK, // back from a sub-page to the menu page
+    SID_MENUPAGE = 3300,             // the menu page of a settings sheet
 };
 
 // The full unit path of a file of the settings folder.

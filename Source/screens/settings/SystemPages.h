@@ -13,6 +13,8 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/String.h"
+#include "Source/screens/settings/RemoteLearnView.h"
+#include "Source/screens/settings/RemoteTypeView.h"
 #include "Source/screens/settings/SettingParts.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Types.h"
@@ -24,8 +26,8 @@ enum : int {
     SYS_PAGE_BACKGROUND = 11446,
     SYS_PAGE_INFO = 11447,
     SYS_PAGE_CLOCK = 11448,
-    SYS_PAGE_REMOTETYPE = 11449,
-    SYS_PAGE_REMOTELEARN = 11450,
+    SYS_PAGE_REMOTETYPE = CRemoteTypeView::PAGE_ID,
+    SYS_PAGE_REMOTELEARN = CRemoteLearnView::PAGE_ID,
 
     SYS_MENU_CAMAMP = 11390,
     SYS_MENU_BACKGROUND = 11391,
@@ -51,9 +53,7 @@ enum : int {
     SYS_CLOCK_TIME = 11423,
     SYS_CLOCK_TODAY = 11395,
 
-    SYS_REMOTE_USER = 11403,  // the learned key type
-    SYS_REMOTE_CLOSE = 11442, // the learning page's close
-    SYS_REMOTE_BACK = 11451,  // the learning page's back
+    SYS_REMOTE_USER = CRemoteTypeView::ID_USERSET, // the learned key type
 };
 
 inline constexpr int kBuiltInBackgrounds = 3;

@@ -19,13 +19,13 @@
 #include "platform/base/Types.h"
 
 enum : int {
-    SYS_POPUP_RESETASK = 11447,          // the reset question; its OK comes back with this id
-    SYS_POPUP_UPGRADEASK = 11446,        // the upgrade question; its OK comes back with this id
-    SYS_POPUP_NOFILE = 11453,            // no updater or no package on the USB disk
-    SYS_POPUP_UPDATE = 11452,            // too little room, or the update is starting
-    SYS_POPUP_NOSTART = 11456,           // the updater could not be started
-    SYS_POPUP_RESETTING = 11454,         // the reset runs, the unit restarts
-    SYS_ACT_BTDISCONNECT = BTA_STATUS31, // broadcast: the Bluetooth side drops its connection
+    SYS_POPUP_RESETASK = 11447,            // the reset question; its OK comes back with this id
+    SYS_POPUP_UPGRADEASK = 11446,          // the upgrade question; its OK comes back with this id
+    SYS_POPUP_NOFILE = 11453,              // no updater or no package on the USB disk
+    SYS_POPUP_UPDATE = 11452,              // too little room, or the update is starting
+    SYS_POPUP_NOSTART = 11456,             // the updater could not be started
+    SYS_POPUP_RESETTING = 11454,           // the reset runs, the unit restarts
+    SYS_ACT_BTDISCONNECT = BTA_DISCONNECT, // broadcast: the Bluetooth side drops its connection
 };
 
 inline constexpr const WCHAR* kUpdaterPath = u"\\HDD\\WrenUpdater.exe";

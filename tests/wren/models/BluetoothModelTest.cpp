@@ -52,7 +52,7 @@ protected:
         bridge = MakeFakeBridge(&log);
         model = new CBluetoothModel(bridge, DEVNO_BLUETOOTH);
         model->Release(); // the center's list holds it
-        for (int id : {int(ACMD_BTCALLPOPUP), int(BTA_CALLPOPUP2), int(FID_OCCUR_USER_EVENT), int(FID_EXT_VC_RECOG),
+        for (int id : {int(ACMD_BTCALLPOPUP), int(BTA_CALLIN), int(FID_OCCUR_USER_EVENT), int(FID_EXT_VC_RECOG),
                        int(FID_BTCALLSMALL), int(FID_EXT_LOOPBACK)})
             actions.push_back(std::make_unique<frametest::ActionListener>(id));
         kernel->DrainQueue();
@@ -268,7 +268,7 @@ TEST_F(BluetoothModelTest, VoiceEventsAndTheLoopbackReachTheirTargets)
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(ops[0].rfind("SetOperation 106 1", 0), 0u);
     // The command waits to be confirmed before the next one goes out.
-    kernel->Broadcast(FID_EXT_BTVOICE06, AEV_DEFAULT, 0);
+    kernel->Broadcast(FID_EXT_BTREDIAL, AEV_DEFAULT, 0);
     EXPECT_EQ(Operations(), Log{});
     Send(BTOP_VOICE);
     Send(BTOP_VOICE);

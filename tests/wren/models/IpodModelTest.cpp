@@ -215,10 +215,10 @@ TEST_F(IpodModelTest, TheRecordsKeepEachReasonAndAPausedUnitComesBackPaused)
 TEST_F(IpodModelTest, CleanUpStopsTheIpodAndTheVoiceCommandsShuffle)
 {
     PlayFirstSong();
-    music->ActionIsInvoked(FID_EXT_IPODVOICE09, AEV_DEFAULT, 0);
+    music->ActionIsInvoked(FID_EXT_IPODSHUFFLETRACKS, AEV_DEFAULT, 0);
     Run();
     EXPECT_EQ(devices::XxiPodBridge::ShuffleMode(), 1);
-    music->ActionIsInvoked(FID_EXT_IPODVOICE08, AEV_DEFAULT, 0);
+    music->ActionIsInvoked(FID_EXT_IPODSHUFFLEALBUMS, AEV_DEFAULT, 0);
     Run();
     EXPECT_EQ(devices::XxiPodBridge::ShuffleMode(), 2);
     kernel->Broadcast(ACMD_APPCLEANUP, AEV_DEFAULT, 0);

@@ -193,7 +193,7 @@ TEST_F(StorageWatcherTest, ProbesAnswerFromTheMainWindowsStateWords)
     EXPECT_TRUE(watcher->ProbeOther(DEVNO_ACC));
     EXPECT_TRUE(watcher->ProbeOtherReady(DEVNO_PARK, -1));
     EXPECT_FALSE(watcher->ProbeOther(DEVNO_101));
-    EXPECT_FALSE(watcher->ProbeOther(DEVNO_103));
+    EXPECT_FALSE(watcher->ProbeOther(DEVNO_NAVIGATION));
     CUnitStateWriter::Set(UnitState::Camera71, 1);
     CUnitStateWriter::Set(UnitState::Device101, 1);
     EXPECT_TRUE(watcher->ProbeCamera(1));

@@ -217,9 +217,9 @@ const ActionCase kScreenKeys[] = {
     {"EngineeringModeRuns", FID_ENGINEERING, C, 0, {}, {"exec 10056"}, {}},
     {"DvdSettingsRunWithoutDisc", FID_SET_DVD, C, 0, {}, {"exec 10046"}, {}},
     {"DvdSettingsRefusedWithDisc", FID_SET_DVD, C, 0, {.disc = true}, {}, {"10069 4096 0"}},
-    {"MenuKeyOpensTheMenu", FID_EXT_VOICE20100, C, 0, {.top = FID_FM}, {"exec 3101"}, {}},
-    {"MenuKeyOverTheMapIsAv", FID_EXT_VOICE20100, C, 0, {.navi = true}, {"SetActivity 1 1 3101"}, {}},
-    {"MenuKeyWaitsForTheCallPopup", FID_EXT_VOICE20100, C, 0, {.top = FID_FM, .element = ACMD_BTCALLPOPUP}, {}, {}},
+    {"MenuKeyOpensTheMenu", FID_EXT_MODEBUTTON, C, 0, {.top = FID_FM}, {"exec 3101"}, {}},
+    {"MenuKeyOverTheMapIsAv", FID_EXT_MODEBUTTON, C, 0, {.navi = true}, {"SetActivity 1 1 3101"}, {}},
+    {"MenuKeyWaitsForTheCallPopup", FID_EXT_MODEBUTTON, C, 0, {.top = FID_FM, .element = ACMD_BTCALLPOPUP}, {}, {}},
     {"GateKeyOnTheMenuGoesBack", FID_EXT_GATEKEY, C, 0, {.top = FID_GATE}, {"back 4 3101", "SaveLastStatus 1"}, {}},
     {"GateKeyOpensTheMenu", FID_EXT_GATEKEY, C, 0, {.top = FID_FM, .element = ACMD_BTCALLPOPUP}, {"exec 3101"}, {}},
     {"GateKeyOverTheMapIsAv", FID_EXT_GATEKEY, C, 0, {.navi = true}, {"SetActivity 1 1 3101"}, {}},
@@ -248,8 +248,8 @@ const ActionCase kScreenKeys[] = {
     {"PhoneKeyLong", KEY_PHONEOFFHELD, AEV_LONGPRESS, 0, {}, {}, {"10103 4113 0"}},
     {"PhoneKeyShortEnd", KEY_PHONEOFFHELD, AEV_SHORTEND, 0, {}, {}, {"10103 4112 0"}},
     {"PhoneKeyOtherKind", KEY_PHONEOFFHELD, AEV_SHORTPRESS, 0, {}, {}, {}},
-    {"Voice20409OnTheIpod", FID_EXT_VOICE20409, C, 0, {.top = FID_IPOD}, {}, {"10136 4108 0"}},
-    {"Voice20409Elsewhere", FID_EXT_VOICE20409, C, 0, {.top = FID_MUSIC}, {}, {"3765 4096 0"}},
+    {"VoiceRandomOnTheIpod", FID_EXT_VOICERANDOM, C, 0, {.top = FID_IPOD}, {}, {"10136 4108 0"}},
+    {"VoiceRandomElsewhere", FID_EXT_VOICERANDOM, C, 0, {.top = FID_MUSIC}, {}, {"3765 4096 0"}},
 };
 INSTANTIATE_TEST_SUITE_P(ScreenKeys, ActionTable, testing::ValuesIn(kScreenKeys),
                          [](const testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
@@ -363,7 +363,7 @@ TEST_F(KernelObjActionsTest, MainSourceStateGoesToTheMicomWhenItChanges)
         core->SetMode(c.mode);
         Invoke(MODELID_CENTER, MCN_OWNERCHANGED, c.owner);
         EXPECT_EQ(micom->State2(), c.state);
-        EXPECT_EQ(core->Signals().GetState8000(), c.stored);
+        EXPECT_EQ(core->Signals().GetRadioSource(), c.stored);
     }
 }
 
@@ -499,7 +499,7 @@ TEST_F(KernelObjActionsTest, ParkSignalForcesTheParkNotice)
 TEST_F(KernelObjActionsTest, UserActivityIsNotCountedUnderItsPopups)
 {
     Show(FID_SPECTRUMSAVER);
-    for (int popup : {FID_POPUP_NOSAVER1, FID_POPUP_NOSAVER2}) {
+    for (int popup : {FID_POPUP_SAVERERROR, FID_IPOD_WAITVIEW}) {
         SCOPED_TRACE(popup);
         PushLayer(popup);
         Invoke(FID_OCCUR_USER_EVENT, AEV_DEFAULT, 0);
@@ -537,7 +537,7 @@ TEST_F(KernelObjActionsTest, NavigationCloseWaitRunsUntilTheProgramEnds)
 
 TEST_F(KernelObjActionsTest, KeyPressClosesTheVolumeOverlay)
 {
-    for (int code : {FID_EXT_KEYPRESS, FID_EXT_VOICE20409}) {
+    for (int code : {FID_EXT_KEYPRESS, FID_EXT_VOICERANDOM}) {
         SCOPED_TRACE(code);
         PushLayer(FID_VOLUME);
         Invoke(code, AEV_DEFAULT, 0);

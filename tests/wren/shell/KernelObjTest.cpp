@@ -193,7 +193,7 @@ TEST_F(KernelObjTest, FilterRowsReachTheObjectByTheirKind)
         bool heard;
     };
     const Case cases[] = {
-        {FID_EXT_VOICE20100, AEV_DEFAULT, true},     {FID_EXT_VOICE20100, AEV_SHORTPRESS, false},
+        {FID_EXT_MODEBUTTON, AEV_DEFAULT, true},     {FID_EXT_MODEBUTTON, AEV_SHORTPRESS, false},
         {IXA_MODELBROADCAST, AEV_SHORTPRESS, true},  {480, AEV_LONGPRESS, true},
         {FID_NAVI_DETACH_POPUP, AEV_ATTACH, true},   {FID_EXT_VC_NOTREADY, AEV_DEFAULT, true},
         {FID_EXT_VC_NOTREADY, AEV_LONGPRESS, false}, {10999, AEV_DEFAULT, false},
@@ -420,12 +420,12 @@ TEST_F(KernelObjTest, KeysMapToTheButtonsOfTheScreen)
         {FID_DMB, None, BTN_NEXT, BTN_PREV},
         {FID_MUSIC, None, BTN_PREV, BTN_PREV},
         {FID_MUSIC, PlayShown, BTN_PLAYPAUSE, BTN_PLAYPAUSE},
-        {FID_MUSIC, PlayHidden2, BTN_PLAYPAUSE, BTN_PLAYPAUSE2},
+        {FID_MUSIC, PlayHidden2, BTN_PLAYPAUSE, BTN_PAUSE},
         {FID_MUSIC, None, BTN_PLAYPAUSE, 0},
         {FID_FM, FmTuning, BTN_NAVI, BTN_RADIO_SCANSTOP},
         {5203, FmIdle, BTN_NAVI, BTN_RADIO_SCAN},
         {FID_AM, None, BTN_NAVI, 0}, // no AM model
-        {FID_DVD, None, BTN_NAVI, FID_EXT_DVDVOICE08},
+        {FID_DVD, None, BTN_NAVI, FID_EXT_DVDSCAN},
         {FID_MUSIC, None, BTN_NAVI, BTN_NAVI},
         {5342, DvdPanel, BTN_RANDOM, BTN_DVD_PADRANDOM},
         {5342, None, BTN_RANDOM, BTN_RANDOM},
@@ -451,7 +451,7 @@ TEST_F(KernelObjTest, KeysMapToTheButtonsOfTheScreen)
             break;
         case PlayHidden2:
             page->Child(BTN_PLAYPAUSE, IXF_HIDDEN);
-            page->Child(BTN_PLAYPAUSE2, 0);
+            page->Child(BTN_PAUSE, 0);
             break;
         case DvdPanel:
             page->Child(FID_DVD_PAD, 0);

@@ -360,7 +360,7 @@ TEST_F(MainWndKeys, EveryVoiceCommandTurnsIntoItsActions)
         {20406, {"3731 4096 0"}, 0},
         {20407, {"3730 4096 0"}, 0},
         {20408, {"3760 4096 0"}, 0},
-        {FID_EXT_VOICE20409, {"20409 4096 0"}, 0},
+        {FID_EXT_VOICERANDOM, {"20409 4096 0"}, 0},
         {20410, {"3754 4096 0"}, 0},
         {20411, {search, request}, 0},
         {20412, {"3065 4096 0"}, 0},
@@ -444,7 +444,7 @@ TEST_F(MainWndKeys, EveryVoiceCommandTurnsIntoItsActions)
     }
     // The screen-off command waits half a second first.
     const DWORD before = GetTickCount();
-    Send(kVoiceMessage, VOICE_CMD_21900, 0);
+    Send(kVoiceMessage, VOICE_CMD_MUTE, 0);
     EXPECT_EQ(GetTickCount() - before, 500u);
 }
 

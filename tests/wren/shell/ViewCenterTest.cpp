@@ -545,7 +545,7 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         {ACMD_POWER, AEV_DEFAULT, 0, "", "~=> StopFromRun(Mode=[4])"},
         {ACMD_POWER, AEV_DEFAULT, 0, "off", "=running"},
         {ACMD_POWEROFF, AEV_DEFAULT, 0, "", "~=> StopFromRun(Mode=[4])"},
-        {ACMD_POWEROFF2, AEV_DEFAULT, 0, "off", "~=> StopFromRun(Mode=[4])"},
+        {ACMD_POWEROFF_OUTSIDERUN, AEV_DEFAULT, 0, "off", "~=> StopFromRun(Mode=[4])"},
         {ACMD_AVTOGGLE, AEV_DEFAULT, 0, "", "~=> StopFromRun(Mode=[4])"},
         {ACMD_AVOFF, AEV_DEFAULT, 0, "avoff", "~=> StopFromRun(Mode=[4])"},
         {ACMD_AVON, AEV_DEFAULT, 0, "avoff", "=av on"},

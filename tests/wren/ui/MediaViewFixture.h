@@ -228,8 +228,8 @@ protected:
         } entries[] = {
             {MVP_STORAGECHOICE, kMessageChild, u"저장 장치를 선택하십시오"},
             {MVP_SCAN, kMessageChild, u"파일을 찾는 중입니다"},
-            {MVP_MESSAGE8, kMessageChild, u"장치를 찾을 수 없습니다"},
-            {MVP_MESSAGE10, kMessageChild, u"재생할 파일이 없습니다"},
+            {MVP_CONNECTION, kMessageChild, u"장치를 찾을 수 없습니다"},
+            {MVP_EMPTY, kMessageChild, u"재생할 파일이 없습니다"},
             {MVP_MESSAGE, kMessageChild, u"재생할 수 없는 파일입니다"},
             {MVP_PREPARING, kModeChild, u"준비 중"},
             {MVP_REPEATFOLDER, kRepeatChild, u"반복: 폴더"},

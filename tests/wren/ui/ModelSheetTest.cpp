@@ -282,8 +282,8 @@ TEST_F(ModelSheetTest, MessageTimerClosesTheMessageOnTheManualClock)
         bool closesView;
     };
     const Row rows[] = {
-        {4000, MSG_DEVICEFAILED, MSP_MESSAGE8, true}, // closes the screen after its time
-        {4000, MSG_MODELERROR, MSP_MESSAGE10, true},
+        {4000, MSG_DEVICEFAILED, MSP_DEVICEFAILED, true}, // closes the screen after its time
+        {4000, MSG_MODELERROR, MSP_MODELERROR, true},
         {4000, 5, MSP_MESSAGE, false}, // other messages stay until closed
     };
     frametest::ActionListener closed(IXA_CLOSEVIEW);

@@ -53,7 +53,7 @@ protected:
         center = std::make_unique<IxModelCenter>(50, 50, 0, 0);
         devices = std::make_unique<IxDeviceManager>(FALSE);
         for (int device : std::initializer_list<int>{DEVNO_SD0, DEVNO_SD1, DEVNO_USB, DEVNO_BLUETOOTH,
-                                                     DEVNO_BLUETOOTH + 2, DEVNO_103})
+                                                     DEVNO_BLUETOOTH + 2, DEVNO_NAVIGATION})
             ASSERT_NE(devices->AddDevice(device, nullptr, 0, 0, 0, 0), nullptr);
         center->Devices().SetDeviceManager(devices.get());
     }

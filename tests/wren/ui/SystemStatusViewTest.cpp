@@ -45,7 +45,7 @@ public:
     void SourceIsChanged(int model, int value) override { log->push_back(Say("source", model, value)); }
     void BluetoothDeviceIsChanged(int device, int state) override { log->push_back(Say("bt", device, state)); }
     void BluetoothIsChanged(int model, BOOL started) override { log->push_back(Say("btmodel", model, started)); }
-    void Device103IsChanged(BOOL on, int state) override { log->push_back(Say("dev103", on, state)); }
+    void Device103IsChanged(BOOL on, int state) override { log->push_back(Say("navigation", on, state)); }
     std::vector<std::string>* log;
 };
 
@@ -75,17 +75,17 @@ TEST_F(SystemStatusViewTest, TheFirstRefreshReportsEveryWantedKindFromTheCurrent
     SetDevice(DEVNO_SD0, IXDS_MOUNTED);
     SetDevice(DEVNO_USB, IXDS_PRESENT);
     SetDevice(DEVNO_BLUETOOTH, IXDS_MOUNTED);
-    SetDevice(DEVNO_103, IXDS_MOUNTED);
+    SetDevice(DEVNO_NAVIGATION, IXDS_MOUNTED);
     auto* dab = Model(new FakeBroadcast(MODELID_DAB, 4));
     auto* bluetooth = Model(new FakeStatusSource(MODELID_BLUETOOTH));
     bluetooth->started = TRUE;
     TakeAudio(dab);
     Mute(TRUE);
 
-    ShowRecording(SSV_STORAGE | SSV_MUTE | SSV_SOURCE | SSV_DEVICE103 | SSV_BLUETOOTH);
+    ShowRecording(SSV_STORAGE | SSV_MUTE | SSV_SOURCE | SSV_NAVIGATION | SSV_BLUETOOTH);
     // A mounted storage is present (3), one not mounted yet attached (2).
     EXPECT_EQ(Take(),
-              (std::vector<std::string>{"storage 10 3", "storage 12 2", "mute 1 0", "source 8219 4", "dev103 1 3",
+              (std::vector<std::string>{"storage 10 3", "storage 12 2", "mute 1 0", "source 8219 4", "navigation 1 3",
                                         "btmodel 8080 1", "bt 50 3"}));
 }
 
@@ -139,8 +139,8 @@ TEST_F(SystemStatusViewTest, EveryNotificationReachesItsOperation)
         {"card mount begins", [&] { DeviceEvent(DEVNO_USB, AEV_BEGIN); }, {"storage 12 1"}},
         {"phone connected", [&] { DeviceEvent(DEVNO_BLUETOOTH + 2, AEV_DEFAULT); }, {"bt 52 3"}},
         {"phone gone", [&] { DeviceEvent(DEVNO_BLUETOOTH + 2, AEV_DETACH); }, {"bt 52 1"}},
-        {"navigation up", [&] { DeviceEvent(DEVNO_103, AEV_DEFAULT); }, {"dev103 1 3"}},
-        {"navigation attached", [&] { DeviceEvent(DEVNO_103, AEV_ATTACH); }, {"dev103 0 2"}},
+        {"navigation up", [&] { DeviceEvent(DEVNO_NAVIGATION, AEV_DEFAULT); }, {"navigation 1 3"}},
+        {"navigation attached", [&] { DeviceEvent(DEVNO_NAVIGATION, AEV_ATTACH); }, {"navigation 0 2"}},
         {"another device", [&] { DeviceEvent(DEVNO_IPOD, AEV_DEFAULT); }, {}},
         {"DMB takes the audio", [&] { TakeAudio(dmb); }, {"source 8218 2"}},
         {"DMB level", [&] { dmb->Report(6); }, {"source 8218 6"}},
@@ -264,8 +264,8 @@ TEST_F(IndicatorBarTest, IconsFollowTheNotifications)
         {"USB only attached", [&] { DeviceEvent(DEVNO_USB, AEV_ATTACH); }, IBAR_USB, false, -2},
         {"second card", [&] { DeviceEvent(DEVNO_SD1, AEV_DEFAULT); }, IBAR_SD2, true, -2},
         {"phone", [&] { DeviceEvent(DEVNO_BLUETOOTH, AEV_DEFAULT); }, IBAR_BLUETOOTH, true, -2},
-        {"navigation", [&] { DeviceEvent(DEVNO_103, AEV_DEFAULT); }, IBAR_NAVI, true, -2},
-        {"navigation gone", [&] { DeviceEvent(DEVNO_103, AEV_DETACH); }, IBAR_NAVI, false, -2},
+        {"navigation", [&] { DeviceEvent(DEVNO_NAVIGATION, AEV_DEFAULT); }, IBAR_NAVI, true, -2},
+        {"navigation gone", [&] { DeviceEvent(DEVNO_NAVIGATION, AEV_DETACH); }, IBAR_NAVI, false, -2},
         {"mute", [&] { Mute(TRUE); }, IBAR_MUTE, true, -2},
         {"DMB level 0", [&] { TakeAudio(dmb); }, IBAR_ANTENNA, true, 0},
         {"DMB level 7", [&] { dmb->Report(7); }, IBAR_ANTENNA, true, 3},
@@ -332,7 +332,7 @@ TEST_F(IndicatorBarTest, EveryIconAtOnce)
     SetDevice(DEVNO_SD1, IXDS_MOUNTED);
     SetDevice(DEVNO_USB, IXDS_MOUNTED);
     SetDevice(DEVNO_BLUETOOTH, IXDS_MOUNTED);
-    SetDevice(DEVNO_103, IXDS_MOUNTED);
+    SetDevice(DEVNO_NAVIGATION, IXDS_MOUNTED);
     auto* dmb = Model(new FakeBroadcast(MODELID_DMB, 9));
     auto* movie = Model(new FakeStatusSource(MODELID_MOVIE));
     TakeAudio(dmb);

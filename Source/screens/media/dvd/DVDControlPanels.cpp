@@ -31,7 +31,7 @@ constexpr DvdButton kFirstPage[] = {
     {0, 413, 98, 67, u"DVD_control_cursor_all.bmp", DVDV_CURSORPAGE},
     {98, 413, 93, 67, u"DVD_control_CD_all.bmp", BTN_PREV},
     {191, 413, 93, 67, u"DVD_control_FB_all.bmp", BTN_LEFTDOWN},
-    {284, 413, 93, 67, u"DVD_control_pause_all.bmp", BTN_PLAYPAUSE2},
+    {284, 413, 93, 67, u"DVD_control_pause_all.bmp", BTN_PAUSE},
     {284, 413, 93, 67, u"DVD_control_play_all.bmp", BTN_PLAYPAUSE},
     {377, 413, 93, 67, u"DVD_control_FF_all.bmp", BTN_LEFTUP},
     {470, 413, 93, 67, u"DVD_control_CU_all.bmp", BTN_NEXT},

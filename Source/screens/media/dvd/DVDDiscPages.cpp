@@ -74,7 +74,7 @@ constexpr int kVcdHeard[][2] = {
     {KEY_REMOTE_SUBTITLEHELD, 0},
     {KEY_REMOTE_ANGLEHELD, 0},
     {FID_EXT_ENTER, 0},
-    {FID_EXT_IPODVOICE06, 0},
+    {FID_EXT_REPEATKEY, 0},
     {FID_EXT_REMOTERETURN, P},
     {0, 0},
 };
@@ -84,7 +84,7 @@ constexpr int kCdHeard[][2] = {
     {DVDV_BACK, P},
     {BTN_REPEAT, P},
     {BTN_RANDOM, P},
-    {FID_EXT_DVDVOICE08, P},
+    {FID_EXT_DVDSCAN, P},
     {BTN_LEFTDOWN, P},
     {BTN_LEFTUP, P},
     {KEY_REMOTE_LEFTUPHELD, 0},
@@ -97,8 +97,8 @@ constexpr int kCdHeard[][2] = {
     {FID_EXT_SEEKDOWNHELD, 0},
     {KEY_REMOTE_PLAYPAUSEHELD, 0},
     {KEY_REMOTE_RANDOMHELD, 0},
-    {FID_EXT_DMBVOICE04, 0},
-    {FID_EXT_IPODVOICE06, 0},
+    {FID_EXT_SCANKEY, 0},
+    {FID_EXT_REPEATKEY, 0},
     {0, 0},
 };
 
@@ -108,7 +108,7 @@ constexpr int kMusicHeard[][2] = {
     {BTN_NAVI, P},
     {BTN_LEFTDOWN, P},
     {BTN_LEFTUP, P},
-    {FID_EXT_DVDVOICE08, P},
+    {FID_EXT_DVDSCAN, P},
     {DVDV_INFO, P},
     {DVDV_BACK, P},
     {KEY_REMOTE_LEFTUPHELD, 0},
@@ -121,8 +121,8 @@ constexpr int kMusicHeard[][2] = {
     {FID_EXT_SEEKDOWNHELD, 0},
     {KEY_REMOTE_PLAYPAUSEHELD, 0},
     {KEY_REMOTE_RANDOMHELD, 0},
-    {FID_EXT_DMBVOICE04, 0},
-    {FID_EXT_IPODVOICE06, 0},
+    {FID_EXT_SCANKEY, 0},
+    {FID_EXT_REPEATKEY, 0},
     {FID_EXT_REMOTEPBC, P},
     {0, 0},
 };
@@ -144,8 +144,8 @@ constexpr int kVideoHeard[][2] = {
     {FID_EXT_SEEKDOWNHELD, 0},
     {KEY_REMOTE_PLAYPAUSEHELD, 0},
     {KEY_REMOTE_RANDOMHELD, 0},
-    {FID_EXT_DMBVOICE04, 0},
-    {FID_EXT_IPODVOICE06, 0},
+    {FID_EXT_SCANKEY, 0},
+    {FID_EXT_REPEATKEY, 0},
     {0, 0},
 };
 
@@ -269,17 +269,17 @@ int AudioDiscKey(int code, int kind, BOOL playPage, CDVDModel* dvd)
 {
     const BOOL press = IsDvdRemotePress(kind);
     switch (code) {
-    case FID_EXT_DMBVOICE04:
+    case FID_EXT_SCANKEY:
         if (kind == AEV_SHORTPRESS)
-            ClickDvdButton(FID_EXT_DVDVOICE08);
+            ClickDvdButton(FID_EXT_DVDSCAN);
         return 0;
-    case FID_EXT_IPODVOICE06:
+    case FID_EXT_REPEATKEY:
         if (press && playPage)
             ClickDvdButton(BTN_REPEAT);
         return 0;
     case KEY_REMOTE_PLAYPAUSEHELD:
         if (kind == AEV_SHORTPRESS)
-            ClickDvdButton(IsDeckPlaying(dvd) ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
+            ClickDvdButton(IsDeckPlaying(dvd) ? BTN_PAUSE : BTN_PLAYPAUSE);
         return 0;
     default:
         return DvdTrackKey(code, kind);
@@ -362,9 +362,9 @@ int CDVDVCDSheet::OnSourceKey(int code, int kind)
         return 1;
     case KEY_REMOTE_PLAYPAUSEHELD:
         if (kind == AEV_SHORTPRESS)
-            ClickDvdButton(IsDeckPlaying(Dvd()) ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
+            ClickDvdButton(IsDeckPlaying(Dvd()) ? BTN_PAUSE : BTN_PLAYPAUSE);
         return 0;
-    case FID_EXT_IPODVOICE06:
+    case FID_EXT_REPEATKEY:
         if (kind == AEV_SHORTPRESS)
             ToggleRepeatOne(Dvd());
         return 0;
@@ -382,7 +382,7 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         return key;
     switch (code) {
     case BTN_PLAYPAUSE:
-    case BTN_PLAYPAUSE2:
+    case BTN_PAUSE:
         if (dvd && dvd->GetBridgeStatus(kSearchStatus, 0) > 0) {
             Send(kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
             return 0;
@@ -599,7 +599,7 @@ int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         return key;
     switch (code) {
     case BTN_PLAYPAUSE:
-    case BTN_PLAYPAUSE2:
+    case BTN_PAUSE:
         StopScan();
         if (dvd && dvd->GetBridgeStatus(kSearchStatus, 0) > 0) {
             Send(kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
@@ -634,7 +634,7 @@ int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         else if (dvd)
             dvd->RequestPlayMode30();
         return 1;
-    case FID_EXT_DVDVOICE08:
+    case FID_EXT_DVDSCAN:
         EndRandom();
         EndRepeatOne();
         Send(kScanCommand, 0);
@@ -716,7 +716,7 @@ int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         Send(dvd, kOpenList, 1);
         break;
     case BTN_PLAYPAUSE:
-    case BTN_PLAYPAUSE2:
+    case BTN_PAUSE:
         StopScan(dvd);
         if (dvd && dvd->GetBridgeStatus(kSearchStatus, 0) > 0) {
             Send(dvd, kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
@@ -828,7 +828,7 @@ int CDVDMultiVideoSheet::OnSourceKey(int code, int kind)
 {
     CDVDModel* dvd = Dvd();
     switch (code) {
-    case FID_EXT_IPODVOICE06:
+    case FID_EXT_REPEATKEY:
         // Random goes first, then repeat one toggles.
         if (kind == AEV_SHORTPRESS && dvd) {
             if (dvd->IsPlayMode(SPM_RANDOMFOLDER))
@@ -838,9 +838,9 @@ int CDVDMultiVideoSheet::OnSourceKey(int code, int kind)
         return 0;
     case KEY_REMOTE_PLAYPAUSEHELD:
         if (kind == AEV_SHORTPRESS)
-            ClickDvdButton(IsDeckPlaying(dvd) ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
+            ClickDvdButton(IsDeckPlaying(dvd) ? BTN_PAUSE : BTN_PLAYPAUSE);
         return 0;
-    case FID_EXT_DMBVOICE04:
+    case FID_EXT_SCANKEY:
         return 0;
     default:
         return DvdTrackKey(code, kind);
@@ -869,7 +869,7 @@ int CDVDMultiVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         return r;
     }
     case BTN_PLAYPAUSE:
-    case BTN_PLAYPAUSE2:
+    case BTN_PAUSE:
         if (dvd && dvd->GetBridgeStatus(kSearchStatus, 0) > 0) {
             Send(dvd, kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
             return 0;

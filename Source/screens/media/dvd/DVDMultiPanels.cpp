@@ -42,7 +42,7 @@ constexpr MultiButton kButtons[] = {
     {98, 413, 93, 67, u"DVD_control_CD_all.bmp", BTN_PREV, false},
     {191, 413, 93, 67, u"DVD_control_FB_all.bmp", BTN_LEFTDOWN, false},
     {284, 413, 93, 67, u"DVD_control_play_all.bmp", BTN_PLAYPAUSE, false},
-    {284, 413, 93, 67, u"DVD_control_pause_all.bmp", BTN_PLAYPAUSE2, false},
+    {284, 413, 93, 67, u"DVD_control_pause_all.bmp", BTN_PAUSE, false},
     {377, 413, 93, 67, u"DVD_control_FF_all.bmp", BTN_LEFTUP, false},
     {470, 413, 93, 67, u"DVD_control_CU_all.bmp", BTN_NEXT, false},
 };

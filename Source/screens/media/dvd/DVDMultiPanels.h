@@ -22,23 +22,24 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Source/base/ShellIds.h"
+#include "Source/screens/media/dvd/DVDDiscCodes.h"
 #include "Source/screens/media/dvd/DVDStatusBar.h"
 
 class CDVDModel;
 
 // Children of the data-disc panels.
 enum : int {
-    DMP_DECKNUMBER = 12684,           // the number of status 100
-    DMP_TIME = 12639,                 // the time played
-    DMP_LIST = FID_EXT_VOICEREQUEST1, // the file list
+    DMP_DECKNUMBER = DVDD_BITRATE, // the number of status 100 (the top bar's bit rate)
+    DMP_TIME = DVDD_TIME,          // the time played
+    DMP_LIST = FID_EXT_LISTBUTTON, // the file list
     DMP_REPEAT = BTN_REPEAT,
     DMP_RANDOM = BTN_RANDOM,
-    DMP_SCAN = FID_EXT_DVDVOICE08,
-    DMP_INFO = 12611,
-    DMP_INFOBACK = 12622, // the information page's way back
-    DMP_SCANICON = 12696,
-    DMP_SPEEDICON = 12697,
-    DMP_REPEATICON = 3445,
+    DMP_SCAN = FID_EXT_DVDSCAN,
+    DMP_INFO = DVDV_INFO,
+    DMP_INFOBACK = DVDV_BACK, // the information page's way back
+    DMP_SCANICON = DVDD_SCANICON,
+    DMP_SPEEDICON = DVDV_SPEED,
+    DMP_REPEATICON = FID_MODEICON,
     DMP_FIRSTNAME = 12674, // the six texts: 12674 ... 12679
 };
 

@@ -30,7 +30,7 @@ enum DvdScreenId : int {
     DVDC_VOICE = 12629,             // the top bar's voice icon
     DVDC_MUTE = 12685,              // the top bar's mute icon
     DVDC_CAPTURE = 12628,           // the capture button of the video pages
-    DVDC_MODE = FID_EXT_VOICE20100, // the manager's mode key
+    DVDC_MODE = FID_EXT_MODEBUTTON, // the manager's mode key
     DVDL_POPUP1 = 12707,            // the main screen's message popups
     DVDL_POPUP2 = 12708,
 };

@@ -20,10 +20,10 @@ class CDataNode;
 
 // Children and codes of the disc list.
 enum : int {
-    DTL_BACK = 3403,
+    DTL_BACK = FID_EXT_PAGEBACK,
     DTL_PAGEUP = BTN_JOGLEFT,
     DTL_PAGEDOWN = BTN_JOGRIGHT,
-    DTL_PAGETEXT = 12930,
+    DTL_PAGETEXT = MLS_PAGENUMBER,
     DTL_TITLETEXT = 3440,
     DTL_CHECK = 12731, // a row's check mark
     DTL_ROWS = 6,
@@ -74,7 +74,7 @@ public:
     void SelectEntry(BOOL toParent, int index) override;
     void UpdateList() override;
 
-    // "current/total" in 12930; from the list's scroll notice the current
+    // "current/total" in DTL_PAGETEXT; from the list's scroll notice the current
     // row is kept within the rows shown.
     void UpdatePageText();
     void UpdatePageText(LPARAM notice);

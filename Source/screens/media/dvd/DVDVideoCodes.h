@@ -32,7 +32,7 @@ enum DvdVideoId : int {
     DVDV_TITLEKEY = 12627,
     DVDV_SHOWALL = 12630,
     DVDV_PIP = FID_EXT_VOICELAST,
-    DVDV_MODE = FID_EXT_VOICE20100,
+    DVDV_MODE = FID_EXT_MODEBUTTON,
     // The cursor page: back, the pad's move and its five keys.
     DVDV_CURSORMOVE = 12655,
     DVDV_CURSORBACK = 12656,
@@ -56,7 +56,7 @@ enum DvdVideoId : int {
     DVDV_CHAPTERTEXT = 12717,
     // The indicators: the search speed and the repeat.
     DVDV_SPEED = 12697,
-    DVDV_REPEATICON = 3445,
+    DVDV_REPEATICON = FID_MODEICON,
     // The popups and the control bar of the play page.
     DVDV_INFOPOPUP = 12709,
     DVDV_CONTROLBAR = 12710,

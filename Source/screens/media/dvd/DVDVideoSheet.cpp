@@ -326,7 +326,7 @@ int CDVDVideoSheet::OnSourceKey(int code, int kind)
             BOOL playing = FALSE;
             for (int s : kPlayStates)
                 playing = playing || s == state;
-            ClickDvdButton(playing ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
+            ClickDvdButton(playing ? BTN_PAUSE : BTN_PLAYPAUSE);
         }
         return 0;
     case KEY_REMOTE_AUDIOHELD:
@@ -357,7 +357,7 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         return 0;
     switch (code) {
     case BTN_PLAYPAUSE:
-    case BTN_PLAYPAUSE2:
+    case BTN_PAUSE:
         if (dvd && dvd->GetBridgeStatus(Status(DvdInfo::Search), 0) > 0) {
             Send(Op(DvdOperation::FastSearch), static_cast<int>(devices::DvdSearch::Normal));
             return 0;

@@ -107,7 +107,7 @@ TEST_F(BtMainSheetTest, ThePlayKeyPlaysAndOpensTheMusic)
     info[BTV_SUMMARY] = BTSUM_AUDIO;
     info[BTV_AUDIOSTREAM] = 1;
     Open();
-    Key(FID_EXT_BTVOICE09, AEV_DEFAULT);
+    Key(FID_EXT_BTPLAYPAUSE, AEV_DEFAULT);
     EXPECT_EQ(BTP_MUSIC, ActivePage());
     EXPECT_EQ((Log{"op 69"}), Sent());
 }
@@ -147,7 +147,7 @@ TEST_F(BtMainSheetTest, DuringACallTheModeAndAudioButtonsShowTheirMessages)
 TEST_F(BtMainSheetTest, OutsideACallTheModeButtonPassesOn)
 {
     Open();
-    frametest::ActionListener mode(FID_EXT_VOICE20100);
+    frametest::ActionListener mode(FID_EXT_MODEBUTTON);
     Tap(kTitleButton.x, kTitleButton.y);
     EXPECT_FALSE(frame->IsLayerShown(BTL_NOMODEINCALL));
     int clicks = 0;
@@ -200,9 +200,9 @@ TEST_F(BtMainSheetTest, TheAudioKeysNeedTheAudioProfileAndNoCall)
         int kind;
         Log sent;
     } cases[] = {
-        {BTSUM_AUDIO, CALLSTATE_NONE, FID_EXT_BTVOICE03, AEV_DEFAULT, {"op 72"}},
-        {BTSUM_AUDIO, CALLSTATE_NONE, FID_EXT_BTVOICE02, AEV_DEFAULT, {"op 73"}},
-        {BTSUM_HANDSFREE, CALLSTATE_NONE, FID_EXT_BTVOICE03, AEV_DEFAULT, {}},
+        {BTSUM_AUDIO, CALLSTATE_NONE, FID_EXT_BTNEXT, AEV_DEFAULT, {"op 72"}},
+        {BTSUM_AUDIO, CALLSTATE_NONE, FID_EXT_BTPREVIOUS, AEV_DEFAULT, {"op 73"}},
+        {BTSUM_HANDSFREE, CALLSTATE_NONE, FID_EXT_BTNEXT, AEV_DEFAULT, {}},
         {BTSUM_AUDIO, CALLSTATE_NONE, FID_EXT_SEEKUPHELD, AEV_SHORTPRESS, {"op 72"}},
         {BTSUM_AUDIO, CALLSTATE_NONE, KEY_REMOTE_RIGHTDOWNHELD, AEV_LONGRELEASE, {"op 73"}},
         {BTSUM_AUDIO, CALLSTATE_NONE, FID_EXT_SEEKUPHELD, AEV_HOLDSTART, {}},
@@ -223,7 +223,7 @@ TEST_F(BtMainSheetTest, ThePlayKeyDuringACallShowsTheAudioMessage)
     info[BTV_SUMMARY] = BTSUM_AUDIO;
     info[BTQ_CALLSTATE] = CALLSTATE_RINGING;
     Open();
-    Key(FID_EXT_BTVOICE09, AEV_DEFAULT);
+    Key(FID_EXT_BTPLAYPAUSE, AEV_DEFAULT);
     EXPECT_TRUE(frame->IsLayerShown(BTL_NOAUDIOINCALL));
     EXPECT_TRUE(Sent().empty());
 }

@@ -147,8 +147,8 @@ TEST_F(DVDDataDisc, TheMoviePagesTransport)
         Command first; // {0, 0}: none checked
         std::size_t taps;
     } cases[] = {
-        {2, 0, BTN_PLAYPAUSE, {85, 2}, 0}, {0, 2, BTN_PLAYPAUSE2, {69, 1}, 0}, {0, 0, BTN_PLAYPAUSE, {0, 0}, 1},
-        {0, 0, BTN_LEFTUP, {85, 1}, 1},    {0, 0, BTN_LEFTDOWN, {85, 0}, 1},   {0, 0, BTN_NEXT, {0, 0}, 1},
+        {2, 0, BTN_PLAYPAUSE, {85, 2}, 0}, {0, 2, BTN_PAUSE, {69, 1}, 0},    {0, 0, BTN_PLAYPAUSE, {0, 0}, 1},
+        {0, 0, BTN_LEFTUP, {85, 1}, 1},    {0, 0, BTN_LEFTDOWN, {85, 0}, 1}, {0, 0, BTN_NEXT, {0, 0}, 1},
     };
     for (const auto& c : cases) {
         status[{85, 0}] = c.search;
@@ -180,7 +180,7 @@ TEST_F(DVDDataDisc, TheMoviePagesRepeatKeyWaitsForRandomsEnd)
         model->Requests().PlayModeIsReported(c.mode);
         Settle();
         const DWORD before = GetTickCount();
-        Act(FID_EXT_IPODVOICE06, AEV_SHORTPRESS, 0);
+        Act(FID_EXT_REPEATKEY, AEV_SHORTPRESS, 0);
         EXPECT_EQ(c.wait, GetTickCount() - before) << c.mode;
     }
 }

@@ -92,7 +92,7 @@ TEST_F(DVDDiscPages, ScanEndsRandomThenRepeatThenScansHalfASecondApart)
     Settle();
     Sent();
     const std::uint64_t before = platform::NowMs();
-    sheet->ActionIsInvoked(FID_EXT_DVDVOICE08, AEV_DEFAULT, 0);
+    sheet->ActionIsInvoked(FID_EXT_DVDSCAN, AEV_DEFAULT, 0);
     const auto out = Sent();
     ASSERT_FALSE(out.empty());
     EXPECT_EQ((Command{Op(DvdOperation::Scan), 0}), out.back());

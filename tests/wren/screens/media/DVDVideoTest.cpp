@@ -115,7 +115,7 @@ TEST_F(DVDVideo, PlayOrPauseEndsASearchOrSelectsInAMenuBeforeItPlays)
         SCOPED_TRACE(c.name);
         status[{St(DvdInfo::Search), 0}] = c.search;
         status[{St(DvdInfo::RootMenu), 0}] = c.menu;
-        for (int button : {int{BTN_PLAYPAUSE}, int{BTN_PLAYPAUSE2}}) {
+        for (int button : {int{BTN_PLAYPAUSE}, int{BTN_PAUSE}}) {
             Clicks clicks({DVDV_TAP});
             sheet->ActionIsInvoked(button, AEV_DEFAULT, 0);
             Settle();

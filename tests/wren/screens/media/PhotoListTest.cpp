@@ -97,7 +97,7 @@ TEST_F(PhotoPictureList, TheStorageMessageFollowsTheIndicatorEntries)
         {MVP_STORAGECHOICE, TRUE, true, "선택한 미디어가 빠져 있습니다."},
         {static_cast<int>(MVP_STORAGEBASE) + static_cast<int>(DEVNO_SD0), TRUE, true, "선택한 미디어가 빠져 있습니다."},
         {MVP_STORAGECHOICE, FALSE, false, nullptr},
-        {MVP_MESSAGE10, TRUE, true, "선택된 저장장치에 재생 가능한 파일이 없습니다."},
+        {MVP_EMPTY, TRUE, true, "선택된 저장장치에 재생 가능한 파일이 없습니다."},
         {MVP_SCAN, TRUE, false, nullptr},
     };
     for (const auto& s : steps) {

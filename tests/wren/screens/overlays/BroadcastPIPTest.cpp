@@ -172,7 +172,7 @@ TEST_F(BroadcastPIPTest, DmbWithItsPictureThroughTheWindow)
 TEST_F(BroadcastPIPTest, DmbScanning)
 {
     ShowPage(true);
-    Key(FID_EXT_DMBVOICE04, AEV_SHORTPRESS);
+    Key(FID_EXT_SCANKEY, AEV_SHORTPRESS);
     EXPECT_EQ(Heard(), "3501/4096 ");
     ASSERT_TRUE(broadcast->IsScanning());
     EXPECT_EQ(Text(PIP_REMOVEDMESSAGE), "스캔 중 입니다.");
@@ -181,7 +181,7 @@ TEST_F(BroadcastPIPTest, DmbScanning)
     Key(PIPK_NEXT, AEV_SHORTPRESS);
     Key(PIPK_SWPREVIOUS, AEV_HOLDREPEAT);
     EXPECT_EQ(Heard(), "");
-    Key(FID_EXT_DMBVOICE04, AEV_SHORTPRESS);
+    Key(FID_EXT_SCANKEY, AEV_SHORTPRESS);
     EXPECT_EQ(Heard(), "3502/4096 ");
 }
 

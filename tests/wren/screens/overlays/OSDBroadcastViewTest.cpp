@@ -174,7 +174,7 @@ TEST_F(OSDBroadcastViewTest, TheNameIsYellowWhileTheKeyStepsGreyWhileTheChannelI
 TEST_F(OSDBroadcastViewTest, TheScanKeyStartsAndCancelsTheScanAndNoChannelKeyActsMeanwhile)
 {
     ShowBar(true);
-    Key(FID_EXT_DMBVOICE04, AEV_SHORTPRESS);
+    Key(FID_EXT_SCANKEY, AEV_SHORTPRESS);
     EXPECT_EQ(Heard(), "3501/4096 ");
     ASSERT_TRUE(broadcast->IsScanning());
     EXPECT_TRUE(Visible(OSDBAR_SCANTEXT));
@@ -182,7 +182,7 @@ TEST_F(OSDBroadcastViewTest, TheScanKeyStartsAndCancelsTheScanAndNoChannelKeyAct
     Key(FID_EXT_SEEKUPHELD, AEV_SHORTEND);
     Key(KEY_REMOTE_RIGHTDOWNHELD, AEV_HOLDREPEAT);
     EXPECT_EQ(Heard(), "");
-    Key(FID_EXT_DMBVOICE04, AEV_SHORTPRESS);
+    Key(FID_EXT_SCANKEY, AEV_SHORTPRESS);
     EXPECT_EQ(Heard(), "3502/4096 ");
 }
 

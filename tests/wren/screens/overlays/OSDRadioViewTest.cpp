@@ -92,7 +92,7 @@ TEST_F(OSDRadioViewTest, TheKeysByKind)
         {"preset 2 stored", KEY_REMOTE_RANDOMHELD, AEV_LONGPRESS, "329/4096 ", "", 2},
         {"preset key released", KEY_REMOTE_SEARCHHELD, AEV_SHORTPRESS, "", "", -2},
         {"next preset", KEY_REMOTE_RIGHTUPHELD, AEV_SHORTEND, "329/4096 ", "", 3},
-        {"automatic store", FID_EXT_DMBVOICE04, AEV_SHORTPRESS, "3831/4096 329/4096 ", "bsm 1;", -2},
+        {"automatic store", FID_EXT_SCANKEY, AEV_SHORTPRESS, "3831/4096 329/4096 ", "bsm 1;", -2},
     };
     ShowBar(true);
     for (const Row& row : rows) {
@@ -169,7 +169,7 @@ TEST_F(OSDRadioViewTest, PresetTwoRecalledOnlyAndStored)
 TEST_F(OSDRadioViewTest, EveryKeyButTheAutomaticStoreIsIgnoredWhileItRuns)
 {
     ShowBar(true);
-    Key(FID_EXT_DMBVOICE04, AEV_SHORTPRESS);
+    Key(FID_EXT_SCANKEY, AEV_SHORTPRESS);
     ASSERT_TRUE(model->Search().IsBsmRunning());
     Heard();
     Calls();
@@ -183,7 +183,7 @@ TEST_F(OSDRadioViewTest, EveryKeyButTheAutomaticStoreIsIgnoredWhileItRuns)
         Key(key[0], key[1]);
     EXPECT_EQ(Heard(), "");
     EXPECT_EQ(Calls(), "");
-    Key(FID_EXT_DMBVOICE04, AEV_SHORTPRESS);
+    Key(FID_EXT_SCANKEY, AEV_SHORTPRESS);
     EXPECT_EQ(Heard(), "3832/4096 329/4096 ");
     EXPECT_FALSE(model->Search().IsBsmRunning());
 }

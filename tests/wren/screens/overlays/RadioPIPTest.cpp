@@ -200,7 +200,7 @@ TEST_F(RadioPIPTest, ThePresetStepKeysWrapRound)
 TEST_F(RadioPIPTest, TheAutomaticStoreKeyStartsAndStopsIt)
 {
     ShowPage(true);
-    Key(FID_EXT_DMBVOICE04, AEV_SHORTPRESS);
+    Key(FID_EXT_SCANKEY, AEV_SHORTPRESS);
     EXPECT_EQ(Heard(), "3831/4096 ");
     ASSERT_TRUE(model->Search().IsBsmRunning());
     Calls();
@@ -210,7 +210,7 @@ TEST_F(RadioPIPTest, TheAutomaticStoreKeyStartsAndStopsIt)
     Key(KEY_REMOTE_RANDOMHELD + 1, AEV_LONGPRESS);
     EXPECT_EQ(Calls(), "");
     EXPECT_EQ(model->GetPresetFrequency(2), before);
-    Key(FID_EXT_DMBVOICE04, AEV_SHORTPRESS);
+    Key(FID_EXT_SCANKEY, AEV_SHORTPRESS);
     EXPECT_EQ(Heard(), "3832/4096 ");
 }
 
