@@ -11,6 +11,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/DeviceSourceCodes.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/devices/BrowseTree.h"
 #include "Source/devices/DataNode.h"
 #include "Source/models/IpodModel.h"
 #include "Source/ui/PictureParts.h"
@@ -206,6 +207,12 @@ LRESULT CiPodListSheet::OnEvent(int code, LPARAM param)
             const int current = m_pModel->GetTrackNumber();
             if (current >= 0 && list->GetNode() == m_pModel->GetTargetNode())
                 list->SetCurrentIndex(list->IndexOfEntry(current), TRUE, TRUE);
+            // The list the model stands on may never have been fetched (the
+            // model played from it without browsing it): it is fetched now.
+            CDataNode* node = list->GetNode();
+            const devices::IxBrowseTree* tree = m_pModel->Browse().GetTree();
+            if (node && tree && !tree->IsComplete(node))
+                m_pModel->Browse().LoadNode(node);
         }
     }
     return result;

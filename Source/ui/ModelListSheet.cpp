@@ -384,8 +384,12 @@ void CModelListSheet::SelectEntry(BOOL toParent, int index)
         CDataNode* child = node->ChildAt(index);
         m_pModel->SetCurrentNode(child);
         m_pModel->Browse().LoadNode(child);
-        if (CModelListCtrl* list = GetList())
+        if (CModelListCtrl* list = GetList()) {
+            // The new list starts at its top: the row the old one stood on
+            // (a page down) is no entry of it, and would be kept in view.
+            list->SetCurrentIndex(-1, FALSE, FALSE);
             list->ScrollTo(IxListView::kIxListReset, 0, FALSE, FALSE);
+        }
         UpdateList();
     }
 }

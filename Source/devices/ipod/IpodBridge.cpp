@@ -5,6 +5,7 @@
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Notify.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 
 #include <algorithm>
@@ -281,6 +282,8 @@ void XxiPodBridge::ResetSettings()
     g_repeat = 0;
     g_shuffle = 0;
     m_session.initialised = true;
+    // A new connection's silence counts from its set-up.
+    m_playState.Heard(GetTickCount());
     m_lanes.ClearAllCounts();
     m_browse.page.pageAgain = 0;
 }
@@ -1268,6 +1271,8 @@ void XxiPodBridge::IdlePoll()
         if (parsed == IpodParse::Frame)
             HandleReply(record);
     }
+    if (AskPlayWhenSilent())
+        link->Send(IpodCommand::GetPlayStatus);
     IxLockGuard hold(m_lock);
     const bool waiting = m_browse.page.Waiting() && !m_browse.requested;
     if (!waiting || static_cast<int>(m_browse.page.names.size()) > before) {
@@ -1299,11 +1304,27 @@ void XxiPodBridge::TakeRecord(const IpodReplyRecord& reply)
 
 // ---- replies ----
 
+bool XxiPodBridge::AskPlayWhenSilent()
+{
+    // A playing iPod tells its position each second and nothing when it is
+    // paused on its own wheel: once it has been silent a while, it is asked
+    // its play status, and the reply handler reports the pause. The question
+    // holds no lane: a play asked meanwhile is taken, and an iPod that does
+    // not answer (it is going off its connector) fails nothing.
+    IxLockGuard hold(m_lock);
+    const DWORD now = GetTickCount();
+    if (m_lanes.main != 0 || m_playState.trick != 2 || !m_playState.Known() || !m_playState.SilentSince(now))
+        return false;
+    m_playState.Heard(now);
+    return true;
+}
+
 void XxiPodBridge::FollowPosition()
 {
     // Only a playing iPod tells its position: played on its own wheel, or
     // a seek started while it was paused. An exchange of the main lane
     // under way ends in a play status of its own.
+    m_playState.Heard(GetTickCount());
     const bool before = m_playState.play == IpodPlay::Playing;
     if (!before && m_lanes.main != 0)
         return;
@@ -1326,6 +1347,7 @@ void XxiPodBridge::HandleReply(const IpodReplyRecord& reply)
             return;
         m_playState.length = Signed(reply.values[0] / 1000);
         m_playState.position = Signed(reply.values[1] / 1000);
+        m_playState.Heard(GetTickCount());
         Post(BridgeReport::TimesChanged);
         if (!m_bAudio && m_bScreenShown && m_browse.current)
             Post(BridgeReport::CameraView);

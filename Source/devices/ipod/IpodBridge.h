@@ -222,6 +222,9 @@ private:
     void IdlePoll();
     // Under the lock: a position notice came, so the iPod plays.
     void FollowPosition();
+    // Whether a playing iPod has been silent long enough to be asked its
+    // play status (the time of the question is then kept).
+    bool AskPlayWhenSilent();
     void FetchPage();
     void NavigateToRequest();
 

@@ -12,6 +12,7 @@ void IpodPlayState::Reset()
     title = album = artist = noticeTitle = IxString();
     length = 0;
     position = playingTracks = currentIndex = -1;
+    heardMs = 0;
 }
 
 void IpodPlayState::Describe(int code, XxTargetInfo* info)

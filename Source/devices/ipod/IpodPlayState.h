@@ -31,6 +31,14 @@ public:
     // effect: the main lane's next state, the one asked for meanwhile
     // (74 + 2 * trick) or 0.
     int FinishTrick(int done);
+    // The iPod told its play (a position notice or a play status) at now.
+    void Heard(DWORD now) { heardMs = now; }
+    // Whether a playing iPod has been silent for kSilentMs since it last
+    // told its play (it sends no notice when paused on its own wheel).
+    bool SilentSince(DWORD now) const { return play == IpodPlay::Playing && now - heardMs >= kSilentMs; }
+
+    // Twice and a half the interval of a playing iPod's position notices.
+    static constexpr DWORD kSilentMs = 2500;
 
     int trick = 2;        // 0 to 2 done; 3 + trick while one is sent
     int queuedTrick = -1; // none; else 0 fast forward, 1 rewind, 2 normal
@@ -44,6 +52,7 @@ public:
     int position = -1;
     int playingTracks = -1;
     int currentIndex = -1;
+    DWORD heardMs = 0;
 };
 
 } // namespace devices

@@ -279,6 +279,37 @@ TEST_F(IpodListTest, AListOpenedFromALaterPageStartsAtItsTop)
     EXPECT_EQ(Pages(), "1/1");
 }
 
+// The list the model stands on but never fetched (it played from there
+// without browsing it) is fetched when the sheet opens on it.
+TEST_F(IpodListTest, AListNeverFetchedIsFetchedWhenTheSheetOpensOnIt)
+{
+    PlayMusic(Songs(12, 6));
+    CDataNode* artists = RootList(music, kArtists);
+    ASSERT_FALSE(music->Browse().GetTree()->IsComplete(artists));
+    music->SetCurrentNode(artists);
+    Show(music);
+    Run();
+    EXPECT_TRUE(music->Browse().GetTree()->IsComplete(artists));
+    EXPECT_EQ(List()->GetCount(), 7); // with "모든 앨범" first
+    EXPECT_EQ(Pages(), "1/2");
+}
+
+// The root's second page holds the songs' list: opened from there, its
+// twelve songs show from the first, on page one of three.
+TEST_F(IpodListTest, TheSongsOpenedFromTheRootsSecondPageStartAtTheFirstSong)
+{
+    PlayMusic(Songs(12));
+    Open(music, music->GetRoot());
+    Show(music);
+    Key(IPL_PAGEDOWN, AEV_DEFAULT);
+    ASSERT_EQ(List()->GetTopIndex(), 4);
+    Tap(400, RowY(0));
+    ASSERT_EQ(music->GetCurrentNode(), RootList(music, kSongs));
+    EXPECT_EQ(List()->GetTopIndex(), 0);
+    EXPECT_LT(List()->GetCurrentIndex(), IPL_ROWS);
+    EXPECT_EQ(Pages(), "1/3");
+}
+
 // Page keys and buttons for lists of 0, 4, 5 and 10 songs: the page shown
 // after each step, the current row with it (an empty list has none).
 struct PageStep {

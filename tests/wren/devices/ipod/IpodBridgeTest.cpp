@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -600,6 +601,58 @@ TEST_F(IpodBridgeTest, APositionNoticeWhilePausedReportsThePlay)
     EXPECT_TRUE(until(kPlaying)) << "played after the stop";
     Run();
     pause();
+}
+
+// The iPod paused on its own wheel sends no notice: once its position
+// notices have stopped a while, the bridge asks its play status and reports
+// the pause, so the next tap plays. An iPod that does not answer that
+// question is no failure (it may be going off its connector).
+TEST_F(IpodBridgeTest, AnIpodPausedOnItsWheelIsAskedItsPlayOnceItsNoticesStop)
+{
+    SetUpLink();
+    CDataNode* songs = Child(root.get(), u"노래");
+    Load(songs);
+    PlaySong(songs, 0);
+    Reports();
+    Sent();
+    constexpr int kPausedNow = static_cast<int>(BridgeReport::PausedNow);
+    constexpr int kFailure = static_cast<int>(BridgeReport::Failure);
+    const Frames asked{Frame(IpodCommand::GetPlayStatus)};
+    // Idle passes (each a read that waits, so the clock moves) until the
+    // report comes; every report seen meanwhile is kept.
+    std::vector<int> seen;
+    const auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 20000 && !done(); ++i) {
+            bridge->Execute();
+            const std::vector<int> more = Reports();
+            seen.insert(seen.end(), more.begin(), more.end());
+        }
+        return done();
+    };
+
+    ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Toggle));
+    EXPECT_TRUE(until([&] { return Has(seen, kPausedNow); })) << "the wheel's pause was not seen";
+    EXPECT_EQ(Sent(), asked);
+    EXPECT_EQ(bridge->MainState(), 0);
+    ASSERT_EQ(bridge->Pause(), 1) << "the tap was refused";
+    Run();
+    EXPECT_TRUE(ipod->Current()->playing) << "the tap after the wheel's pause did not play";
+
+    // The question unanswered holds no lane and fails nothing; answered
+    // the next time, it reports the pause.
+    seen.clear();
+    AddFault(sim::FaultWhen::Frame, 0x1C, sim::FaultWhat::Silence);
+    ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Toggle));
+    Frames sent;
+    EXPECT_TRUE(until([&] {
+        const Frames more = Sent();
+        sent.insert(sent.end(), more.begin(), more.end());
+        return std::find(sent.begin(), sent.end(), asked[0]) != sent.end();
+    })) << sent.size();
+    EXPECT_EQ(bridge->MainState(), 0);
+    EXPECT_FALSE(Has(seen, kFailure));
+    EXPECT_FALSE(Has(seen, kPausedNow));
+    EXPECT_TRUE(until([&] { return Has(seen, kPausedNow); }));
 }
 
 // The source let go at power off: the model asks the iPod to stop, the
