@@ -69,28 +69,48 @@ inline std::vector<std::uint8_t> WaitForStill(const std::string& root, const std
     return still ? last : std::vector<std::uint8_t>{};
 }
 
-// Touches the screen at (x, y) and waits until the unit's window took the
-// touch: it logs a user event for each touch it takes, in the unit's
-// output the test keeps in `log`. A test that touches again only after
-// that never leaves a second touch waiting in the queue, to land on the
-// screen the first one opens. False when the touch was not taken within the
-// suites' limit.
+// How often the unit's output (the file `log`) holds the text.
+inline std::size_t CountIn(const std::string& log, const std::string& text)
+{
+    std::ifstream file(log, std::ios::binary);
+    const std::string output{std::istreambuf_iterator<char>(file), {}};
+    std::size_t count = 0;
+    for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+// Touches the screen at (x, y) until the unit's window took the touch: it
+// logs a user event for each touch that reached it, in the unit's output
+// the test keeps in `log`, after its frame has handled the press. The frame
+// drops a press that waited in the queue past its busy limit, or came
+// before the last press's change was drawn (a loaded machine), and logs the
+// drop first: only such a touch is touched again, never one still on its
+// way. A test that touches again only after that never leaves a second
+// touch waiting in the queue, to land on the screen the first one opens.
+// False when no touch was taken within the suites' limit.
 inline bool TouchTaken(const std::string& root, const std::string& log, int x, int y)
 {
-    const auto taken = [&log] {
-        std::ifstream file(log, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(file), {}};
-        const std::string line = "[CMainWnd] : OccurUserEvent()";
-        std::size_t count = 0;
-        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-            ++count;
-        return count;
-    };
-    const std::size_t before = taken();
-    std::string reply;
-    if (!platform::UnitRequestAt(root, {"board", "tap", std::to_string(x), std::to_string(y)}, &reply, 2000))
-        return false;
-    return WaitUntil([&] { return taken() > before; }, testwait::kLimit, std::chrono::milliseconds(50));
+    const std::string event = "[CMainWnd] : OccurUserEvent()";
+    const std::string dropped = "[BUSY] DoLButtonDown() : return by";
+    const auto end = std::chrono::steady_clock::now() + testwait::kLimit;
+    while (std::chrono::steady_clock::now() < end) {
+        const std::size_t events = CountIn(log, event);
+        const std::size_t drops = CountIn(log, dropped);
+        // The unit answers the touch once it has queued it: late on a
+        // loaded machine, but a touch given up on might still come.
+        std::string reply;
+        const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(testwait::kLimit);
+        if (!platform::UnitRequestAt(root, {"board", "tap", std::to_string(x), std::to_string(y)}, &reply,
+                                     static_cast<DWORD>(limit.count())))
+            return false;
+        if (!WaitUntil([&] { return CountIn(log, event) > events; }, end - std::chrono::steady_clock::now(),
+                       std::chrono::milliseconds(50)))
+            return false;
+        if (CountIn(log, dropped) == drops)
+            return true;
+    }
+    return false;
 }
 
 } // namespace unitscreen

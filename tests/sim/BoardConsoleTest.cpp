@@ -145,30 +145,35 @@ protected:
     }
 
     // A touch of the menu and how long to wait after it for what it
-    // brings.
+    // brings (a retry's while: a row's button touched before its row
+    // turned to the front brings nothing).
     struct MenuTouch {
         int x, y, waitSeconds;
     };
     // From the screen shown through the 3D menu: the menu opened by the
-    // screens' mode button whenever it is not shown (it leaves by itself
-    // after 5 s without a touch), then the touches in turn, each once the
-    // window took the one before (none waits in the queue for the screen
-    // the one before opens), until the unit's output holds the chosen text
-    // that many times. The menu takes touches once it is up, a row's
-    // buttons once the row has turned to the front, so the round is
-    // repeated; bounded in all, as a loaded machine's menu may take a touch
-    // late.
+    // screens' mode button whenever it is not the view the unit activated
+    // last (it leaves by itself after 5 s without a touch), then the
+    // touches in turn, each once the window took the one before (none
+    // waits in the queue for the screen the one before opens), until the
+    // unit's output holds the chosen text that many times. A row's buttons
+    // take touches once the row has turned to the front, so the round is
+    // repeated, within three of the suites' limits in all. Once the mode
+    // button's touch is taken, the menu is waited for until it is
+    // activated: on a loaded machine it loads its pictures for seconds
+    // first, and a touch there meanwhile would meet the menu's own back
+    // button.
     bool ChooseInMenu(const std::vector<MenuTouch>& touches, const std::string& chosen, int times)
     {
         const std::string log = m_folder.Path() + "/wren.txt";
-        const auto end = std::chrono::steady_clock::now() + kPatience * 3;
-        while (CountInLog(chosen) < times && std::chrono::steady_clock::now() < end) {
-            std::string status;
-            if (Console({"status"}, &status) != 0 || status.find("\nview 3101\n") == std::string::npos) {
-                const int menus = CountInLog("fidMain=[3101]");
+        const std::string activated = "ViewActivated() : view=[";
+        const std::string menu = activated + "3101]";
+        const auto round = [&] {
+            const std::string output = ReadText(log);
+            if (output.compare(std::min(output.rfind(activated), output.size()), menu.size(), menu) != 0) {
+                const int menus = CountInLog(menu);
                 if (unitscreen::TouchTaken(Root(), log, 731, 38))
-                    WaitForLog("fidMain=[3101]", menus + 1, std::chrono::seconds(5));
-                continue;
+                    WaitForLog(menu, menus + 1);
+                return CountInLog(chosen) >= times;
             }
             for (const MenuTouch& touch : touches) {
                 if (!unitscreen::TouchTaken(Root(), log, touch.x, touch.y))
@@ -176,17 +181,14 @@ protected:
                 if (touch.waitSeconds > 0 && WaitForLog(chosen, times, std::chrono::seconds(touch.waitSeconds)))
                     break;
             }
-        }
-        return CountInLog(chosen) >= times;
+            return CountInLog(chosen) >= times;
+        };
+        return WaitUntil(round, kPatience * 3);
     }
 
     int CountInLog(const std::string& text)
     {
-        const std::string log = ReadText(m_folder.Path() + "/wren.txt");
-        int count = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
-            ++count;
-        return count;
+        return static_cast<int>(unitscreen::CountIn(m_folder.Path() + "/wren.txt", text));
     }
 
     // Waits until the console's answer to the arguments holds the text.
@@ -216,14 +218,21 @@ protected:
         return false;
     }
 
-    // The screen as the console saves it (0x00RRGGBB, row by row).
+    // The screen as the console saves it (0x00RRGGBB, row by row). The
+    // console gives up on a unit that does not answer within its own
+    // while, which a loaded machine's unit may take for its picture: asked
+    // again then, within the suites' limit.
     std::vector<std::uint32_t> Screenshot(const std::string& name)
     {
         const std::string path = m_folder.Path() + "/" + name;
         std::vector<std::uint32_t> rgb;
         int width = 0, height = 0;
-        EXPECT_EQ(0, Console({"screenshot", path}));
-        EXPECT_TRUE(platform::ReadPng(path, width, height, rgb));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return Console({"screenshot", path}) == 0 && platform::ReadPng(path, width, height, rgb);
+            },
+            kPatience, std::chrono::milliseconds(100)))
+            << "no screenshot";
         EXPECT_EQ(800 * 480, width * height);
         return rgb;
     }
@@ -305,15 +314,14 @@ protected:
         // touch when it has hidden meanwhile) and its scan button. The notice
         // is up once its frame's bluish grey edge shows at its left (the
         // video rectangle under it is the colour key).
-        bool up = false;
-        for (int tries = 0; tries < 100 && !up; ++tries) {
-            const std::vector<std::uint32_t> rgb = Screenshot("notice.png");
-            const std::uint32_t edge = rgb.size() == 800u * 480u ? rgb[240 * 800 + 139] : 0;
-            const int r = static_cast<int>(edge >> 16 & 0xFF), b = static_cast<int>(edge & 0xFF);
-            up = r >= 0x38 && r <= 0x50 && b >= r + 0x18 && b <= 0x70;
-            if (!up)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        const bool up = WaitUntil(
+            [&] {
+                const std::vector<std::uint32_t> rgb = Screenshot("notice.png");
+                const std::uint32_t edge = rgb.size() == 800u * 480u ? rgb[240 * 800 + 139] : 0;
+                const int r = static_cast<int>(edge >> 16 & 0xFF), b = static_cast<int>(edge & 0xFF);
+                return r >= 0x38 && r <= 0x50 && b >= r + 0x18 && b <= 0x70;
+            },
+            kPatience, std::chrono::milliseconds(100));
         ASSERT_TRUE(up) << "no notice of the empty store";
         const std::vector<std::uint8_t> notice = unitscreen::WaitForStill(Root(), {});
         EXPECT_EQ(0, Console({"tap", "400", "364"}));
@@ -368,23 +376,31 @@ protected:
         ASSERT_TRUE(shown()) << status;
     }
 
-    // Presses the key until the unit's status holds the text. The frame
-    // drops a key that waited in its queue past its busy limit (a loaded
-    // machine) and logs it; only such a press is pressed again, never one
-    // still on its way.
-    bool PressUntilStatus(const std::string& key, const std::string& text)
+    // Presses the key until the condition holds. The frame drops a key that
+    // waited in its queue past its busy limit (a loaded machine) and logs
+    // it; only such a press is pressed again, never one still on its way.
+    bool PressUntil(const std::string& key, const std::function<bool()>& holds)
     {
         const std::string dropped = "[BUSY] NotifyExtKey() : return by Busy";
-        std::string status;
-        const auto shows = [&] { return Console({"status"}, &status) == 0 && status.find(text) != std::string::npos; };
-        for (int tries = 0; tries < 10; ++tries) {
+        bool held = false;
+        for (int tries = 0; tries < 10 && !held; ++tries) {
             const int drops = CountInLog(dropped);
             EXPECT_EQ(0, Console({"key", key}));
-            WaitUntil([&] { return shows() || CountInLog(dropped) > drops; }, kPatience, std::chrono::milliseconds(50));
-            if (status.find(text) != std::string::npos || CountInLog(dropped) == drops)
+            WaitUntil([&] { return (held = holds()) || CountInLog(dropped) > drops; }, kPatience,
+                      std::chrono::milliseconds(50));
+            if (CountInLog(dropped) == drops)
                 break;
         }
-        if (shows())
+        // What the key brought may already be over (a box that closes by
+        // itself): held once is enough.
+        return held;
+    }
+    // Presses the key until the unit's status holds the text.
+    bool PressUntilStatus(const std::string& key, const std::string& text)
+    {
+        std::string status;
+        if (PressUntil(key,
+                       [&] { return Console({"status"}, &status) == 0 && status.find(text) != std::string::npos; }))
             return true;
         ADD_FAILURE() << "pressed " << key << " for \"" << text << "\" in:\n" << status;
         return false;
@@ -696,12 +712,12 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
 
     // The screen is drawn: no colour key shows anywhere.
     std::vector<std::uint32_t> radio;
-    for (int tries = 0; tries < 100; ++tries) {
-        radio = Screenshot("radio.png");
-        if (!radio.empty() && std::count(radio.begin(), radio.end(), 0xFF00FFu) == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    WaitUntil(
+        [&] {
+            radio = Screenshot("radio.png");
+            return !radio.empty() && std::count(radio.begin(), radio.end(), 0xFF00FFu) == 0;
+        },
+        kPatience, std::chrono::milliseconds(100));
     ASSERT_FALSE(radio.empty());
     EXPECT_EQ(std::count(radio.begin(), radio.end(), 0xFF00FFu), 0);
 
@@ -747,12 +763,12 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     // The menu is drawn: once its first frame is there, the colour key of
     // the windows above it shows nowhere.
     std::vector<std::uint32_t> menu;
-    for (int tries = 0; tries < 100; ++tries) {
-        menu = Screenshot("menu.png");
-        if (!menu.empty() && std::count(menu.begin(), menu.end(), 0xFF00FFu) == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    WaitUntil(
+        [&] {
+            menu = Screenshot("menu.png");
+            return !menu.empty() && std::count(menu.begin(), menu.end(), 0xFF00FFu) == 0;
+        },
+        kPatience, std::chrono::milliseconds(100));
     EXPECT_EQ(std::count(menu.begin(), menu.end(), 0xFF00FFu), 0);
     // Nothing has played: FFmpeg's libraries are not in the unit's memory
     // (they come with the first file played).
@@ -788,8 +804,7 @@ TEST_F(BoardConsole, TheScreenShownLastComesBackAfterARestart)
     ChooseSource(650, 150); // Bluetooth
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5361\n"));
     const std::vector<std::uint32_t> history{FID_FM, FID_BLUETOOTH, 0, 0, 0};
-    for (int tries = 0; tries < 100 && KeptHistory() != history; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitUntil([&] { return KeptHistory() == history; }, kPatience, std::chrono::milliseconds(50));
     EXPECT_EQ(KeptHistory(), history);
 
     StopWren();
@@ -895,16 +910,15 @@ TEST_F(BoardConsole, TheDmbScreenScansAndShowsAndPlaysTheChannelAlsoAfterARestar
     // The test card fills the video rectangle (the whole screen): its grey
     // bar at the top left, where the screen's own picture is the colour key
     // or the bar's dark background.
-    bool grey = false;
-    for (int tries = 0; tries < 100 && !grey; ++tries) {
-        const std::vector<std::uint32_t> rgb = Screenshot("dmb.png");
-        const std::uint32_t pixel = rgb.size() == 800u * 480u ? rgb[200 * 800 + 40] : 0;
-        const int r = static_cast<int>(pixel >> 16 & 0xFF), g = static_cast<int>(pixel >> 8 & 0xFF),
-                  b = static_cast<int>(pixel & 0xFF);
-        grey = r > 0x90 && std::abs(r - g) < 16 && std::abs(g - b) < 16;
-        if (!grey)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const bool grey = WaitUntil(
+        [&] {
+            const std::vector<std::uint32_t> rgb = Screenshot("dmb.png");
+            const std::uint32_t pixel = rgb.size() == 800u * 480u ? rgb[200 * 800 + 40] : 0;
+            const int r = static_cast<int>(pixel >> 16 & 0xFF), g = static_cast<int>(pixel >> 8 & 0xFF),
+                      b = static_cast<int>(pixel & 0xFF);
+            return r > 0x90 && std::abs(r - g) < 16 && std::abs(g - b) < 16;
+        },
+        kPatience, std::chrono::milliseconds(100));
     EXPECT_TRUE(grey);
     EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
     EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound MBC level 55\n"));
@@ -1391,8 +1405,7 @@ TEST_F(BoardConsole, TheVolumeBoxComesAtEveryChangeAlsoOverTheMapBesideAPip)
     ASSERT_TRUE(platform::ReadPng(std::string(WREN_TEST_DATA) + "/VolumeOSDTest/Box25.png", width, height, reference));
     const auto boxShown = [&] { return Cut(Screenshot("volume.png"), left) == Cut(reference, left); };
     const auto comesAndGoes = [&](const char* where) {
-        EXPECT_EQ(0, Console({"key", "vol-up"}));
-        EXPECT_TRUE(WaitForReference("VolumeOSDTest/Box25.png", left)) << "no box " << where;
+        EXPECT_TRUE(PressUntil("vol-up", boxShown)) << "no box " << where;
         bool gone = false;
         for (const auto end = std::chrono::steady_clock::now() + kPatience;
              !gone && std::chrono::steady_clock::now() < end;)
@@ -1409,14 +1422,12 @@ TEST_F(BoardConsole, TheVolumeBoxComesAtEveryChangeAlsoOverTheMapBesideAPip)
     ASSERT_NO_FATAL_FAILURE(ShowTheMap());
     ASSERT_TRUE(PressUntilStatus("av-navi", "\nview 5202\n"));
     std::string status;
-    for (int tries = 0; tries < 10 && status.find("\nview 3001\n") == std::string::npos; ++tries) {
-        unitscreen::TouchTaken(Root(), log, 730, 108);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (Console({"status"}, &status) == 0 && status.find("\nview 3001\n") == std::string::npos
-               && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_NE(status.find("\nview 3001\n"), std::string::npos) << status;
+    const auto onTheMap
+        = [&] { return Console({"status"}, &status) == 0 && status.find("\nview 3001\n") != std::string::npos; };
+    for (int tries = 0; tries < 3 && !onTheMap(); ++tries)
+        if (unitscreen::TouchTaken(Root(), log, 730, 108))
+            WaitUntil(onTheMap, kPatience, std::chrono::milliseconds(100));
+    ASSERT_TRUE(onTheMap()) << status;
     for (int i = 0; i < 2; ++i)
         comesAndGoes("over the map beside the PIP");
 }
@@ -1628,27 +1639,7 @@ TEST_F(BoardConsole, TheFrontCameraShowsItsStreetAndItsShotReachesTheNavigation)
     // The camera on, its street: the picture fills the screen and moves.
     EXPECT_EQ(0, Console({"camera", "front", "on"}));
     EXPECT_EQ(0, Console({"camera", "front", "scene", "street"}));
-    auto middle = [](const std::vector<std::uint32_t>& rgb) {
-        std::vector<std::uint32_t> cut;
-        for (int y = 200; y < 400 && rgb.size() == 800u * 480u; y += 8)
-            for (int x = 100; x < 600; x += 8)
-                cut.push_back(rgb[y * 800 + x]);
-        return cut;
-    };
-    std::vector<std::uint32_t> first;
-    bool moving = false;
-    for (int tries = 0; tries < 100 && !moving; ++tries) {
-        const std::vector<std::uint32_t> cut = middle(Screenshot("front.png"));
-        const bool street = !cut.empty() && std::count(cut.begin(), cut.end(), 0xF800F8u) == 0
-            && std::count(cut.begin(), cut.end(), cut.front()) < static_cast<long>(cut.size());
-        if (street && first.empty())
-            first = cut;
-        else if (street && cut != first)
-            moving = true;
-        if (!moving)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(moving) << "the street did not show";
+    EXPECT_TRUE(WaitForAMovingPicture(Box{100, 200, 600, 400})) << "the street did not show";
 
     // The shot: a JPEG on the card that decodes, and the notice 1180.
     const fs::path photos = fs::path(Root()) / "Storage Card" / "Quickroute_Lumo" / "UserData" / "MyPhoto";
@@ -1665,23 +1656,9 @@ TEST_F(BoardConsole, TheFrontCameraShowsItsStreetAndItsShotReachesTheNavigation)
     EXPECT_TRUE(WaitForConsole({"navi"}, "1180"));
     // A shot whose file is still being written (a tap again under load, or
     // the position stamped in) decodes once it is whole.
-    platform::PictureInfo info;
-    bool decoded = false;
-    for (int tries = 0; tries < 50 && !decoded; ++tries) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(photos)) {
-            EXPECT_EQ(entry.path().filename().string().rfind("CAPTURE_", 0), 0u);
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            platform::Picture picture;
-            decoded = decoded
-                || platform::DecodePicture(bytes.data(), bytes.size(), {}, info, picture)
-                    == platform::PictureStatus::Ok;
-        }
-        if (!decoded)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(decoded) << "no shot in " << photos << " decodes";
-    EXPECT_EQ(info.width, 720);
+    for (const fs::directory_entry& entry : fs::directory_iterator(photos))
+        EXPECT_EQ(entry.path().filename().string().rfind("CAPTURE_", 0), 0u);
+    EXPECT_EQ(WaitForAPictureIn(photos), 720) << "no shot in " << photos << " decodes";
 
     // The camera off: the menu's front button is grey.
     EXPECT_EQ(0, Console({"camera", "front", "off"}));
@@ -2106,7 +2083,8 @@ protected:
         int buttonX = 0, buttonY = 0;
     };
 
-    bool Shows(const Page& page)
+    // Whether the screen (taken now when not given) shows the page.
+    bool Shows(const Page& page, const std::vector<std::uint32_t>& screen = {})
     {
         std::vector<std::uint32_t> expected;
         int width = 0, height = 0;
@@ -2115,7 +2093,7 @@ protected:
             ADD_FAILURE() << "no reference " << page.reference;
             return false;
         }
-        return Cut(Screenshot("page.png"), page.box) == Cut(expected, page.box);
+        return Cut(screen.empty() ? Screenshot("page.png") : screen, page.box) == Cut(expected, page.box);
     }
 
     bool DeckShows(const std::string& text)
@@ -2132,12 +2110,18 @@ protected:
 
     // Presses (x, y) on the page until `done`. Before each press the page's
     // panel is made to show: a video page's panel hides 5 s after the last
-    // touch and a touch on the picture toggles it, so the picture is
-    // touched only while the panel is not seen, and the button is pressed
-    // only once it is. A press that met the picture (the panel hid just
-    // before it) brought the panel and is made again; one that met the
-    // button is given time for the deck's answer first. A panel that comes
-    // through a button of its own has that button touched once it shows.
+    // touch and a touch on the picture toggles it, while one look at the
+    // screen takes seconds on a loaded machine. So the screen is looked at
+    // once: when neither the panel nor the button that brings it (the DVD
+    // video page's menu button) shows, the picture is touched, then that
+    // button, then (x, y), each as soon as the window took the one before:
+    // a touch taken on the picture when no panel showed brings it at once.
+    // What was waited for may come with the panel the picture's touch
+    // brings (a page reached by the press before, whose panel had hidden):
+    // asked for before the next touch. A press on the button is given the
+    // suites' limit for the deck's answer, and made again only when the
+    // window did not take it: a late answer must not meet a second press
+    // (fast forward's second press is the next speed).
     bool Press(const Page& page, int x, int y, const std::function<bool()>& done)
     {
         const std::string log = m_folder.Path() + "/wren.txt";
@@ -2145,23 +2129,18 @@ protected:
         while (std::chrono::steady_clock::now() < end) {
             if (done())
                 return true;
-            if (!Shows(page)) {
-                // What was waited for may come with the panel the touch
-                // brings (a page reached by the press before, whose panel
-                // had hidden): seen at once, before the panel hides again.
-                bool met = false;
-                const bool button = page.button && Shows(*page.button);
-                const bool taken = button ? unitscreen::TouchTaken(Root(), log, page.buttonX, page.buttonY)
-                                          : unitscreen::TouchTaken(Root(), log, 300, 200);
-                if (taken)
-                    Within(std::chrono::seconds(10), [&] {
-                        return (met = done()) || Shows(page) || (!button && page.button && Shows(*page.button));
-                    });
-                if (met)
-                    return true;
-                continue;
+            const std::vector<std::uint32_t> screen = Screenshot("page.png");
+            if (!Shows(page, screen)) {
+                if (!page.button || !Shows(*page.button, screen)) {
+                    if (!unitscreen::TouchTaken(Root(), log, 300, 200))
+                        continue;
+                    if (done())
+                        return true;
+                }
+                if (page.button && !unitscreen::TouchTaken(Root(), log, page.buttonX, page.buttonY))
+                    continue;
             }
-            if (unitscreen::TouchTaken(Root(), log, x, y) && Within(std::chrono::seconds(20), done))
+            if (unitscreen::TouchTaken(Root(), log, x, y) && Within(kPatience, done))
                 return true;
         }
         return done();
@@ -2315,6 +2294,9 @@ TEST_F(BoardConsoleDisc, ADvdsControlBarReachesTheDeck)
     EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
     ASSERT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
+    // The video page with the film: the deck may play before the page
+    // shows on a loaded machine, and touches before then meet another page.
+    ASSERT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
 
     ASSERT_NO_FATAL_FAILURE(WalkTheTransport(bar, "chapter"));
     ASSERT_TRUE(PressUntilTheDeck(bar, 423, 446, ", playing, forward x2, "));
@@ -2339,6 +2321,9 @@ TEST_F(BoardConsoleDisc, TheDvdsInformationPopupGoesAtATouchOnIt)
     EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
     ASSERT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
+    // The video page with the film: the deck may play before the page
+    // shows on a loaded machine, and touches before then meet another page.
+    ASSERT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
 
     for (const POINT touch : {POINT{400, 240}, POINT{150, 370}}) {
         SCOPED_TRACE(std::to_string(touch.x));

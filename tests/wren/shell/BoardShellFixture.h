@@ -24,6 +24,7 @@
 #include "tests/common/FrameWindow.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempUnit.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/wren/shell/ShellStandIn.h"
 
 #include <gtest/gtest.h>
@@ -102,12 +103,15 @@ protected:
             Run(100);
         // The program starts in real time: on a loaded machine its report
         // may come after the unit's clock ran that far, so the clock goes on
-        // at a slower pace for up to 30 s more.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (core->Screen().nMode != ViewMode::Run && std::chrono::steady_clock::now() < limit) {
-            Run(100);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        // at a slower pace, within the suites' limit.
+        WaitUntil(
+            [&] {
+                if (core->Screen().nMode == ViewMode::Run)
+                    return true;
+                Run(100);
+                return false;
+            },
+            testwait::kLimit, std::chrono::milliseconds(10));
         ASSERT_EQ(core->Screen().nMode, ViewMode::Run);
     }
     // From the FM screen the unit runs after its intro to the 3D menu, by a
@@ -126,14 +130,14 @@ protected:
     bool MapShown()
     {
         constexpr std::uint32_t kColourKey = 0xFF00FF;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (screenshot::CaptureScreen().At(5, 5) == kColourKey) {
-            if (std::chrono::steady_clock::now() > limit)
+        return WaitUntil(
+            [&] {
+                if (screenshot::CaptureScreen().At(5, 5) != kColourKey)
+                    return true;
+                Pump();
                 return false;
-            Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+            },
+            testwait::kLimit, std::chrono::milliseconds(5));
     }
     // The messages handled as the application's loop handles them (it
     // keeps each one's time: a key is judged by it), and the board's timed
@@ -158,18 +162,19 @@ protected:
             clock.Advance(static_cast<std::uint64_t>(m_stepMs));
         }
     }
-    // Lets the unit run until done holds, for at most the given real time:
-    // a loaded machine runs the unit's steps late, not wrongly.
-    bool RunUntil(const std::function<bool()>& done, int seconds = 20)
+    // Lets the unit run until done holds, within the suites' limit of real
+    // time (a shorter one only before a retry): a loaded machine runs the
+    // unit's steps late, not wrongly.
+    bool RunUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration limit = testwait::kLimit)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
+        return WaitUntil(
+            [&] {
+                if (done())
+                    return true;
+                Run(50);
                 return false;
-            Run(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+            },
+            limit, std::chrono::milliseconds(1));
     }
     // A tap through the board's console.
     std::string Tap(int x, int y) { return board->Run({"tap", std::to_string(x), std::to_string(y)}); }
@@ -182,14 +187,8 @@ protected:
         IxThread* worker = BluetoothWorker();
         if (!worker)
             return;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!worker->IsAtRest()) {
-            if (std::chrono::steady_clock::now() > limit) {
-                ADD_FAILURE() << "the Bluetooth bridge's worker never rested";
-                return;
-            }
-            std::this_thread::yield();
-        }
+        if (!WaitUntil([worker] { return worker->IsAtRest(); }, testwait::kLimit, std::chrono::microseconds(50)))
+            ADD_FAILURE() << "the Bluetooth bridge's worker never rested";
     }
     // The Bluetooth bridge's worker once the model exists; its sleeps are
     // made to wait for the clock.

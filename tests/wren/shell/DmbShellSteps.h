@@ -9,6 +9,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/screens/broadcast/BroadcastCodes.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,21 @@ template <class Fixture> class DmbShellSteps : public Fixture {
 protected:
     using Fixture::Fixture;
 
-    // Lets the unit run until done() holds: at most 60 s of its clock, and
-    // at least 30 s of real time, as the board's threads answer in real
-    // time (slowly on a loaded machine).
+    // Lets the unit run until done() holds: 60 s of its clock, then on
+    // within the suites' limit of real time, as the board's threads answer
+    // in real time (slowly on a loaded machine).
     bool Until(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (int ms = 0; !done() && (ms < 60000 || std::chrono::steady_clock::now() < end); ms += 100) {
+        for (int ms = 0; ms < 60000 && !done(); ms += 100)
             this->Run(100);
-            if (ms >= 60000)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return done();
+        return WaitUntil(
+            [&] {
+                if (done())
+                    return true;
+                this->Run(100);
+                return false;
+            },
+            testwait::kLimit, std::chrono::milliseconds(10));
     }
     void Console(const std::vector<std::string>& words, int ms = 500)
     {

@@ -153,7 +153,7 @@ protected:
         BoardShellFixture::TearDown();
         CMediaFileModel::SetEngineFactory({});
     }
-    bool RunUntil(const std::function<bool()>& done) { return BoardShellFixture::RunUntil(done, 60); }
+    bool RunUntil(const std::function<bool()>& done) { return BoardShellFixture::RunUntil(done); }
 
     TempFolder card{"wren-dualzonemovie-card"};
     platform::media::FakeMediaEngine::Script script;

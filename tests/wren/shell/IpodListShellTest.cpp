@@ -55,20 +55,6 @@ protected:
         devices::XxiPodBridge::ResetModeEntered();
         CiPodModel::ClearSharedState();
     }
-    // Runs the unit until the condition holds, at most a minute of the
-    // machine's time however far the unit's clock moved meanwhile: the
-    // iPod's worker answers on its own thread.
-    template <class Condition> bool RunUntil(Condition condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Run(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     std::string Status() { return board->Run({"status"}); }
     void Tap(int x, int y)
     {

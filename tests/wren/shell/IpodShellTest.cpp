@@ -42,6 +42,7 @@
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/TestPaths.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -72,19 +73,21 @@ protected:
 
     // Runs the unit until the condition holds, its clock at most the time
     // given. The iPod's bridges and the board answer in real time: once the
-    // unit's time is spent, its messages are still handled for up to 30 s of
-    // real time, so a loaded machine's late replies count but no timer of
-    // the unit runs past the bound.
+    // unit's time is spent, its messages are still handled within the
+    // suites' limit of real time, so a loaded machine's late replies count
+    // but no timer of the unit runs past the bound.
     template <class Condition> bool RunUntil(Condition condition, int ms)
     {
         for (int done = 0; done < ms && !condition(); done += 100)
             Run(100);
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition() && std::chrono::steady_clock::now() < limit) {
-            Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return condition();
+        return WaitUntil(
+            [&] {
+                if (condition())
+                    return true;
+                Pump();
+                return false;
+            },
+            testwait::kLimit, std::chrono::milliseconds(5));
     }
     std::string Status() { return board->Run({"status"}); }
     void Console(const std::vector<std::string>& words, int ms = 500)
@@ -106,8 +109,9 @@ protected:
             : std::u16string();
     }
     // Runs the unit a step at a time, the board's and the bridges' threads
-    // running beside it, until the condition holds or a minute went by.
-    bool Await(const std::function<bool()>& done) { return BoardShellFixture::RunUntil(done, 60); }
+    // running beside it, until the condition holds or the suites' limit went
+    // by.
+    bool Await(const std::function<bool()>& done) { return BoardShellFixture::RunUntil(done); }
     // Touches the point, after the step before, until the condition holds:
     // a touch that a view on its way took, or that only brought a panel
     // back, is made again (for a minute at most).

@@ -110,7 +110,7 @@ protected:
     {
         ASSERT_EQ(board->Run({"key", "vol-up", "--hold", "100"}), "OK");
         // The key reaches the unit through the board's threads: waited for.
-        ASSERT_TRUE(RunUntil([&] { return BoxShown(); }, 5));
+        ASSERT_TRUE(RunUntil([&] { return BoxShown(); }));
         const int step = core->GetModelCenter()->GetVolumeStep(ZONE_MAIN);
         EXPECT_EQ(Status("volume").rfind("volume " + std::to_string(step) + " ", 0), 0u) << Status("volume");
         Run(900);
@@ -335,8 +335,7 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsThePlayingDvdsChapterOnTheDiscBar)
     ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
     CDVDModel* dvd = GetDVDModel();
     ASSERT_NE(dvd, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && dvd->IsPlaying(); }, 60))
-        << board->Run({"disc"});
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && dvd->IsPlaying(); })) << board->Run({"disc"});
     ASSERT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_MAIN), MODELID_DVD);
 
     // The map comes back over the film (a loaded unit may take the key
@@ -344,19 +343,19 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsThePlayingDvdsChapterOnTheDiscBar)
     const auto onTheMap = [&] { return core->Screen().fidNavi > 0; };
     for (int presses = 0; presses < 3 && !onTheMap(); ++presses) {
         ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
-        RunUntil(onTheMap, 20);
+        RunUntil(onTheMap, std::chrono::seconds(20));
     }
     ASSERT_TRUE(onTheMap()) << Status("view");
     COverlaySheet* osd = core->Osd().GetOsdLayer();
     ASSERT_NE(osd, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return dynamic_cast<COSDDiscView*>(osd->GetActivePage()) != nullptr; }, 60))
+    ASSERT_TRUE(RunUntil([&] { return dynamic_cast<COSDDiscView*>(osd->GetActivePage()) != nullptr; }))
         << osd->GetPage();
     Run(OSD_TIMEOUT + 500);
     ASSERT_FALSE(osd->IsShown());
 
     // The seek key: the second chapter plays, and the bar tells it.
     ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return osd->IsShown() && BarText(MSC_TRACKNUMBER) == "2/3"; }, 60))
+    ASSERT_TRUE(RunUntil([&] { return osd->IsShown() && BarText(MSC_TRACKNUMBER) == "2/3"; }))
         << osd->IsShown() << " " << BarText(MSC_TRACKNUMBER) << "\n"
         << board->Run({"disc"});
     EXPECT_TRUE(BarShows(OSDDISC_TITLELABEL));

@@ -22,6 +22,7 @@
 #include "tests/common/Screenshot.h"
 #include "tests/common/StderrCapture.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -56,15 +57,17 @@ protected:
     // Runs until the deck's operation flag is the value: the deck's notice
     // may come through the board's threads later than the clock's steps
     // (bounded in real time, so that a notice that never comes fails).
-    template <typename Done> bool RunUntil(Done done, int seconds = 10)
+    template <typename Done> bool RunUntil(Done done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         Run(100);
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            Run(20);
-        }
-        return done();
+        return WaitUntil(
+            [&] {
+                if (done())
+                    return true;
+                Run(20);
+                return false;
+            },
+            testwait::kLimit, std::chrono::milliseconds(5));
     }
     bool RunUntilOperation(int value)
     {
@@ -80,13 +83,11 @@ protected:
     // this thread's queue.
     bool RunUntilDeckAnswered()
     {
-        const bool answered = RunUntil(
-            [] {
-                IxDVDModel* dvd = CTiltDisc::DvdModel();
-                auto* bridge = dvd ? dynamic_cast<devices::IxDVDBridge*>(dvd->GetBridge()) : nullptr;
-                return bridge && bridge->State() == devices::DvdState::NoDisc;
-            },
-            60);
+        const bool answered = RunUntil([] {
+            IxDVDModel* dvd = CTiltDisc::DvdModel();
+            auto* bridge = dvd ? dynamic_cast<devices::IxDVDBridge*>(dvd->GetBridge()) : nullptr;
+            return bridge && bridge->State() == devices::DvdState::NoDisc;
+        });
         Run(200);
         return answered;
     }
@@ -378,15 +379,12 @@ TEST_F(TiltShell, TheTiltScreensDiscButtonSendsTheDiscOutAndTheScreenComesBack)
     const int start = Motor().angle;
     OpenTiltScreen();
     Tap(540, 202);
-    EXPECT_TRUE(RunUntil(
-        [this] {
-            return Motor().angle == sim::CMicomTilt::kDiscAngle2 && !core->Tilt().Disc().IsEjectPending()
-                && GetUnitLink().Get(UnitState::DiscState) == static_cast<int>(BoardDiscValue::Opening);
-        },
-        60))
-        << board->Micom().Tilt().Describe();
+    EXPECT_TRUE(RunUntil([this] {
+        return Motor().angle == sim::CMicomTilt::kDiscAngle2 && !core->Tilt().Disc().IsEjectPending()
+            && GetUnitLink().Get(UnitState::DiscState) == static_cast<int>(BoardDiscValue::Opening);
+    })) << board->Micom().Tilt().Describe();
     board->Connection().SetDisc(BoardDiscValue::Removed);
-    EXPECT_TRUE(RunUntil([this, start] { return Motor().angle == start && Motor().moving == 0; }, 60))
+    EXPECT_TRUE(RunUntil([this, start] { return Motor().angle == start && Motor().moving == 0; }))
         << board->Micom().Tilt().Describe();
 }
 
@@ -414,14 +412,11 @@ TEST_F(TiltShell, TheTiltKeyHeldSendsTheDiscOutOnceTheMoveHasEnded)
         EXPECT_TRUE(core->Tilt().Disc().IsEjectPending() || core->Tilt().Disc().IsForcedEject());
         // The move's end and the deck's answer come through the board's
         // threads, late on a loaded machine.
-        EXPECT_TRUE(RunUntil(
-            [this, &c] {
-                return Motor().angle == sim::CMicomTilt::kDiscAngle2 && !core->Tilt().Disc().IsEjectPending()
-                    && !core->Tilt().Disc().IsForcedEject() && GetUnitLink().Get(UnitState::DiscState) == c.discState
-                    && CExDeviceTilt::IsDVDOperation() == c.operation;
-            },
-            60))
-            << board->Micom().Tilt().Describe();
+        EXPECT_TRUE(RunUntil([this, &c] {
+            return Motor().angle == sim::CMicomTilt::kDiscAngle2 && !core->Tilt().Disc().IsEjectPending()
+                && !core->Tilt().Disc().IsForcedEject() && GetUnitLink().Get(UnitState::DiscState) == c.discState
+                && CExDeviceTilt::IsDVDOperation() == c.operation;
+        })) << board->Micom().Tilt().Describe();
         Run(600);
         EXPECT_EQ(Motor().angle, sim::CMicomTilt::kDiscAngle2);
         EXPECT_FALSE(core->Tilt().Disc().IsEjectPending());
