@@ -848,8 +848,14 @@ void IxKernelFrame::OnPaint(HDC dc, const RECT* rect, BOOL partial, BOOL skipLay
     SetTextAlign(drawDC, oldAlign);
     SetBkMode(drawDC, oldMode);
     paint.EndOffscreen();
-    if (full)
+    if (full) {
+        // The copy to the window is the frame on the display: it is shown
+        // before the views hear of the full paint, so that what they run then
+        // (a source taken, with its audio sequence's waits) follows the
+        // picture rather than holding it back.
+        GdiFlush();
         SetState(IXSS_RESUME, 0);
+    }
     if (m_pHook)
         m_pHook->AfterPaint();
     paint.Release();

@@ -28,6 +28,7 @@
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
 #include "tests/wren/shell/BoardShellFixture.h"
+#include "tests/wren/shell/BoardSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,32 @@ TEST_F(MusicShell, ACardAlreadyInPlaysWhenTheScreenFirstOpens)
     music->Release(); // the screen and the center's list keep it
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
     EXPECT_EQ(music->Targets().GetTargetList().Count(), 4);
+}
+
+// The music screen asked for over the radio is on the display before the
+// audio processor's sequence of the source change: the radio's mute, the
+// switch to the card's input and the unmute, in that order, all follow the
+// screen's first frame.
+TEST_F(MusicShell, TheMusicScreenShowsBeforeTheSourcesMuteAndSwitchSteps)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    Run(2000);
+    auto watch = std::make_unique<FirstScreenFrame>(*board, FID_MUSIC);
+    FirstScreenFrame* first = watch.get();
+    platform::Screen::Get().SetBackend(std::move(watch));
+    const std::size_t before = Steps(board->Audio()).size();
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheRadio());
+    ASSERT_TRUE(RunUntil([&] { return first->seen.has_value() && first->seen->nextTick != 0; }));
+    platform::Screen::Get().SetBackend(nullptr);
+    EXPECT_EQ(first->seen->audioSteps, before);
+    const std::vector<Step> audio = After(board->Audio(), before);
+    std::vector<Step> sequence;
+    for (const Step& step : audio)
+        if (step.what != "volume" && sequence.size() < 3)
+            sequence.push_back(step);
+    EXPECT_EQ(sequence, (std::vector<Step>{{"mute", 1}, {"main source", 0}, {"mute", 0}}))
+        << ::testing::PrintToString(audio);
 }
 
 // A USB disk in before the unit starts: the host driver's notice of it

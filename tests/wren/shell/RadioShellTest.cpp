@@ -10,17 +10,12 @@
 #include "Source/screens/broadcast/BroadcastCodes.h"
 #include "Source/ui/RadioCodes.h"
 #include "platform/gfx/Screen.h"
-#include "platform/io/AudioDriver.h"
-#include "platform/io/MicomDriver.h"
 #include "tests/wren/shell/BoardShellFixture.h"
+#include "tests/wren/shell/BoardSteps.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstddef>
 #include <memory>
-#include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -158,85 +153,6 @@ TEST_F(RadioShell, AnAutomaticStoreShowsItsPresetsAndTheStationAtOnce)
     EXPECT_EQ(Shown(), (Display{"89.1", "KBS2 FM", true}));
 }
 
-// The start's steps toward the micom and the audio processor: the tuner's
-// power and the amplifier's mute, the main source; each with its byte.
-struct Step {
-    std::string what;
-    int value;
-
-    bool operator==(const Step&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Step& s)
-{
-    return out << "{" << s.what << " " << s.value << "}";
-}
-
-const char* StepName(DWORD code)
-{
-    switch (code) {
-    case static_cast<DWORD>(MicomIoctl::TunerPower):
-        return "tuner power";
-    case static_cast<DWORD>(MicomIoctl::AmpMute):
-        return "amp mute";
-    case static_cast<DWORD>(AudioIoctl::MainSource):
-        return "main source";
-    case static_cast<DWORD>(AudioIoctl::Mute):
-        return "mute";
-    case static_cast<DWORD>(AudioIoctl::MainVolume):
-        return "volume";
-    default:
-        return nullptr;
-    }
-}
-
-std::vector<Step> Steps(const sim::CBoardDevice& device)
-{
-    std::vector<Step> out;
-    for (const sim::CBoardDevice::Call& call : device.Calls())
-        if (const char* name = StepName(call.code))
-            out.push_back(Step{name, call.input.empty() ? -1 : call.input[0]});
-    return out;
-}
-
-// The first frame the display was handed while the FM screen was up: the
-// clock then and at the next frame, and the steps each device had taken
-// before it.
-class FirstRadioFrame : public platform::ScreenBackend {
-public:
-    explicit FirstRadioFrame(sim::CBoard& board) : m_board(board) {}
-    void Present(const std::uint16_t*, int, int, const RECT&) override
-    {
-        CKernelObj* core = CKernelObj::GetInstance();
-        if (!core || core->GetActiveView() != FID_FM)
-            return;
-        if (!seen)
-            seen = Seen{GetTickCount(), 0, Steps(m_board.Micom()).size(), Steps(m_board.Audio()).size()};
-        else if (seen->nextTick == 0)
-            seen->nextTick = GetTickCount();
-    }
-    bool PollInput(platform::InputEvent&) override { return false; }
-
-    struct Seen {
-        DWORD tick;
-        DWORD nextTick;
-        std::size_t micomSteps;
-        std::size_t audioSteps;
-    };
-    std::optional<Seen> seen;
-
-private:
-    sim::CBoard& m_board;
-};
-
-// The steps a device took after the first count of them.
-std::vector<Step> After(const sim::CBoardDevice& device, std::size_t count)
-{
-    std::vector<Step> steps = Steps(device);
-    steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(std::min(count, steps.size())));
-    return steps;
-}
-
 class RadioStartShell : public BoardShellFixture {
 protected:
     RadioStartShell() : BoardShellFixture("wren-radio-start") {}
@@ -252,8 +168,8 @@ protected:
 // steps follow the frame, all of them, before the screen's next frame.
 TEST_F(RadioStartShell, TheFmScreenShowsBeforeTheTunersSettleAndTheMuteSteps)
 {
-    auto watch = std::make_unique<FirstRadioFrame>(*board);
-    FirstRadioFrame* first = watch.get();
+    auto watch = std::make_unique<FirstScreenFrame>(*board, FID_FM);
+    FirstScreenFrame* first = watch.get();
     platform::Screen::Get().SetBackend(std::move(watch));
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
     ASSERT_EQ(core->GetShownView(), FID_FM);
