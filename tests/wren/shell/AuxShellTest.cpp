@@ -40,6 +40,22 @@ void Bars(int, std::uint8_t* rgb, int width, int height)
         }
 }
 
+// A short film of the bars for the AUX input.
+bool WriteStill(const std::string& path)
+{
+    platform::media::MediaWriteSpec still;
+    still.container = "avi";
+    still.videoCodec = "mjpeg";
+    still.width = 160;
+    still.height = 120;
+    still.frames = 10;
+    still.picture = Bars;
+    std::string error;
+    const bool written = platform::media::WriteMedia(path, still, &error);
+    EXPECT_TRUE(written) << error;
+    return written;
+}
+
 // The AUX screen's PIP button (on its control panel while the picture
 // shows), and the PIP's full-screen button.
 constexpr POINT kPipButton{535 + 62, 11 + 27};
@@ -70,15 +86,7 @@ protected:
 
 TEST_F(AuxPIPShell, TheAuxPictureBesideTheMapCoveredWhileDrivingAndBack)
 {
-    platform::media::MediaWriteSpec still;
-    still.container = "avi";
-    still.videoCodec = "mjpeg";
-    still.width = 160;
-    still.height = 120;
-    still.frames = 10;
-    still.picture = Bars;
-    std::string error;
-    ASSERT_TRUE(platform::media::WriteMedia(unit.Host("NAND") + "/aux.avi", still, &error)) << error;
+    ASSERT_TRUE(WriteStill(unit.Host("NAND") + "/aux.avi"));
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
     ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
@@ -139,15 +147,7 @@ protected:
 // colour key the picture would stand behind.
 TEST_F(AuxFaultShell, AGraphThatCannotBeBuiltNeverShowsTheColourKey)
 {
-    platform::media::MediaWriteSpec still;
-    still.container = "avi";
-    still.videoCodec = "mjpeg";
-    still.width = 160;
-    still.height = 120;
-    still.frames = 10;
-    still.picture = Bars;
-    std::string error;
-    ASSERT_TRUE(platform::media::WriteMedia(unit.Host("NAND") + "/aux.avi", still, &error)) << error;
+    ASSERT_TRUE(WriteStill(unit.Host("NAND") + "/aux.avi"));
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
     ASSERT_EQ(board->Run({"aux", "file", "/NAND/aux.avi"}), "OK");
     for (const char* fault : {"nofilter", "nopins"}) {
