@@ -65,6 +65,7 @@ protected:
     }
     void TearDown() override
     {
+        platform::Screen::Get().SetBackend(nullptr); // a first-frame watch a case left
         BoardShellFixture::TearDown();
         CMediaFileModel::SetEngineFactory({});
     }
@@ -224,8 +225,9 @@ TEST_F(MusicShell, TheMusicScreenShowsBeforeTheSourcesMuteAndSwitchSteps)
     const std::size_t before = Steps(board->Audio()).size();
     ASSERT_NO_FATAL_FAILURE(OpenFromTheRadio());
     ASSERT_TRUE(RunUntil([&] { return first->seen.has_value() && first->seen->nextTick != 0; }));
-    platform::Screen::Get().SetBackend(nullptr);
-    EXPECT_EQ(first->seen->audioSteps, before);
+    const FirstScreenFrame::Seen seen = *first->seen;
+    platform::Screen::Get().SetBackend(nullptr); // the watch goes with it
+    EXPECT_EQ(seen.audioSteps, before);
     const std::vector<Step> audio = After(board->Audio(), before);
     std::vector<Step> sequence;
     for (const Step& step : audio)
