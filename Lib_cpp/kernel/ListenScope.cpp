@@ -2,12 +2,9 @@
 
 #include "Lib_cpp/kernel/Kernel.h"
 
-IxListenScope::IxListenScope(std::initializer_list<Row> rows)
+IxListenScope::IxListenScope(std::initializer_list<Row> rows) : IxListenScope()
 {
-    m_filter.reserve(rows.size() + 1);
-    for (const Row& row : rows)
-        m_filter.push_back(IxActionWord(row.code, row.kind));
-    m_filter.push_back(0);
+    Hear(rows);
 }
 
 IxListenScope::~IxListenScope()
