@@ -94,31 +94,53 @@ public:
     }
 };
 
-// One timed change: from its start to the watched view's first frame and to
-// the unmute after the switch of input; false when either did not come
-// within 5 s.
-bool TimeSwitch(Shell& shell, const std::function<void()>& start, bool toCard, double* frame, double* sequence)
-{
-    shell.shown = Clock::time_point{};
-    const std::size_t from = shell.board->Audio().Calls().size();
-    const auto t0 = Clock::now();
-    start();
-    Clock::time_point unmuted{};
-    const auto until = t0 + std::chrono::seconds(5);
-    while (Clock::now() < until && (shell.shown == Clock::time_point{} || unmuted == Clock::time_point{})) {
-        shell.Pump();
-        if (unmuted == Clock::time_point{} && shell.Unmuted(from, toCard))
-            unmuted = Clock::now();
-    }
-    if (shell.shown == Clock::time_point{} || unmuted == Clock::time_point{})
-        return false;
-    *frame = std::chrono::duration<double>(shell.shown - t0).count();
-    *sequence = std::chrono::duration<double>(unmuted - t0).count();
-    return true;
-}
+// A source change timed again and again: the screen it leaves set up
+// (false: it did not come), then the change started; the watched view's
+// first frame and the unmute after the switch to the card's input (the
+// music) or to another (the radio).
+struct SwitchPlan {
+    int watched;
+    std::function<bool(Shell&)> before;
+    std::function<void(Shell&)> start;
+    bool toCard;
+    const char* missing;
+};
 
-void ReportSwitches(benchmark::State& state, double frames, double sequences)
+void RunSwitches(benchmark::State& state, const SwitchPlan& plan)
 {
+    Shell shell;
+    if (!shell.Running()) {
+        state.SkipWithError("the shell did not start");
+        return;
+    }
+    shell.view = plan.watched;
+    double frames = 0;
+    double sequences = 0;
+    for (auto _ : state) {
+        if (!plan.before(shell)) {
+            state.SkipWithError("the screen the change leaves did not come");
+            return;
+        }
+        shell.shown = Clock::time_point{};
+        const std::size_t from = shell.board->Audio().Calls().size();
+        const auto t0 = Clock::now();
+        plan.start(shell);
+        Clock::time_point unmuted{};
+        const auto until = t0 + std::chrono::seconds(5);
+        while (Clock::now() < until && (shell.shown == Clock::time_point{} || unmuted == Clock::time_point{})) {
+            shell.Pump();
+            if (unmuted == Clock::time_point{} && shell.Unmuted(from, plan.toCard))
+                unmuted = Clock::now();
+        }
+        if (shell.shown == Clock::time_point{} || unmuted == Clock::time_point{}) {
+            state.SkipWithError(plan.missing);
+            return;
+        }
+        const double frame = std::chrono::duration<double>(shell.shown - t0).count();
+        state.SetIterationTime(frame);
+        frames += frame;
+        sequences += std::chrono::duration<double>(unmuted - t0).count();
+    }
     const double n = static_cast<double>(state.iterations());
     state.counters["sequence_ms"] = sequences / n * 1000;
     state.counters["beyond_sequence_ms"] = (frames - sequences) / n * 1000;
@@ -126,63 +148,33 @@ void ReportSwitches(benchmark::State& state, double frames, double sequences)
 
 void BM_RadioToMusicFirstFrame(benchmark::State& state)
 {
-    Shell shell;
-    if (!shell.Running()) {
-        state.SkipWithError("the shell did not start");
-        return;
-    }
-    double frames = 0;
-    double sequences = 0;
-    for (auto _ : state) {
-        shell.Ask(FID_FM);
-        shell.RunFor(1500);
-        double frame = 0;
-        double sequence = 0;
-        if (!TimeSwitch(
-                shell, [&] { shell.Ask(FID_MUSIC); }, true, &frame, &sequence)) {
-            state.SkipWithError("the music screen or its source did not come");
-            return;
-        }
-        state.SetIterationTime(frame);
-        frames += frame;
-        sequences += sequence;
-    }
-    ReportSwitches(state, frames, sequences);
+    RunSwitches(state,
+                {FID_MUSIC,
+                 [](Shell& shell) {
+                     shell.Ask(FID_FM);
+                     shell.RunFor(1500);
+                     return true;
+                 },
+                 [](Shell& shell) { shell.Ask(FID_MUSIC); }, true, "the music screen or its source did not come"});
 }
 BENCHMARK(BM_RadioToMusicFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ChooserMusicToRadioFirstFrame(benchmark::State& state)
 {
-    Shell shell;
-    if (!shell.Running()) {
-        state.SkipWithError("the shell did not start");
-        return;
-    }
-    shell.view = FID_FM;
-    double frames = 0;
-    double sequences = 0;
-    for (auto _ : state) {
-        shell.Ask(FID_MUSIC);
-        shell.RunFor(1500);
-        shell.Ask(FID_EXT_MODEPOPUP);
-        shell.RunFor(300);
-        if (!IsLayerShown(FID_MODEPOPUP)) {
-            state.SkipWithError("the chooser did not open");
-            return;
-        }
-        double frame = 0;
-        double sequence = 0;
-        // The chooser's FM button touched on the board's screen.
-        const auto touch = [&] { shell.board->Run({"tap", "130", "172"}); };
-        if (!TimeSwitch(shell, touch, false, &frame, &sequence)) {
-            state.SkipWithError("the FM screen or its source did not come");
-            return;
-        }
-        state.SetIterationTime(frame);
-        frames += frame;
-        sequences += sequence;
-    }
-    ReportSwitches(state, frames, sequences);
+    RunSwitches(state,
+                {FID_FM,
+                 [](Shell& shell) {
+                     shell.Ask(FID_MUSIC);
+                     shell.RunFor(1500);
+                     shell.Ask(FID_EXT_MODEPOPUP);
+                     shell.RunFor(300);
+                     return IsLayerShown(FID_MODEPOPUP) != FALSE;
+                 },
+                 // The chooser's FM button touched on the board's screen.
+                 [](Shell& shell) {
+                     shell.board->Run({"tap", "130", "172"});
+                 },
+                 false, "the FM screen or its source did not come"});
 }
 BENCHMARK(BM_ChooserMusicToRadioFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
