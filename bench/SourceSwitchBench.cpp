@@ -17,10 +17,10 @@
 // the first frame of the FM screen with the chooser gone (until then the
 // display keeps the chooser, the touched button lit beside the highlighted
 // one). Its reference is again the source change's sequence, from the same
-// touch to the unmute after the switch to the radio's input: the music's
-// mute, the tuner's power-up with its settling and the tune's own mute and
-// unmute make it about 2 s, which the frame must not wait for (the same
-// goal).
+// touch to the unmute after the switch to the radio's input, seen when the
+// message that runs the change returns: with the music's mute, the tuner's
+// power-up and its settling and the tune's own mute and unmute it holds the
+// unit about 2 s, which the frame must not wait for (the same goal).
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "ShellUnit.h"
