@@ -11,6 +11,17 @@
 // the change. beyond_sequence_ms is the first frame's time less the
 // sequence's (goal: at most 300 ms; below zero the frame came before the
 // sequence ended).
+//
+// BM_ChooserMusicToRadioFirstFrame: the other way, through the source
+// chooser: from a touch on the chooser's FM button over the music screen to
+// the first frame of the FM screen with the chooser gone (until then the
+// display keeps the chooser, the touched button lit beside the highlighted
+// one). Its reference is again the source change's sequence, from the same
+// touch to the unmute after the switch to the radio's input, seen when the
+// message that runs the change returns: with the music's mute, the tuner's
+// power-up and its settling and the tune's own mute and unmute it holds the
+// unit about 2 s, which the frame must not wait for (the same goal).
+#include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "ShellUnit.h"
 #include "Source/base/ShellIds.h"
@@ -22,51 +33,59 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Notes the first frame presented while the music screen is the active view.
+struct Watched {
+    Clock::time_point shown{};
+    // The view whose first frame is watched for.
+    int view = FID_MUSIC;
+};
+
+// Notes the first whole frame presented while the watched view is the active
+// one and no chooser stands over it (a part presented then may still be the
+// chooser's last repaint).
 class WatchingBackend : public platform::ScreenBackend {
 public:
-    explicit WatchingBackend(Clock::time_point* shown) : m_shown(shown) {}
-    void Present(const std::uint16_t*, int, int, const RECT&) override
+    explicit WatchingBackend(Watched* watched) : m_watched(watched) {}
+    void Present(const std::uint16_t*, int width, int height, const RECT& dirty) override
     {
         CKernelObj* core = CKernelObj::GetInstance();
-        if (*m_shown == Clock::time_point{} && core && core->GetActiveView() == FID_MUSIC)
-            *m_shown = Clock::now();
+        const bool whole = dirty.left <= 0 && dirty.top <= 0 && dirty.right >= width && dirty.bottom >= height;
+        if (m_watched->shown == Clock::time_point{} && whole && core && core->GetActiveView() == m_watched->view
+            && !IsLayerShown(FID_MODEPOPUP))
+            m_watched->shown = Clock::now();
     }
     bool PollInput(platform::InputEvent&) override { return false; }
 
 private:
-    Clock::time_point* m_shown;
-};
-
-struct Watched {
-    Clock::time_point shown{};
+    Watched* m_watched;
 };
 
 class Shell : public Watched, public ShellUnit {
 public:
-    Shell() : ShellUnit("wren-source-switch", std::make_unique<WatchingBackend>(&shown)) {}
+    Shell() : ShellUnit("wren-source-switch", std::make_unique<WatchingBackend>(this)) {}
     void Ask(int view)
     {
         IxBusyScope busy(frame);
         PushGlobalAction(view, AEV_DEFAULT, 0);
         frame->DrainEventQueue();
     }
-    // The audio processor's unmute after the switch to the card's input,
-    // among the calls from the count given on.
-    bool Unmuted(std::size_t from) const
+    // The audio processor's unmute after the switch to the card's input
+    // (the music) or to another (the radio), among the calls from the count
+    // given on.
+    bool Unmuted(std::size_t from, bool toCard = true) const
     {
         bool switched = false;
         const auto& calls = board->Audio().Calls();
         for (std::size_t i = from; i < calls.size(); ++i) {
             const auto& call = calls[i];
             const int value = call.input.empty() ? -1 : call.input[0];
-            if (call.code == static_cast<DWORD>(AudioIoctl::MainSource) && value == 0)
+            if (call.code == static_cast<DWORD>(AudioIoctl::MainSource) && (value == 0) == toCard)
                 switched = true;
             else if (switched && call.code == static_cast<DWORD>(AudioIoctl::Mute) && value == 0)
                 return true;
@@ -75,31 +94,46 @@ public:
     }
 };
 
-void BM_RadioToMusicFirstFrame(benchmark::State& state)
+// A source change timed again and again: the screen it leaves set up
+// (false: it did not come), then the change started; the watched view's
+// first frame and the unmute after the switch to the card's input (the
+// music) or to another (the radio).
+struct SwitchPlan {
+    int watched;
+    std::function<bool(Shell&)> before;
+    std::function<void(Shell&)> start;
+    bool toCard;
+    const char* missing;
+};
+
+void RunSwitches(benchmark::State& state, const SwitchPlan& plan)
 {
     Shell shell;
     if (!shell.Running()) {
         state.SkipWithError("the shell did not start");
         return;
     }
+    shell.view = plan.watched;
     double frames = 0;
     double sequences = 0;
     for (auto _ : state) {
-        shell.Ask(FID_FM);
-        shell.RunFor(1500);
+        if (!plan.before(shell)) {
+            state.SkipWithError("the screen the change leaves did not come");
+            return;
+        }
         shell.shown = Clock::time_point{};
         const std::size_t from = shell.board->Audio().Calls().size();
         const auto t0 = Clock::now();
-        shell.Ask(FID_MUSIC);
+        plan.start(shell);
         Clock::time_point unmuted{};
         const auto until = t0 + std::chrono::seconds(5);
         while (Clock::now() < until && (shell.shown == Clock::time_point{} || unmuted == Clock::time_point{})) {
             shell.Pump();
-            if (unmuted == Clock::time_point{} && shell.Unmuted(from))
+            if (unmuted == Clock::time_point{} && shell.Unmuted(from, plan.toCard))
                 unmuted = Clock::now();
         }
         if (shell.shown == Clock::time_point{} || unmuted == Clock::time_point{}) {
-            state.SkipWithError("the music screen or its source did not come");
+            state.SkipWithError(plan.missing);
             return;
         }
         const double frame = std::chrono::duration<double>(shell.shown - t0).count();
@@ -111,6 +145,37 @@ void BM_RadioToMusicFirstFrame(benchmark::State& state)
     state.counters["sequence_ms"] = sequences / n * 1000;
     state.counters["beyond_sequence_ms"] = (frames - sequences) / n * 1000;
 }
+
+void BM_RadioToMusicFirstFrame(benchmark::State& state)
+{
+    RunSwitches(state,
+                {FID_MUSIC,
+                 [](Shell& shell) {
+                     shell.Ask(FID_FM);
+                     shell.RunFor(1500);
+                     return true;
+                 },
+                 [](Shell& shell) { shell.Ask(FID_MUSIC); }, true, "the music screen or its source did not come"});
+}
 BENCHMARK(BM_RadioToMusicFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ChooserMusicToRadioFirstFrame(benchmark::State& state)
+{
+    RunSwitches(state,
+                {FID_FM,
+                 [](Shell& shell) {
+                     shell.Ask(FID_MUSIC);
+                     shell.RunFor(1500);
+                     shell.Ask(FID_EXT_MODEPOPUP);
+                     shell.RunFor(300);
+                     return IsLayerShown(FID_MODEPOPUP) != FALSE;
+                 },
+                 // The chooser's FM button touched on the board's screen.
+                 [](Shell& shell) {
+                     shell.board->Run({"tap", "130", "172"});
+                 },
+                 false, "the FM screen or its source did not come"});
+}
+BENCHMARK(BM_ChooserMusicToRadioFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
