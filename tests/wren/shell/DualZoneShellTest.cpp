@@ -398,15 +398,8 @@ TEST_F(DiscShell, TheFileListFollowsTheDeckPlayingOnThroughAMixedDisc)
     const std::filesystem::path disc = std::filesystem::path(card.Path()) / "mixed";
     std::filesystem::create_directories(disc);
     const auto song = [&](const char* name, int tenths) {
-        platform::media::MediaWriteSpec spec;
-        spec.container = "mp3";
-        spec.audioCodec = "libmp3lame";
-        spec.sampleRate = 8000;
-        spec.channels = 1;
-        spec.audioBitRate = 8000;
-        spec.frames = tenths;
         std::string error;
-        EXPECT_TRUE(platform::media::WriteMedia((disc / name).string(), spec, &error)) << error;
+        EXPECT_TRUE(platform::media::WriteMedia((disc / name).string(), TestSong(tenths), &error)) << error;
     };
     song("01 one.mp3", 20);
     song("02 two.mp3", 20);
