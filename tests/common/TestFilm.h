@@ -25,6 +25,20 @@ inline platform::media::MediaWriteSpec TestPatternFilm(int seconds = 120)
     return spec;
 }
 
+// A small mono MP3 song of 'tenths' of a second (8 kHz, 8 kbit/s): what a
+// data disc or a card plays.
+inline platform::media::MediaWriteSpec TestSong(int tenths)
+{
+    platform::media::MediaWriteSpec spec;
+    spec.container = "mp3";
+    spec.audioCodec = "libmp3lame";
+    spec.sampleRate = 8000;
+    spec.channels = 1;
+    spec.audioBitRate = 8000;
+    spec.frames = tenths;
+    return spec;
+}
+
 // A disc folder holding one film, "one.mpg", of 'seconds' and the disc
 // description 'discText' ("disc.txt"); the folder is made when missing.
 inline ::testing::AssertionResult WriteOneFilmDisc(const std::filesystem::path& folder, int seconds,

@@ -8,7 +8,10 @@
 // in the deck the disc is taken for it on the deck's input; with the iPod on
 // its connector the iPod strip plays it on the second zone's iPod input and
 // its next button steps the iPod's song. The DVD screen alone: a disc
-// played to its end plays again.
+// played to its end plays again; a mixed disc's file list follows the deck
+// playing on by itself.
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
@@ -20,6 +23,7 @@
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
 #include "Source/screens/media/dvd/DVDScreenCodes.h"
+#include "Source/ui/ModelListSheet.h"
 #include "Source/ui/SheetCodes.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "sim/Board.h"
@@ -383,6 +387,59 @@ TEST_F(DiscShell, ADiscPlayedToItsEndShowsPlayAndPlaysAgain)
     PushGlobalAction(FID_DVD, AEV_DEFAULT, 0);
     EXPECT_TRUE(standsWithPlayShown());
     EXPECT_TRUE(playedBy([] { PushGlobalAction(MSC_PLAY, AEV_DEFAULT, 0); })) << Deck();
+}
+
+// A disc of mixed files whose first two songs are short, shown by the file
+// list that comes with it: as the deck plays on by itself to the third
+// song and then the film, the list's position text, its marked row and the
+// name of what plays follow the deck.
+TEST_F(DiscShell, TheFileListFollowsTheDeckPlayingOnThroughAMixedDisc)
+{
+    const std::filesystem::path disc = std::filesystem::path(card.Path()) / "mixed";
+    std::filesystem::create_directories(disc);
+    const auto song = [&](const char* name, int tenths) {
+        std::string error;
+        EXPECT_TRUE(platform::media::WriteMedia((disc / name).string(), TestSong(tenths), &error)) << error;
+    };
+    song("01 one.mp3", 20);
+    song("02 two.mp3", 20);
+    song("03 three.mp3", 30);
+    std::string error;
+    ASSERT_TRUE(platform::media::WriteMedia((disc / "04 coast.mpg").string(), TestPatternFilm(300), &error)) << error;
+    std::ofstream(disc / "disc.txt") << "kind data\n";
+    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+
+    const auto list = [&]() -> CModelListCtrl* {
+        IxElement* page = frame->FindElement(IXFIND_ID, DVDP_MUSIC, nullptr, frame, frame);
+        IxElement* found = page ? page->FindElement(IXFIND_ID, MLS_LIST, nullptr, nullptr, nullptr) : nullptr;
+        return dynamic_cast<CModelListCtrl*>(found);
+    };
+    const auto position = [&] {
+        IxString text;
+        if (CModelListCtrl* control = list())
+            QueryChild(control->GetParent(), MLS_PAGENUMBER, IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
+        return text.Text() ? std::u16string(text.Text()) : std::u16string();
+    };
+    const auto marked = [&] {
+        CModelListCtrl* control = list();
+        return control ? control->PlayingEntry() : -2;
+    };
+    const auto named = [&](const std::u16string& name) {
+        CDVDModel* dvd = GetDVDModel();
+        const IxString title = dvd ? dvd->GetTitle() : IxString();
+        if (dvd)
+            dvd->Release();
+        return title.Text() && name == title.Text();
+    };
+    ASSERT_TRUE(RunUntil([&] { return list() != nullptr; })) << Deck();
+    ASSERT_TRUE(DeckShows(", file 03 three.mp3")) << Deck();
+    EXPECT_TRUE(RunUntil([&] { return position() == u"3/4" && marked() == 2 && named(u"03 three.mp3"); }))
+        << marked() << " " << std::string(position().begin(), position().end());
+
+    // On to the film: the list and the name follow it too.
+    ASSERT_TRUE(DeckShows(", file 04 coast.mpg")) << Deck();
+    EXPECT_TRUE(RunUntil([&] { return position() == u"4/4" && marked() == 3 && named(u"04 coast.mpg"); }))
+        << marked() << " " << std::string(position().begin(), position().end());
 }
 
 // Each test is a start of the unit with the iPod's link new.

@@ -97,12 +97,17 @@ constexpr RECT kFieldBoxes[] = {MediaBox(146, 150, 254, 50), MediaBox(400, 150, 
 constexpr int kFieldKeys[] = {DVDV_TITLEKEY, DVDV_CHAPTERKEY};
 constexpr int kFieldTexts[] = {DVDV_TITLETEXT, DVDV_CHAPTERTEXT};
 
-IxImage* TwoFiles(const WCHAR* const (&paths)[2])
+// A field key's picture: its "touch" frame while pressed, and held while
+// the key's field takes the digits, so the driver sees where they go.
+IxImage* FieldKeyPicture(const WCHAR* const (&paths)[2])
 {
+    // Frames by state: normal, pressed, disabled, selected, selected and
+    // pressed, current.
+    static constexpr int kStateFrames[IXI_STATE_COUNT] = {0, 1, -1, 1, 1, 1};
     IxStringArray frames{2};
     for (const WCHAR* path : paths)
         frames.AddText(path);
-    return IxImageRef::CreateFromList(nullptr, frames, IXLM_NOW);
+    return IxImageRef::CreateFromList(kStateFrames, frames, IXLM_NOW);
 }
 
 } // namespace
@@ -286,14 +291,14 @@ int CDVDTitleEntryPanel::OnCreate(const IxElementParams* params)
     PlaceMediaElement(this, new (std::nothrow) CDVDInfoBar, 0,
                       MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
     AddMediaButton(this, DVDV_BACK, MediaBox(669, 11, 125, 54), MediaPicture(DvdPath(u"Back_all.bmp").Text(), 2));
-    AddMediaButton(this, DVDV_TITLEKEY, MediaBox(146, 212, 254, 71), TwoFiles(kTitleKey));
-    AddMediaButton(this, DVDV_CHAPTERKEY, MediaBox(400, 212, 254, 71), TwoFiles(kChapterKey));
+    AddMediaButton(this, DVDV_TITLEKEY, MediaBox(146, 212, 254, 71), FieldKeyPicture(kTitleKey));
+    AddMediaButton(this, DVDV_CHAPTERKEY, MediaBox(400, 212, 254, 71), FieldKeyPicture(kChapterKey));
     for (int field = 0; field < 2; ++field) {
         AddMediaText(this, kFieldTexts[field], kFieldBoxes[field], unitfont::_fidDVDPopup, IXF_HCENTER | IXF_VCENTER);
         ShowField(field);
     }
     PlaceMediaElement(this, new (std::nothrow) CDVDNumberPad, DVDV_PAD, kNumberPadBox);
-    SetChildCurrent(this, kFieldKeys[m_nField], TRUE, FALSE);
+    MarkField(FALSE);
     return r;
 }
 
@@ -302,7 +307,7 @@ LRESULT CDVDTitleEntryPanel::OnEvent(int code, LPARAM param)
     if (code == IXEV_ATTACHED)
         m_bFresh[0] = m_bFresh[1] = TRUE;
     else if (code == IXEV_PAUSED)
-        SetChildCurrent(this, kFieldKeys[m_nField], TRUE, TRUE);
+        MarkField(TRUE);
     return IxListening<IxView>::OnEvent(code, param);
 }
 
@@ -330,8 +335,16 @@ void CDVDTitleEntryPanel::Select(int field)
 {
     m_nField = field;
     m_bFresh[field] = TRUE;
-    SetChildCurrent(this, kFieldKeys[field], TRUE, TRUE);
-    SetChildCurrent(this, kFieldKeys[1 - field], FALSE, TRUE);
+    MarkField(TRUE);
+}
+
+void CDVDTitleEntryPanel::MarkField(BOOL repaint)
+{
+    for (int field = 0; field < 2; ++field) {
+        const BOOL chosen = field == m_nField;
+        SetChildCurrent(this, kFieldKeys[field], chosen, repaint);
+        SetChildSelected(this, kFieldKeys[field], chosen, repaint);
+    }
 }
 
 int CDVDTitleEntryPanel::ActionIsInvoked(int code, int kind, LPARAM param)

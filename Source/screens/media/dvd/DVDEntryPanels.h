@@ -74,6 +74,8 @@ public:
 private:
     void Digit(int digit);
     void Select(int field);
+    // The chosen field's key is current and holds its touched look.
+    void MarkField(BOOL repaint);
     void ShowField(int field);
 
     IxRef<CDVDModel> m_pModel;

@@ -535,7 +535,12 @@ TEST_F(DVDVideo, ThePagesAsThePassengerSeesThem)
     for (int digit : {1, 2, 3})
         Act(DVDV_DIGIT0 + digit);
     Repaint();
+    // The key of the field that takes the digits stays lit.
     EXPECT_TRUE(screenshot::ScreenMatchesReference("EntryPage"));
+    Act(DVDV_CHAPTERKEY);
+    Act(DVDV_DIGIT0 + 4);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("EntryPageChapterChosen"));
 }
 
 } // namespace
