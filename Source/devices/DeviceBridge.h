@@ -11,6 +11,8 @@
 // worker guards it with its own lock; the worker never calls a model.
 #pragma once
 
+#include "Source/devices/VideoPlacement.h"
+
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/core/Thread.h"
 #include "platform/base/Types.h"
@@ -77,18 +79,6 @@ struct XxTargetInfo {
     LONG elapsed = -1;
     LONG trackCount = -1;
     LONG trackNumber = -1;
-};
-
-struct XxVideoPlacement {
-    int mode = 0;
-    int hideA = 0;
-    int hideB = 0;
-    int planeState = 0;
-    int layout = 0;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
 };
 
 class IxDeviceBridge : public IxWorkerThread {

@@ -10,9 +10,6 @@
 #include "Source/devices/tuner/BridgeDevice.h"
 #include "Source/models/RadioModel.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace {
 
 void Broadcast(int id, LPARAM value)
@@ -123,10 +120,10 @@ void RadioVideo::SetVideoRect(int mode, int left, int top, int right, int bottom
     const RadioRect rect{left, top, right, bottom};
     if (mode == 0) {
         m_videoRect[0] = rect;
-        m_placement[1] = left;
-        m_placement[2] = top;
-        m_placement[3] = right - left;
-        m_placement[4] = bottom - top;
+        m_placed.x = left;
+        m_placed.y = top;
+        m_placed.width = right - left;
+        m_placed.height = bottom - top;
     } else {
         m_videoRect[mode == 1 ? 1 : 2] = rect;
     }
@@ -135,8 +132,8 @@ void RadioVideo::SetVideoRect(int mode, int left, int top, int right, int bottom
 BOOL RadioVideo::IsDefaultPlacement() const
 {
     const RadioRect& r = m_videoRect[0];
-    return m_placement[1] == r.left && m_placement[2] == r.top && m_placement[3] == r.right - r.left
-        && m_placement[4] == r.bottom - r.top;
+    return m_placed.x == r.left && m_placed.y == r.top && m_placed.width == r.right - r.left
+        && m_placed.height == r.bottom - r.top;
 }
 
 BOOL RadioVideo::GetVideoRect(RadioRect* rect) const
@@ -144,7 +141,7 @@ BOOL RadioVideo::GetVideoRect(RadioRect* rect) const
     if (!rect)
         return FALSE;
     if (!IsDefaultPlacement()) {
-        *rect = {m_placement[1], m_placement[2], m_placement[1] + m_placement[3], m_placement[2] + m_placement[4]};
+        *rect = {m_placed.x, m_placed.y, m_placed.x + m_placed.width, m_placed.y + m_placed.height};
         return TRUE;
     }
     const RadioRect& chosen = m_nVideoMode == -1 ? m_videoRect[2] : m_nVideoMode == 1 ? m_videoRect[1] : m_videoRect[0];
@@ -158,24 +155,20 @@ BOOL RadioVideo::ComputePlacement(int x, int y, int cx, int cy)
 {
     if (!HasVideoMode())
         return FALSE;
-    int placement[5];
+    devices::XxVideoPlacement placement;
     if (cx > 0 && cy > 0) {
-        placement[0] = 0;
-        placement[1] = x;
-        placement[2] = y;
-        placement[3] = cx;
-        placement[4] = cy;
+        placement = {.planeState = 0, .x = x, .y = y, .width = cx, .height = cy};
     } else {
         const RadioRect& r = m_videoRect[0];
-        placement[0] = m_nVideoMode;
-        placement[1] = r.left;
-        placement[2] = r.top;
-        placement[3] = r.right - r.left;
-        placement[4] = r.bottom - r.top;
+        placement = {.planeState = m_nVideoMode,
+                     .x = r.left,
+                     .y = r.top,
+                     .width = r.right - r.left,
+                     .height = r.bottom - r.top};
     }
-    if (std::equal(std::begin(placement), std::end(placement), std::begin(m_placement)))
+    if (placement == m_placed)
         return FALSE;
-    std::copy(std::begin(placement), std::end(placement), std::begin(m_placement));
+    m_placed = placement;
     return TRUE;
 }
 
@@ -183,15 +176,10 @@ void RadioVideo::ApplyVideo(int when)
 {
     if (!m_model.m_pBridge)
         return;
-    devices::XxVideoPlacement placement;
+    devices::XxVideoPlacement placement = m_placed;
     placement.mode = when;
     placement.hideA = !HasVideoMode() ? 2 : HoldsVideo() ? 0 : 1;
     placement.layout = m_nVideoRequest;
-    placement.planeState = m_placement[0];
-    placement.x = m_placement[1];
-    placement.y = m_placement[2];
-    placement.width = m_placement[3];
-    placement.height = m_placement[4];
     m_model.m_dwStatus &= ~RSB_PLACEPENDING;
     m_model.m_pBridge->SetVideo(placement);
 }

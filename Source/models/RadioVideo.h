@@ -7,6 +7,8 @@
 // User-interface thread only.
 #pragma once
 
+#include "Source/devices/VideoPlacement.h"
+
 #include "platform/base/Types.h"
 
 class RadioModel;
@@ -87,7 +89,9 @@ private:
     int m_nVideoRequest;
     int m_nVideoMode;
     RadioRect m_videoRect[3];
-    int m_placement[5] = {}; // mode, x, y, width, height
+    // The placement last computed: the mode (in planeState, where the
+    // bridge reads it), x, y, width, height.
+    devices::XxVideoPlacement m_placed;
     // The words whose addresses are the ids of the video's timers.
     int m_nVideoReadyTimer = 0;
     int m_nVideoOffTimer = 0;

@@ -5,7 +5,6 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/File.h"
-#include "sim/audio/DmbSound.h"
 #include "sim/kit/BoardFile.h"
 #include "sim/kit/Install.h"
 #include "sim/kit/Scheduler.h"

@@ -57,6 +57,19 @@ const char16_t* YesNo(int value)
     return value ? u"TRUE" : u"FALSE";
 }
 
+// How the bridge reads a video request: `when` in mode, hidden and paused
+// in hideA and hideB, the plane in layout, the video mode in planeState.
+// The picture is to be on when it is neither hidden nor paused; the plane
+// may be switched for a `when` of 0, 1 or 2.
+bool PictureOn(const XxVideoPlacement& request)
+{
+    return request.hideA == 0 && request.hideB == 0;
+}
+bool SwitchesPlane(const XxVideoPlacement& request)
+{
+    return request.mode == 0 || request.mode == 1 || request.mode == 2;
+}
+
 } // namespace
 
 XxDMBBridgeDevice::XxDMBBridgeDevice(bool dmb, int mode, IxNotifyTarget* target, int threadPriority)
@@ -210,38 +223,20 @@ void XxDMBBridgeDevice::Activate(bool on, int)
     NKDbgPrintfW(u"[XxDMBBridgeDevice] Activate(), state=[%s] \r\n", on ? u"Active" : u"Deactive");
 }
 
-void XxDMBBridgeDevice::Place(int mode, int x, int y, int cx, int cy)
+void XxDMBBridgeDevice::Place(const XxVideoPlacement& where)
 {
-    m_nVideoMode = mode;
-    if (mode != 0) {
-        const DmbPlacement& fixed = m_bDmb ? kDmbFixedPlacement : kDabFixedPlacement;
-        x = fixed.x;
-        y = fixed.y;
-        cx = fixed.cx;
-        cy = fixed.cy;
-    }
-    m_nVideoX = x;
-    m_nVideoY = y;
-    m_nVideoCx = cx;
-    m_nVideoCy = cy;
+    const XxVideoPlacement& rect = where.planeState == 0 ? where : m_bDmb ? kDmbFixedPlacement : kDabFixedPlacement;
+    m_placed = {.planeState = where.planeState, .x = rect.x, .y = rect.y, .width = rect.width, .height = rect.height};
 }
 
 TunerResult XxDMBBridgeDevice::SetFreq(int channel)
 {
-    int mode = 0;
-    int x = 0;
-    int y = 0;
-    int cx = 0;
-    int cy = 0;
+    XxVideoPlacement placed;
     {
         IxLockGuard guard(m_lock);
-        mode = m_nVideoMode;
-        x = m_nVideoX;
-        y = m_nVideoY;
-        cx = m_nVideoCx;
-        cy = m_nVideoCy;
+        placed = m_placed;
     }
-    return SetFreq(channel, mode, x, y, cx, cy);
+    return SetFreq(channel, placed.planeState, placed.x, placed.y, placed.width, placed.height);
 }
 
 void XxDMBBridgeDevice::ResetModule()
@@ -270,24 +265,24 @@ TunerResult XxDMBBridgeDevice::SetFreq(int channel, int mode, int x, int y, int 
         m_busy = DmbBusy::Tuning;
         m_nAttempt = 0;
         m_nChannel = channel;
-        Place(mode, x, y, cx, cy);
+        Place({.planeState = mode, .x = x, .y = y, .width = cx, .height = cy});
     }
     int error = DMBR_FAILED;
     for (; m_nAttempt < kDmbRetryCount; ++m_nAttempt) {
         NKDbgPrintfW(u"[XxDMBBridgeDevice] SetFreq() : try to set channel, dmb=[%d], channel=[%d], "
                      u"video=[%d:%d,%d,%d,%d], at [%ld]\r\n",
-                     m_bDmb ? 1 : 0, channel, m_nVideoMode, m_nVideoX, m_nVideoY, m_nVideoCx, m_nVideoCy,
-                     static_cast<long>(GetTickCount()));
+                     m_bDmb ? 1 : 0, channel, m_placed.planeState, m_placed.x, m_placed.y, m_placed.width,
+                     m_placed.height, static_cast<long>(GetTickCount()));
         {
             IxLockGuard line(LineLock());
-            error = m_pLink->SetChannel(m_bDmb, channel, m_nVideoMode);
+            error = m_pLink->SetChannel(m_bDmb, channel, m_placed.planeState);
             if (error != DMBR_DONE)
                 m_pLink->Received().clear();
         }
         NKDbgPrintfW(u"[XxDMBBridgeDevice] SetFreq() : end to set channel, error=[%d], dmb=[%d], channel=[%d], "
                      u"video=[%d:%d,%d,%d,%d], at [%ld]\r\n",
-                     error, m_bDmb ? 1 : 0, channel, m_nVideoMode, m_nVideoX, m_nVideoY, m_nVideoCx, m_nVideoCy,
-                     static_cast<long>(GetTickCount()));
+                     error, m_bDmb ? 1 : 0, channel, m_placed.planeState, m_placed.x, m_placed.y, m_placed.width,
+                     m_placed.height, static_cast<long>(GetTickCount()));
         if (error == DMBR_DONE)
             break;
     }
@@ -327,7 +322,7 @@ TunerResult XxDMBBridgeDevice::Stop()
 int XxDMBBridgeDevice::GetVideoRect(RECT* rect)
 {
     IxLockGuard guard(m_lock);
-    *rect = {m_nVideoX, m_nVideoY, m_nVideoX + m_nVideoCx, m_nVideoY + m_nVideoCy};
+    *rect = {m_placed.x, m_placed.y, m_placed.x + m_placed.width, m_placed.y + m_placed.height};
     return 1;
 }
 
@@ -384,7 +379,7 @@ void XxDMBBridgeDevice::AudioIsChanged(int, int)
         if (!m_pLink || m_busy != DmbBusy::Free || LineTakenByOther())
             return;
         channel = m_nChannel;
-        mode = m_nVideoMode;
+        mode = m_placed.planeState;
     }
     const IxString file = FileName();
     if (!file.IsEmpty())
@@ -668,12 +663,10 @@ int XxDMBBridgeDevice::SetVideo(const XxVideoPlacement& placement)
                  placement.x, placement.y, placement.width, placement.height);
     if (when != 0 && when != 1 && when != 2 && when != 4 && when != 5)
         return static_cast<int>(TunerResult::Busy);
-    const bool on = hidden == 0 && paused == 0;
-    const bool planeSwitch = when == 0 || when == 1 || when == 2;
-    if (on && when != 5 && m_pFilter) {
+    if (PictureOn(placement) && when != 5 && m_pFilter) {
         {
             IxLockGuard guard(m_lock);
-            m_pending = {on, planeSwitch, plane, mode, placement.x, placement.y, placement.width, placement.height};
+            m_pending = placement;
             m_bPending = true;
         }
         JoinPendingVideo(this);
@@ -686,7 +679,7 @@ int XxDMBBridgeDevice::SetVideo(const XxVideoPlacement& placement)
         IxLockGuard guard(m_lock);
         m_bPending = false;
     }
-    return SetVideoCore(on, planeSwitch, plane, mode, placement.x, placement.y, placement.width, placement.height);
+    return SetVideoCore(placement);
 }
 
 BOOL XxDMBBridgeDevice::HasPendingVideo()
@@ -697,7 +690,7 @@ BOOL XxDMBBridgeDevice::HasPendingVideo()
 
 void XxDMBBridgeDevice::ApplyPendingVideo()
 {
-    PendingRequest request;
+    XxVideoPlacement request;
     {
         IxLockGuard guard(m_lock);
         if (!m_bPending)
@@ -705,12 +698,13 @@ void XxDMBBridgeDevice::ApplyPendingVideo()
         request = m_pending;
         m_bPending = false;
     }
-    SetVideoCore(request.on, request.planeSwitch, request.plane, request.mode, request.x, request.y, request.cx,
-                 request.cy);
+    SetVideoCore(request);
 }
 
-int XxDMBBridgeDevice::SetVideoCore(bool on, bool planeSwitch, int plane, int mode, int x, int y, int cx, int cy)
+int XxDMBBridgeDevice::SetVideoCore(const XxVideoPlacement& request)
 {
+    const bool planeSwitch = SwitchesPlane(request);
+    const int plane = request.layout;
     const auto planeOn = [&] {
         if (plane == 0 && planeSwitch) {
             NKDbgPrintfW(u"[XxDMBBridgeDevice] SetVideo() : Set Video Plane 1, at [%ld]\r\n",
@@ -718,18 +712,16 @@ int XxDMBBridgeDevice::SetVideoCore(bool on, bool planeSwitch, int plane, int mo
             m_pFilter->SetPlane(kVideoPlane);
         }
     };
-    if (on) {
+    if (PictureOn(request)) {
+        XxVideoPlacement placed;
         {
             IxLockGuard guard(m_lock);
-            Place(mode, x, y, cx, cy);
-            x = m_nVideoX;
-            y = m_nVideoY;
-            cx = m_nVideoCx;
-            cy = m_nVideoCy;
+            Place(request);
+            placed = m_placed;
         }
         if (m_pFilter) {
             planeOn();
-            m_pFilter->SetVideoRegion(0, x, y, cx, cy);
+            m_pFilter->SetVideoRegion(0, placed.x, placed.y, placed.width, placed.height);
             NKDbgPrintfW(u"[XxDMBBridgeDevice] SetVideoRegionCore() \r\n");
         } else {
             m_pFilter.reset(new (std::nothrow) XxFilter);
@@ -748,7 +740,7 @@ int XxDMBBridgeDevice::SetVideoCore(bool on, bool planeSwitch, int plane, int mo
                 result = m_pFilter->SetCaptureFormat();
             if (result == 0) {
                 planeOn();
-                result = m_pFilter->SetVideoRegion(1, x, y, cx, cy);
+                result = m_pFilter->SetVideoRegion(1, placed.x, placed.y, placed.width, placed.height);
             }
             if (result == 0)
                 result = m_pFilter->Run();

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Source/devices/PendingVideo.h"
+#include "Source/devices/VideoPlacement.h"
 #include "Source/devices/tuner/BridgeDevice.h"
 
 #include "Lib_cpp/core/String.h"
@@ -40,17 +41,10 @@ enum class DmbBusy : int {
     CancelSilent = 5,
 };
 
-struct DmbPlacement {
-    int x;
-    int y;
-    int cx;
-    int cy;
-};
-
 // The fixed placements of a video mode other than 0, and the still
 // picture's size.
-inline constexpr DmbPlacement kDmbFixedPlacement = {80, 0, 640, 480};
-inline constexpr DmbPlacement kDabFixedPlacement = {7, 83, 400, 300};
+inline constexpr XxVideoPlacement kDmbFixedPlacement = {.x = 80, .y = 0, .width = 640, .height = 480};
+inline constexpr XxVideoPlacement kDabFixedPlacement = {.x = 7, .y = 83, .width = 400, .height = 300};
 inline constexpr int kDmbCaptureWidth = 720;
 inline constexpr int kDmbCaptureHeight = 480;
 inline constexpr int kDmbRetryCount = 2;
@@ -93,29 +87,20 @@ public:
     int Channel() const;
     BOOL HasVideo() const { return m_pFilter != nullptr; }
 
-    // The placement core: the picture on (moved, or the graph made and
-    // run) or off (the graph stopped and gone).
-    int SetVideoCore(bool on, bool planeSwitch, int plane, int mode, int x, int y, int cx, int cy);
+    // The placement core: the picture of a request SetVideo took on (moved,
+    // or the graph made and run) or off (the graph stopped and gone).
+    int SetVideoCore(const XxVideoPlacement& request);
 
 protected:
     void PrepareToEnd() override;
 
 private:
-    struct PendingRequest {
-        bool on = false;
-        bool planeSwitch = false;
-        int plane = 0;
-        int mode = 0;
-        int x = 0;
-        int y = 0;
-        int cx = 0;
-        int cy = 0;
-    };
-
     // Whether the other bridge's scan holds the line now.
     bool LineTakenByOther() const;
     void SetBusy(DmbBusy busy);
-    void Place(int mode, int x, int y, int cx, int cy);
+    // Keeps the video mode and the picture's rectangle of a placement
+    // (fixed for a mode other than 0).
+    void Place(const XxVideoPlacement& where);
     void ResetModule();
     // The reports of a failure the module is reset for.
     void ReportReset();
@@ -133,11 +118,9 @@ private:
     std::unique_ptr<XxFilter> m_pFilter;
     const int m_nThreadPriority;
     int m_nAttempt = 0;
-    int m_nVideoMode = 0;
-    int m_nVideoX = 0;
-    int m_nVideoY = 0;
-    int m_nVideoCx = 0;
-    int m_nVideoCy = 0;
+    // The placement of the last tune or video request: its video mode in
+    // planeState, where a request carries it, and the picture's rectangle.
+    XxVideoPlacement m_placed;
     DmbBusy m_busy = DmbBusy::Free;
     int m_nChannel = 0;
     int m_nScanFirst = -1;
@@ -145,7 +128,7 @@ private:
     int m_nScanPos = -1;
     IxString m_strText;
     bool m_bPending = false;
-    PendingRequest m_pending;
+    XxVideoPlacement m_pending; // the request as SetVideo took it
     std::atomic<bool> m_bStopping{false};
 };
 

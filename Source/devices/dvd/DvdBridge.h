@@ -260,11 +260,12 @@ public:
     // Whether a show waits, and running it.
     BOOL HasPendingVideo() override;
     void ApplyPendingVideo() override;
-    // The show and hide core: on shows at the region (making the graph the
-    // first time, moving it after), off takes the graph down. The plane is
-    // switched by layer when planeFlag is set: 0 on; -1 and 1 off after a
-    // show; a hide leaves it on for 0 and off for -1 and 1.
-    int ShowVideo(BOOL on, BOOL planeFlag, int layer, int x, int y, int width, int height);
+    // The show and hide core: on shows at the placement's rectangle (making
+    // the graph the first time, moving it after), off takes the graph down.
+    // The plane is switched by the placement's layer (planeState) when
+    // planeFlag is set: 0 on; -1 and 1 off after a show; a hide leaves it on
+    // for 0 and off for -1 and 1.
+    int ShowVideo(BOOL on, BOOL planeFlag, const XxVideoPlacement& placement);
     BOOL HasVideo() const { return m_video != nullptr; }
 
     // Reads one frame and dispatches it, under the lock: its command, or -1

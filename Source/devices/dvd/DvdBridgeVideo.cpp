@@ -61,8 +61,7 @@ int IxDVDBridge::SetVideo(const XxVideoPlacement& placement)
         = (placement.mode >= 0 && placement.mode <= kLastPlaneMode) || placement.mode == kPictureCame ? TRUE : FALSE;
     if (placement.hideA || placement.hideB) {
         DropPending();
-        return ShowVideo(FALSE, planeFlag, placement.planeState, placement.x, placement.y, placement.width,
-                         placement.height);
+        return ShowVideo(FALSE, planeFlag, placement);
     }
     if (m_video) {
         // The running graph is moved after the current message. A newer
@@ -81,8 +80,7 @@ int IxDVDBridge::SetVideo(const XxVideoPlacement& placement)
         return 0;
     }
     DropPending();
-    return ShowVideo(TRUE, planeFlag, placement.planeState, placement.x, placement.y, placement.width,
-                     placement.height);
+    return ShowVideo(TRUE, planeFlag, placement);
 }
 
 BOOL IxDVDBridge::HasPendingVideo()
@@ -96,12 +94,12 @@ void IxDVDBridge::ApplyPendingVideo()
     if (!pending.owner)
         return;
     DropPending();
-    const XxVideoPlacement& p = pending.placement;
-    pending.owner->ShowVideo(TRUE, pending.planeFlag, p.planeState, p.x, p.y, p.width, p.height);
+    pending.owner->ShowVideo(TRUE, pending.planeFlag, pending.placement);
 }
 
-int IxDVDBridge::ShowVideo(BOOL on, BOOL planeFlag, int layer, int x, int y, int width, int height)
+int IxDVDBridge::ShowVideo(BOOL on, BOOL planeFlag, const XxVideoPlacement& placement)
 {
+    const int layer = placement.planeState;
     if (!on) {
         if (!m_video)
             return 0;
@@ -116,7 +114,7 @@ int IxDVDBridge::ShowVideo(BOOL on, BOOL planeFlag, int layer, int x, int y, int
     if (m_video) {
         if (planeOn)
             m_video->SetPlane(TRUE);
-        m_video->SetVideoRegion(FALSE, x, y, width, height);
+        m_video->SetVideoRegion(FALSE, placement.x, placement.y, placement.width, placement.height);
         bool starting = false;
         {
             IxLockGuard hold(m_lock);
@@ -135,7 +133,8 @@ int IxDVDBridge::ShowVideo(BOOL on, BOOL planeFlag, int layer, int x, int y, int
         }
         // A show that fails lets go of all it made, so the next show builds
         // the graph again rather than moving a picture nobody shows.
-        if (const DWORD result = video->BringUp(planeOn, x, y, width, height); result != kDone)
+        if (const DWORD result = video->BringUp(planeOn, placement.x, placement.y, placement.width, placement.height);
+            result != kDone)
             return static_cast<int>(result);
         if (planeOn)
             NKDbgPrintfW(u"[XxFilterBridge] SetVideo() : Set Video Plane 1, at [%ld]\r\n",

@@ -4,10 +4,17 @@
 
 namespace devices {
 
+namespace {
+
+// The 4:3 area in the middle of the 800 x 480 screen.
+constexpr XxVideoPlacement kMiddleArea = {.x = 80, .y = 0, .width = 640, .height = 480};
+
+} // namespace
+
 RECT IpodVideo::Rect() const
 {
     IxLockGuard hold(m_lock);
-    return RECT{m_x, m_y, m_x + m_width, m_y + m_height};
+    return RECT{m_area.x, m_area.y, m_area.x + m_area.width, m_area.y + m_area.height};
 }
 
 // The model shows its window with both words 0 (the show code 0: the video
@@ -59,16 +66,11 @@ int IpodVideo::Apply(const XxVideoPlacement& placement)
     }
     {
         IxLockGuard hold(m_lock);
-        if (placement.layout && (placement.width <= 0 || placement.height <= 0)) {
-            // The 4:3 area in the middle of the 800 x 480 screen, for a
-            // layout handed without a rectangle of its own; a window given
-            // (the picture-in-picture's) is where the film goes whatever
-            // the layout the full screen keeps.
-            m_x = 80, m_y = 0, m_width = 640, m_height = 480;
-        } else {
-            m_x = placement.x, m_y = placement.y;
-            m_width = placement.width, m_height = placement.height;
-        }
+        // The middle area for a layout handed without a rectangle of its
+        // own; a window given (the picture-in-picture's) is where the film
+        // goes whatever the layout the full screen keeps.
+        const bool middle = placement.layout && (placement.width <= 0 || placement.height <= 0);
+        m_area = middle ? kMiddleArea : placement;
         m_on = true;
     }
     const bool first = !m_filter;
@@ -94,7 +96,8 @@ int IpodVideo::Apply(const XxVideoPlacement& placement)
         }
         m_planeShown = true;
     }
-    if (failed(m_filter->SetVideoRegion(first, m_x, m_y, m_width, m_height)) || (first && failed(m_filter->Run()))) {
+    if (failed(m_filter->SetVideoRegion(first, m_area.x, m_area.y, m_area.width, m_area.height))
+        || (first && failed(m_filter->Run()))) {
         SwitchOff(true);
         return static_cast<int>(result);
     }

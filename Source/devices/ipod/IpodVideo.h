@@ -49,7 +49,7 @@ private:
     std::unique_ptr<XxFilter> m_filter;
     bool m_on = false;
     bool m_planeShown = false;
-    int m_x = 0, m_y = 0, m_width = 0, m_height = 0;
+    XxVideoPlacement m_area; // the rectangle the video stands in
     bool m_pending = false;
     XxVideoPlacement m_placement;
 };

@@ -6,6 +6,8 @@
 // has a default body here that a bridge keeps when it has none of its own.
 #pragma once
 
+#include "Source/devices/VideoPlacement.h"
+
 #include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/core/Thread.h"
@@ -16,7 +18,6 @@
 namespace devices {
 
 struct TunerBandPlan;
-struct XxVideoPlacement;
 
 // Results of every tuner bridge operation.
 enum class TunerResult : int {

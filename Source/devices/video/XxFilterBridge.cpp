@@ -36,12 +36,11 @@ public:
     XxFilterBridge* bridge = nullptr;
     BOOL on = FALSE;
     BOOL show = FALSE;
-    int planeState = XXP_PLANEON;
     XxVideoPlacement placement;
 
-    void Wait(XxFilterBridge* waiting, BOOL placeOn, BOOL showIt, int state, const XxVideoPlacement& where)
+    void Wait(XxFilterBridge* waiting, BOOL placeOn, BOOL showIt, const XxVideoPlacement& where)
     {
-        bridge = waiting, on = placeOn, show = showIt, planeState = state, placement = where;
+        bridge = waiting, on = placeOn, show = showIt, placement = where;
         JoinPendingVideo(this);
         if (IxKernel* kernel = IxGetKernel())
             kernel->RequestDeferredWork();
@@ -54,7 +53,7 @@ public:
         XxFilterBridge* waiting = bridge;
         bridge = nullptr;
         if (waiting)
-            waiting->ShowVideo(on, show, planeState, placement);
+            waiting->ShowVideo(on, show, placement);
     }
 };
 
@@ -194,19 +193,20 @@ int XxFilterBridge::SetVideo(const XxVideoPlacement& placement)
     const BOOL show = placement.mode == XXV_SHOW || placement.mode == XXV_SHOWAGAIN || placement.mode == XXV_SHOWLAST;
     if (placement.hideA || placement.hideB) {
         Waiting().Forget();
-        return ShowVideo(FALSE, show, placement.planeState, placement);
+        return ShowVideo(FALSE, show, placement);
     }
     if (m_graph) {
         // A running graph is moved after the current message.
-        Waiting().Wait(this, TRUE, show, placement.planeState, placement);
+        Waiting().Wait(this, TRUE, show, placement);
         return 0;
     }
     Waiting().Forget();
-    return ShowVideo(TRUE, show, placement.planeState, placement);
+    return ShowVideo(TRUE, show, placement);
 }
 
-int XxFilterBridge::ShowVideo(BOOL on, BOOL show, int planeState, const XxVideoPlacement& placement)
+int XxFilterBridge::ShowVideo(BOOL on, BOOL show, const XxVideoPlacement& placement)
 {
+    const int planeState = placement.planeState;
     if (on) {
         m_placement = placement;
         if (m_bVideoOn) {

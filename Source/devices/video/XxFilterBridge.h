@@ -74,7 +74,7 @@ public:
 
     // Places the picture (on) or takes the graph down (off); a graph is
     // made only while the video is on. 0, or the failing step's result.
-    int ShowVideo(BOOL on, BOOL show, int planeState, const XxVideoPlacement& placement);
+    int ShowVideo(BOOL on, BOOL show, const XxVideoPlacement& placement);
 
     BOOL IsActive() const { return m_bActive; }
     BOOL IsVideoOn() const { return m_bVideoOn; }

@@ -234,7 +234,7 @@ TEST_F(DvdVideoTest, AMovedPictureIsNotReportedWhileTheDeckStartsUp)
     bridge->Initialize(0, 0); // the disc information is gathered
     ASSERT_EQ(bridge->State(), DvdState::DiscInfo);
     Reports();
-    ASSERT_EQ(bridge->ShowVideo(TRUE, TRUE, 0, 0, 0, 400, 240), 0);
+    ASSERT_EQ(bridge->ShowVideo(TRUE, TRUE, Place(0, 0, 0, 0, 400, 240)), 0);
     EXPECT_EQ(Calls().back(), "region 1 0 0 400 240");
     EXPECT_TRUE(Reports().empty());
 }

@@ -249,19 +249,19 @@ TEST_F(XxFilterBridgeTest, ThePlaneFollowsThePlaneState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.planeState);
-        ASSERT_EQ(m_bridge->ShowVideo(TRUE, TRUE, c.planeState, Place(0, c.planeState)), 0);
+        ASSERT_EQ(m_bridge->ShowVideo(TRUE, TRUE, Place(0, c.planeState)), 0);
         std::vector<std::string> expected = kBringUp;
         expected.insert(expected.end(), c.placed.begin(), c.placed.end());
         EXPECT_EQ(Calls(), expected);
-        ASSERT_EQ(m_bridge->ShowVideo(FALSE, TRUE, c.planeState, Place(0, c.planeState)), 0);
+        ASSERT_EQ(m_bridge->ShowVideo(FALSE, TRUE, Place(0, c.planeState)), 0);
         expected = c.taken;
         expected.insert(expected.end(), down.begin(), down.end());
         EXPECT_EQ(Calls(), expected);
     }
     // A graph that does not stop stays.
-    ASSERT_EQ(m_bridge->ShowVideo(TRUE, FALSE, 0, Place(1, 0)), 0);
+    ASSERT_EQ(m_bridge->ShowVideo(TRUE, FALSE, Place(1, 0)), 0);
     m_port->refuse = {"stop"};
-    EXPECT_EQ(m_bridge->ShowVideo(FALSE, FALSE, 0, Place(1, 0)), Code(BridgeResult::DeviceFailure));
+    EXPECT_EQ(m_bridge->ShowVideo(FALSE, FALSE, Place(1, 0)), Code(BridgeResult::DeviceFailure));
     EXPECT_TRUE(m_bridge->HasGraph());
 }
 
