@@ -311,6 +311,12 @@ int CFmAmRadioModel::NextListed(BOOL up) const
     return it == found.end() || it == found.begin() ? found.back() : *(it - 1);
 }
 
+void CFmAmRadioModel::KeepTunerPoweredThroughSwitch()
+{
+    if (devices::XxBridgeDevice* bridge = GetBridge())
+        bridge->KeepPoweredThroughSwitch();
+}
+
 int CFmAmRadioModel::TuneNextListed(BOOL up)
 {
     const int next = NextListed(up);

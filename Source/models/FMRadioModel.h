@@ -45,6 +45,9 @@ public:
     // (TuneCurrent tunes it; a tune still running retunes to it when it is
     // confirmed): the station, or -1 without a list or while a scan runs.
     int SelectNextListed(BOOL up);
+    // The source goes to the other band's screen: the tuner the two bands
+    // share stays powered through the switch.
+    void KeepTunerPoweredThroughSwitch();
 
 private:
     class CRecord : public LastStatusFile {

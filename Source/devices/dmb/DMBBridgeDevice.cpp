@@ -28,15 +28,6 @@ namespace devices {
 
 namespace {
 
-// The line: one exchange at a time on the link, and the bridge whose scan
-// holds it.
-IxLock& LineLock()
-{
-    static IxLock* lock = new IxLock;
-    return *lock;
-}
-std::atomic<const XxDMBBridgeDevice*> g_scanner{nullptr};
-
 // Every DMB-family bridge, in the order they were made.
 IxLock& ListLock()
 {
@@ -123,8 +114,7 @@ void XxDMBBridgeDevice::SetBusy(DmbBusy busy)
 
 bool XxDMBBridgeDevice::LineTakenByOther() const
 {
-    const XxDMBBridgeDevice* scanner = g_scanner.load();
-    return scanner && scanner != this;
+    return m_pLink && m_pLink->HeldByOther(this);
 }
 
 bool XxDMBBridgeDevice::GetBand(int, TunerBandPlan* plan)
@@ -183,8 +173,8 @@ void XxDMBBridgeDevice::Cleanup()
         m_pLink->AbortRead();
         IxThread::Stop(INFINITE);
     }
-    if (g_scanner.load() == this)
-        g_scanner = nullptr;
+    if (m_pLink)
+        m_pLink->EndScanHold(this);
     SetBusy(DmbBusy::Free);
     // The link is the other bridge's too: it goes (its driver closed) with
     // its last user, not with this bridge.
@@ -206,7 +196,7 @@ void XxDMBBridgeDevice::Activate(bool on, int)
         if (m_pLink && ChannelStore(m_bDmb).empty() && !LineTakenByOther()) {
             BOOL selected = 0;
             {
-                IxLockGuard line(LineLock());
+                IxLockGuard line(m_pLink->Line());
                 selected = m_pLink->SelectBand(m_bDmb);
             }
             if (selected) {
@@ -274,7 +264,7 @@ TunerResult XxDMBBridgeDevice::SetFreq(int channel, int mode, int x, int y, int 
                      m_bDmb ? 1 : 0, channel, m_placed.planeState, m_placed.x, m_placed.y, m_placed.width,
                      m_placed.height, static_cast<long>(GetTickCount()));
         {
-            IxLockGuard line(LineLock());
+            IxLockGuard line(m_pLink->Line());
             error = m_pLink->SetChannel(m_bDmb, channel, m_placed.planeState);
             if (error != DMBR_DONE)
                 m_pLink->Received().clear();
@@ -341,7 +331,7 @@ TunerResult XxDMBBridgeDevice::GetStatus(TunerStatus* status)
     }
     int error = DMBR_FAILED;
     {
-        IxLockGuard line(LineLock());
+        IxLockGuard line(m_pLink->Line());
         error = m_pLink->ReadStatus(&status->a, &status->b);
     }
     if (error != DMBR_DONE) {
@@ -355,7 +345,7 @@ TunerResult XxDMBBridgeDevice::GetStatus(TunerStatus* status)
     bool changed = false;
     {
         IxLockGuard guard(m_lock);
-        IxLockGuard line(LineLock());
+        IxLockGuard line(m_pLink->Line());
         IxString text;
         if (m_pLink->ReadText(&text) == DMBR_DONE && !text.IsEmpty() && lstrcmpiW(text.Text(), m_strText.Text()) != 0) {
             m_strText = text;
@@ -385,7 +375,7 @@ void XxDMBBridgeDevice::AudioIsChanged(int, int)
     if (!file.IsEmpty())
         DeleteFileW(file.Text());
     {
-        IxLockGuard line(LineLock());
+        IxLockGuard line(m_pLink->Line());
         m_pLink->SendChannelOnce(m_bDmb, channel);
         m_pLink->SetChannel(m_bDmb, channel, mode);
     }
@@ -411,8 +401,7 @@ TunerResult XxDMBBridgeDevice::ScanFreq()
         IxLockGuard guard(m_lock);
         if (m_busy != DmbBusy::Free)
             return TunerResult::Busy;
-        const XxDMBBridgeDevice* none = nullptr;
-        if (!g_scanner.compare_exchange_strong(none, this))
+        if (!m_pLink->HoldForScan(this))
             return TunerResult::Busy;
         m_strText.Release();
         m_busy = DmbBusy::Scanning;
@@ -424,7 +413,7 @@ TunerResult XxDMBBridgeDevice::ScanFreq()
     NKDbgPrintfW(u"[XxDMBBridgeDevice] end ScanFreq() \r\n");
     if (!Start(m_nThreadPriority)) {
         // Left scanning, the bridge would refuse everything until restart.
-        g_scanner = nullptr;
+        m_pLink->EndScanHold(this);
         SetBusy(DmbBusy::Free);
         return TunerResult::NotWoken;
     }
@@ -478,8 +467,8 @@ int XxDMBBridgeDevice::Execute()
         again = ScanNextStep();
     else
         again = ScanEndStep();
-    if (!again && g_scanner.load() == this && Busy() == DmbBusy::Free)
-        g_scanner = nullptr;
+    if (!again && m_pLink && Busy() == DmbBusy::Free)
+        m_pLink->EndScanHold(this);
     return again;
 }
 
@@ -498,7 +487,7 @@ int XxDMBBridgeDevice::ScanCancelStep(DmbBusy busy)
                  u"[%ld]\r\n",
                  position, first, last, static_cast<long>(GetTickCount()));
     if (!Stopping()) {
-        IxLockGuard line(LineLock());
+        IxLockGuard line(m_pLink->Line());
         m_pLink->ScanEnd();
     }
     NKDbgPrintfW(u"[XxDMBBridgeDevice] stateScanCancel : end to cancel scan, cur=[%d], min=[%d], max=[%d], at "
@@ -521,7 +510,7 @@ int XxDMBBridgeDevice::ScanBeginStep()
         NKDbgPrintfW(u"[XxDMBBridgeDevice] stateScan : try to begin scan, at [%ld]\r\n",
                      static_cast<long>(GetTickCount()));
         {
-            IxLockGuard line(LineLock());
+            IxLockGuard line(m_pLink->Line());
             error = m_pLink->ScanBegin(&first, &last);
         }
         NKDbgPrintfW(u"[XxDMBBridgeDevice] stateScan : end to begin scan, error=[%d], min=[%d], max=[%d], at "
@@ -538,7 +527,7 @@ int XxDMBBridgeDevice::ScanBeginStep()
     if (error != DMBR_DONE) {
         NKDbgPrintfW(u"[XxDMBBridgeDevice] Scan Begin fail, at [%ld]\r\n", static_cast<long>(GetTickCount()));
         {
-            IxLockGuard line(LineLock());
+            IxLockGuard line(m_pLink->Line());
             m_pLink->ScanEnd();
         }
         if (m_pNotify) {
@@ -574,7 +563,7 @@ int XxDMBBridgeDevice::ScanNextStep()
                      position, first, last, static_cast<long>(GetTickCount()));
         int error = DMBR_FAILED;
         {
-            IxLockGuard line(LineLock());
+            IxLockGuard line(m_pLink->Line());
             error = m_pLink->ScanStep();
         }
         if (error == DMBR_DONE) {
@@ -623,7 +612,7 @@ int XxDMBBridgeDevice::ScanEndStep()
     }
     int error = DMBR_FAILED;
     {
-        IxLockGuard line(LineLock());
+        IxLockGuard line(m_pLink->Line());
         error = m_pLink->ScanEnd();
         NKDbgPrintfW(u"[XxDMBBridgeDevice] stateScan : end to end scan, cur=[%d], max=[%d], at [%ld]\r\n", position,
                      last, static_cast<long>(GetTickCount()));

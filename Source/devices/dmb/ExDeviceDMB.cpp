@@ -73,6 +73,23 @@ void CloseDmbProgramPort()
         g_port.reset();
 }
 
+bool XxExDeviceDMB::HoldForScan(const void* bridge)
+{
+    const void* none = nullptr;
+    return m_scanner.compare_exchange_strong(none, bridge);
+}
+
+void XxExDeviceDMB::EndScanHold(const void* bridge)
+{
+    m_scanner.compare_exchange_strong(bridge, nullptr);
+}
+
+bool XxExDeviceDMB::HeldByOther(const void* bridge) const
+{
+    const void* scanner = m_scanner.load();
+    return scanner && scanner != bridge;
+}
+
 XxExDeviceDMB::XxExDeviceDMB()
 {
     for (int attempt = 0; attempt < kRetryLimit; ++attempt) {

@@ -11,9 +11,11 @@
 #include "Source/devices/dmb/DmbFrame.h"
 
 #include "Lib_cpp/core/DeviceHandle.h"
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
 
+#include <atomic>
 #include <vector>
 
 namespace devices {
@@ -90,6 +92,17 @@ public:
 
     std::vector<BYTE>& Received() { return m_received; }
 
+    // The line: one exchange at a time on the link, whichever bridge sends.
+    IxLock& Line() { return m_line; }
+    // A scan holds the line for its bridge (told by its address) from its
+    // start to its end: the other bridge leaves the module alone meanwhile.
+    // Whether it took the line (false: a scan holds it already).
+    bool HoldForScan(const void* bridge);
+    // The bridge's hold ends (nothing when it holds none).
+    void EndScanHold(const void* bridge);
+    // Whether another bridge's scan holds the line now.
+    bool HeldByOther(const void* bridge) const;
+
 private:
     BOOL TuneRecord(const DmbChannelRecord& record);
 
@@ -99,6 +112,8 @@ private:
     int m_scanPosition = -1;
     std::vector<BYTE> m_received;
     std::vector<BYTE> m_reply;
+    IxLock m_line;
+    std::atomic<const void*> m_scanner{nullptr};
 };
 
 } // namespace devices

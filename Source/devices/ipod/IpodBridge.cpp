@@ -16,18 +16,6 @@ namespace devices {
 
 namespace {
 
-// The iPod's settings, shared by the audio and the video bridge like the
-// link: repeat (0 off, 1 one track, 2 all), shuffle (0 off, 1 tracks,
-// 2 albums), and the mode entry (1 entered, -1 being set up, 0 not).
-std::atomic<int> g_repeat{0};
-std::atomic<int> g_shuffle{0};
-std::atomic<int> g_modeEntered{0};
-// The bridge that last had the link, and so moved the iPod's selection.
-std::atomic<const XxiPodBridge*> g_lastHolder{nullptr};
-// The bridges alive: when the last goes, so does what they knew of the
-// iPod's mode (a new bridge opens a new link and enters the mode anew).
-std::atomic<int> g_bridges{0};
-
 // Arguments a step reads from the bridge when it sends.
 constexpr int kArgTrack = -100;     // the current track index
 constexpr int kArgHierarchy = -101; // 1 audio, 2 video
@@ -48,6 +36,16 @@ constexpr BYTE Code(IpodReply reply)
 int Signed(DWORD value)
 {
     return static_cast<int>(value);
+}
+
+IpodReport ShuffleReport(int shuffle)
+{
+    return shuffle == 1 ? IpodReport::ShuffleTracks : shuffle == 2 ? IpodReport::ShuffleAlbums : IpodReport::ShuffleOff;
+}
+
+IpodReport RepeatReport(int repeat)
+{
+    return repeat == 1 ? IpodReport::RepeatOne : repeat == 2 ? IpodReport::RepeatAll : IpodReport::RepeatOff;
 }
 
 } // namespace
@@ -182,21 +180,18 @@ static const XxiPodBridge::Step kTextSteps[] = {
 XxiPodBridge::XxiPodBridge(IxNotifyTarget* target, LPCWSTR port, BOOL audio, IxIpodUnit& unit, int priority)
     : IxDeviceBridge(target), m_unit(unit), m_strPort(port), m_bAudio(audio != 0), m_nPriority(priority)
 {
-    ++g_bridges;
     if (!m_bAudio)
         JoinPendingVideo(this);
 }
 
 XxiPodBridge::~XxiPodBridge()
 {
-    const XxiPodBridge* self = this;
-    g_lastHolder.compare_exchange_strong(self, nullptr);
+    const void* self = this;
+    m_device->lastHolder.compare_exchange_strong(self, nullptr);
     LeavePendingVideo(this);
     if (m_session.link)
         Cleanup(0, 0);
     m_video.SwitchOff(true);
-    if (--g_bridges == 0)
-        g_modeEntered = 0;
 }
 
 void XxiPodBridge::RunOwnPasses()
@@ -215,22 +210,26 @@ void XxiPodBridge::SetReadTimeouts(int a, int b)
 
 int XxiPodBridge::RepeatMode()
 {
-    return g_repeat;
+    const std::shared_ptr<IpodDevice> device = IpodDevice::Current();
+    return device ? device->repeat.load() : 0;
 }
 
 int XxiPodBridge::ShuffleMode()
 {
-    return g_shuffle;
+    const std::shared_ptr<IpodDevice> device = IpodDevice::Current();
+    return device ? device->shuffle.load() : 0;
 }
 
 int XxiPodBridge::ModeEntered()
 {
-    return g_modeEntered;
+    const std::shared_ptr<IpodDevice> device = IpodDevice::Current();
+    return device ? device->modeEntered.load() : 0;
 }
 
 void XxiPodBridge::ResetModeEntered()
 {
-    g_modeEntered = 0;
+    if (const std::shared_ptr<IpodDevice> device = IpodDevice::Current())
+        device->modeEntered = 0;
 }
 
 int XxiPodBridge::ModelId() const
@@ -279,8 +278,8 @@ void XxiPodBridge::CloseLink()
 void XxiPodBridge::ResetSettings()
 {
     IxLockGuard hold(m_lock);
-    g_repeat = 0;
-    g_shuffle = 0;
+    m_device->repeat = 0;
+    m_device->shuffle = 0;
     m_session.initialised = true;
     // A new connection's silence counts from its set-up.
     m_playState.Heard(GetTickCount());
@@ -326,12 +325,12 @@ void XxiPodBridge::ResetFields()
 
 int XxiPodBridge::Initialize(DWORD, DWORD)
 {
-    if (g_modeEntered == 1) {
+    if (m_device->modeEntered == 1) {
         Post(BridgeReport::Initialized);
         return 1;
     }
     ResetSettings();
-    g_modeEntered = -1;
+    m_device->modeEntered = -1;
     {
         IxLockGuard hold(m_lock);
         m_lanes.main = 1;
@@ -369,9 +368,9 @@ int XxiPodBridge::GetInfo(int id, LPARAM first, LPARAM)
                                                            : m_playState.artist;
         return 1;
     case IpodInfo::Repeat:
-        return g_repeat;
+        return m_device->repeat;
     case IpodInfo::Shuffle:
-        return g_shuffle;
+        return m_device->shuffle;
     case IpodInfo::StopAtPowerOff:
         m_bStopAtPowerOff = true;
         return 1;
@@ -417,7 +416,7 @@ void XxiPodBridge::Activate(BOOL on)
     IxPostEvent(IXA_MODELBROADCAST, AEV_ATTACH, ModelId());
     {
         IxLockGuard hold(m_lock);
-        if (g_modeEntered != 1 || (m_session.link && m_session.link->IsOpen()))
+        if (m_device->modeEntered != 1 || (m_session.link && m_session.link->IsOpen()))
             return;
     }
     // The other bridge entered the mode: this one takes the link over.
@@ -440,7 +439,7 @@ void XxiPodBridge::Activate(BOOL on)
             // stands in the other's hierarchy, where this one last left it
             // no longer holds, its last selection plays as a new one and
             // the iPod's play information is the other's.
-            const bool other = g_lastHolder.exchange(this) != this;
+            const bool other = m_device->lastHolder.exchange(this) != this;
             if (!start && other) {
                 m_browse.selectionLost = true;
                 m_browse.lastPlayed = nullptr;
@@ -589,8 +588,8 @@ int XxiPodBridge::Stop()
     IxLockGuard hold(m_lock);
     if (m_bStopAtPowerOff) {
         ResetFields();
-        g_repeat = 0;
-        g_shuffle = 0;
+        m_device->repeat = 0;
+        m_device->shuffle = 0;
         for (int i = 0; i < kPowerOffStops && !link->OperationStop(); ++i) {}
     } else if (m_playState.play == IpodPlay::Playing) {
         link->OperationPause();
@@ -628,7 +627,7 @@ int XxiPodBridge::SetOperation(int operation, LPARAM)
                 m_lanes.main = 72;
                 break;
             case IpodOperation::RepeatOne:
-                m_lanes.main = g_shuffle != 0 ? 53 : 47; // shuffle goes off first
+                m_lanes.main = m_device->shuffle != 0 ? 53 : 47; // shuffle goes off first
                 break;
             case IpodOperation::RepeatAll:
                 m_lanes.main = 49;
@@ -637,7 +636,7 @@ int XxiPodBridge::SetOperation(int operation, LPARAM)
                 m_lanes.main = 51;
                 break;
             case IpodOperation::ShuffleTracks:
-                m_lanes.main = g_repeat == 1 ? 41 : 35; // repeat one becomes repeat all first
+                m_lanes.main = m_device->repeat == 1 ? 41 : 35; // repeat one becomes repeat all first
                 break;
             case IpodOperation::ShuffleAlbums:
                 m_lanes.main = 37;
@@ -810,7 +809,7 @@ void XxiPodBridge::OpenStep()
     if (open && m_session.ownTimeouts)
         open = link->SetTimeouts(m_session.readA, m_session.readB);
     if (open) {
-        g_lastHolder = this;
+        m_device->lastHolder = this;
         m_lanes.openTries = 0;
         m_lanes.ClearCounts(Lane::Main);
         m_lanes.main = 3;
@@ -821,7 +820,7 @@ void XxiPodBridge::OpenStep()
     if (++m_lanes.openTries <= kOpenRetries)
         return;
     m_lanes.openTries = 0;
-    g_modeEntered = 0;
+    m_device->modeEntered = 0;
     m_lanes.main = 0;
     Fail(IpodError::NoIpod);
 }
@@ -839,7 +838,7 @@ void XxiPodBridge::ModeStep()
         if (m_lanes.main != 2)
             return;
         if (entered) {
-            g_modeEntered = 1;
+            m_device->modeEntered = 1;
             m_lanes.modeTries = 0;
             m_lanes.ClearCounts(Lane::Main);
             m_lanes.main = 5;
@@ -848,7 +847,7 @@ void XxiPodBridge::ModeStep()
         if (++m_lanes.modeTries < kModeTries)
             return;
         m_lanes.modeTries = 0;
-        g_modeEntered = 0;
+        m_device->modeEntered = 0;
         m_lanes.main = 0;
     }
     CloseLink();
@@ -906,9 +905,9 @@ void XxiPodBridge::SendStep(Lane lane, const Step& step)
         b = Argument(step.b);
         // The iPod's settings are the ones asked for from the send on.
         if (step.command == IpodCommand::SetShuffle)
-            g_shuffle = a;
+            m_device->shuffle = a;
         else if (step.command == IpodCommand::SetRepeat)
-            g_repeat = a;
+            m_device->repeat = a;
     }
     const BOOL sent = link && link->Send(step.command, a, b);
     IxLockGuard hold(m_lock);
@@ -1014,7 +1013,7 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
         next = m_bAudio ? 17 : 19;
         break;
     case Effect::Ready:
-        g_modeEntered = 1;
+        m_device->modeEntered = 1;
         Post(BridgeReport::Initialized);
         break;
     case Effect::Status:
@@ -1045,7 +1044,7 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
         m_playState.album = reply.text;
         // The iPod may have left repeat all for the new selection.
         m_browse.newSelection = false;
-        next = g_repeat == 2 ? 0 : 49;
+        next = m_device->repeat == 2 ? 0 : 49;
         break;
     case Effect::TextAlbum:
         m_playState.album = reply.text;
@@ -1059,20 +1058,18 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
         m_bShufflePending = true;
         break;
     case Effect::ShuffleCheck:
-        if (Signed(value) != g_shuffle) {
-            Resend(lane, g_shuffle == 1 ? 35 : g_shuffle == 2 ? 37 : 39);
+        if (Signed(value) != m_device->shuffle) {
+            Resend(lane, m_device->shuffle == 1 ? 35 : m_device->shuffle == 2 ? 37 : 39);
             return;
         }
-        PostIpod(g_shuffle == 1       ? IpodReport::ShuffleTracks
-                     : g_shuffle == 2 ? IpodReport::ShuffleAlbums
-                                      : IpodReport::ShuffleOff);
+        PostIpod(ShuffleReport(m_device->shuffle));
         break;
     case Effect::RepeatCheck:
-        if (Signed(value) != g_repeat) {
-            Resend(lane, g_repeat == 1 ? 47 : g_repeat == 2 ? 49 : 51);
+        if (Signed(value) != m_device->repeat) {
+            Resend(lane, m_device->repeat == 1 ? 47 : m_device->repeat == 2 ? 49 : 51);
             return;
         }
-        PostIpod(g_repeat == 1 ? IpodReport::RepeatOne : g_repeat == 2 ? IpodReport::RepeatAll : IpodReport::RepeatOff);
+        PostIpod(RepeatReport(m_device->repeat));
         break;
     case Effect::Played:
         if (m_unit.BridgeMuted())

@@ -1,7 +1,8 @@
 // The device bridge of the iPod source. The iPod audio model and the iPod
 // video model each make one on "COM2:"; both share the one iPod link
-// (ExDeviceiPod.h) and the iPod's process-wide settings (repeat, shuffle,
-// whether the Extended Interface mode was entered).
+// (ExDeviceiPod.h) and what they know of the iPod (IpodDevice.h: repeat,
+// shuffle, whether the Extended Interface mode was entered), which each
+// holds for its whole life.
 //
 // Its worker runs every exchange with the iPod: the connection and its
 // set-up, browsing the iPod's database as a tree of CDataNode (kind: the
@@ -26,6 +27,7 @@
 #include "Source/devices/PendingVideo.h"
 #include "Source/devices/ipod/ExDeviceiPod.h"
 #include "Source/devices/ipod/IpodBrowse.h"
+#include "Source/devices/ipod/IpodDevice.h"
 #include "Source/devices/ipod/IpodLanes.h"
 #include "Source/devices/ipod/IpodPlayState.h"
 #include "Source/devices/ipod/IpodSession.h"
@@ -139,8 +141,8 @@ public:
     // may ask reads to take what is there).
     void SetReadTimeouts(int a, int b);
 
-    // The process-wide settings shared by the two bridges; the models reset
-    // the mode-entered flag.
+    // The settings of the iPod the bridges alive share (0 while none is
+    // alive); the models reset the mode-entered flag.
     static int RepeatMode();
     static int ShuffleMode();
     static int ModeEntered();
@@ -237,6 +239,7 @@ private:
     void TakeRecord(const IpodReplyRecord& reply);
 
     IxIpodUnit& m_unit;
+    const std::shared_ptr<IpodDevice> m_device = IpodDevice::Hold();
     const IxString m_strPort;
     const bool m_bAudio;
     const int m_nPriority;

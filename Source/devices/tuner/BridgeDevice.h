@@ -84,6 +84,9 @@ public:
     virtual TunerResult Initialize(DWORD startWord);
     virtual void Cleanup();
     virtual void Activate(bool on, int status);
+    // The source goes to the other band's bridge on the same tuner, which
+    // stays powered through the switch (nothing for other bridges).
+    virtual void KeepPoweredThroughSwitch() {}
     virtual TunerResult SetFreq(int frequency) = 0;
     virtual int TuneCompleted();
     virtual TunerResult Stop();

@@ -10,13 +10,9 @@
 #include "platform/io/Io.h"
 #include "platform/os/Sync.h"
 
-#include <atomic>
-
 namespace devices {
 
 namespace {
-
-std::atomic<bool> g_skipPower{false};
 
 // AM bands where the noise filter goes off.
 constexpr int kAmFilterOffBands[][2] = {{549, 630}, {1125, 1260}};
@@ -31,16 +27,6 @@ BYTE AmFilterFor(int frequency)
 }
 
 } // namespace
-
-void SetRadioSkipPower(bool skip)
-{
-    g_skipPower = skip;
-}
-
-bool RadioSkipsPower()
-{
-    return g_skipPower;
-}
 
 XxRadioBridgeDevice::XxRadioBridgeDevice(bool fm, int mode, IxNotifyTarget* target)
     : XxBridgeDevice(mode, target), m_bFm(fm)
@@ -131,15 +117,22 @@ void XxRadioBridgeDevice::Activate(bool on, int)
     IxPostEvent(IXA_MODELBROADCAST, on ? AEV_ATTACH : AEV_DETACH, m_bFm ? kFmModelId : kAmModelId);
     if (!m_pPort)
         return;
-    if (!g_skipPower)
+    if (!m_pPort->PowerKeptThroughSwitch())
         m_pPort->Power(on);
     m_bActive = on;
     if (!on)
         return;
     m_pPort->SelectBand(m_bFm);
-    g_skipPower = false;
+    m_pPort->KeepPoweredThroughSwitch(false);
     if (m_bFm)
         SetTunerFilter(1);
+}
+
+void XxRadioBridgeDevice::KeepPoweredThroughSwitch()
+{
+    IxLockGuard guard(m_lock);
+    if (m_pPort)
+        m_pPort->KeepPoweredThroughSwitch(true);
 }
 
 void XxRadioBridgeDevice::SetTunerFilter(BYTE value)

@@ -30,12 +30,6 @@ inline constexpr DWORD kTuneSettleMs = 50;
 inline constexpr LPCWSTR kRadioCommandEndEvent = u"NECMICOM_RADIO_CMD_END_EVENT";
 inline constexpr LPCWSTR kBsmCancelEvent = u"BSM_CANCEL_EVENT";
 
-// The radio screens set it when they take the source over from each other
-// (the tuner stays powered); the next Activate(on) clears it.
-void SetRadioSkipPower(bool skip);
-// Whether the next deactivation keeps the tuner powered.
-bool RadioSkipsPower();
-
 enum class SearchState : int {
     None = 0,
     BsmRequested = 1,
@@ -58,6 +52,9 @@ public:
     TunerResult Initialize(DWORD startWord) override;
     void Cleanup() override;
     void Activate(bool on, int status) override;
+    // The radio screens set it on the shared port when they take the source
+    // over from each other; the next Activate(on) of either band ends it.
+    void KeepPoweredThroughSwitch() override;
     TunerResult SetFreq(int frequency) override;
     TunerResult Stop() override;
     void Event(int code, const DWORD* data, std::size_t words) override;

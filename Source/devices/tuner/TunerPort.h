@@ -60,6 +60,11 @@ public:
     bool IsOpen() const { return m_hDevice != INVALID_HANDLE_VALUE; }
     bool IsFm() const { return m_bFm; }
     bool IsPowered() const { return m_bPowered; }
+    // The radio screens taking the source over from each other keep the
+    // tuner powered through the switch: the bridge let go skips its power
+    // off, and the one taking over its power on, which ends the switch.
+    void KeepPoweredThroughSwitch(bool keep) { m_bKeepPowered = keep; }
+    bool PowerKeptThroughSwitch() const { return m_bKeepPowered; }
     int Region() const { return m_nRegion; }
     int Frequency() const { return m_nFrequency; }
     int Status() const { return m_nStatus; }
@@ -77,6 +82,7 @@ private:
     HANDLE m_hDevice = INVALID_HANDLE_VALUE;
     bool m_bFm = false;
     bool m_bPowered = false;
+    bool m_bKeepPowered = false;
     int m_nRegion = -1;
     int m_nFrequency = -1;
     int m_nStatus = -1;

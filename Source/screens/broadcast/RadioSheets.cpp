@@ -6,7 +6,6 @@
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
-#include "Source/devices/tuner/RadioBridgeDevice.h"
 #include "Source/models/FMRadioModel.h"
 #include "Source/screens/broadcast/BroadcastChannelPage.h"
 #include "Source/screens/broadcast/BroadcastCodes.h"
@@ -137,7 +136,8 @@ int CFmAmRadioSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     if (code == OtherBand()) {
         // The tuner stays on through the switch; the action goes on to the
         // view center, which runs the other band's screen.
-        devices::SetRadioSkipPower(true);
+        if (CFmAmRadioModel* model = GetRadioModel())
+            model->KeepTunerPoweredThroughSwitch();
         return 0;
     }
     // The arrows' long press steps on until they are let go.

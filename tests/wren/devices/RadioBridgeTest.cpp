@@ -258,3 +258,25 @@ TEST_F(RadioBridgeTest, WithoutAPortTheOperationsAnswerSixOrThree)
     TunerStatus status;
     EXPECT_EQ(bridge.GetStatus(&status), TunerResult::Busy);
 }
+
+// The radio screens' band switch: the bridge let go keeps the tuner the two
+// bands share powered, the other band's takes it over powered and so ends
+// the switch: its own deactivation then powers the tuner down.
+TEST_F(RadioBridgeTest, TheSharedTunerStaysPoweredThroughABandSwitchAndOnlyThrough)
+{
+    IxFinalThread<XxRadioBridgeDevice> fm(true, 0, target), am(false, 0, target);
+    ASSERT_EQ(fm.Initialize(0), TunerResult::Done);
+    ASSERT_EQ(am.Initialize(0), TunerResult::Done);
+    fm.Activate(true, 0);
+    ASSERT_TRUE(micom->Tuner().Powered());
+    fm.KeepPoweredThroughSwitch();
+    fm.Activate(false, 0);
+    EXPECT_TRUE(micom->Tuner().Powered());
+    am.Activate(true, 0);
+    EXPECT_TRUE(micom->Tuner().Powered());
+    am.Activate(false, 0);
+    EXPECT_FALSE(micom->Tuner().Powered());
+    fm.Cleanup();
+    am.Cleanup();
+    Pump();
+}

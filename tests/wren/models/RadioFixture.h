@@ -64,6 +64,7 @@ public:
         return TunerResult::Done;
     }
     void Activate(bool on, int) override { log->push_back(Say("activate ", on)); }
+    void KeepPoweredThroughSwitch() override { log->push_back("keep power"); }
     TunerResult StartSeek(SearchKind kind, bool up) override
     {
         log->push_back((kind == SearchKind::Bsm ? "bsm " : "seek ") + N(up));

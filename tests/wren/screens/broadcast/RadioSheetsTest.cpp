@@ -298,14 +298,14 @@ TEST_F(RadioSheetsTest, TheBandButtonSwitchesWithoutPoweringTheTunerDown)
 {
     OpenFm();
     ShowSheet();
-    devices::SetRadioSkipPower(false);
     // The other band's button is the AM screen's view id: the FM screen
-    // marks the switch and lets the action go on to the view center.
+    // marks the switch on the tuner and lets the action go on to the view
+    // center.
     heardBand = std::make_unique<frametest::ActionListener>(FID_AM);
     Press(FID_AM);
     EXPECT_EQ(heardBand->heard.size(), 1u);
-    EXPECT_TRUE(devices::RadioSkipsPower());
-    devices::SetRadioSkipPower(false);
+    const Log calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "keep power"), 1);
     heardBand.reset();
 }
 
