@@ -84,7 +84,9 @@ int IxMarqueeText::OnCreate(const IxElementParams* params)
 void IxMarqueeText::Measure()
 {
     IxTextMeasure measure(m_nFont);
-    m_nBaseline = measure.Ascent() + VerticalOffset(measure.Height(), Height());
+    const int top = VerticalOffset(measure.Height(), Height());
+    m_nBaseline = measure.Ascent() + top;
+    m_bTallerThanBox = top < 0 || top + measure.Height() > Height();
     m_bMeasured = TRUE;
     const int count = m_chars.Count();
     m_advances.RemoveAll();
@@ -271,12 +273,20 @@ void IxMarqueeText::DrawText(HDC dc)
     IxDrawRun(dc, x2, m_nBaseline, chars, advances, std::min(m + 1, count));
 }
 
+// A line that reaches past the label's top or bottom is cut there as well:
+// drawn outside, its descenders would stay on the screen after the text
+// changed, since a repaint of the label covers only its own rectangle.
+bool IxMarqueeText::NeedsClip(int extra) const
+{
+    return m_nTextWidth + extra > Width() || m_bTallerThanBox;
+}
+
 void IxMarqueeText::DrawWithFont(IxPaintRecord* record, int extra)
 {
     if (!record || !record->dc || m_chars.Count() == 0)
         return;
     IxDC* dc = record->dc;
-    const bool clip = m_nTextWidth + extra > Width();
+    const bool clip = NeedsClip(extra);
     if (clip)
         dc->PushClip(platform::Intersect(RECT{0, 0, Width(), Height()}, record->clip));
     IxSavedFont saved{nullptr, CLR_INVALID};
@@ -307,7 +317,7 @@ void IxOutlineMarqueeText::Draw(IxPaintRecord* record)
     if (!record || !record->dc || GetTextWidth() == 0)
         return;
     IxDC* dc = record->dc;
-    const bool clip = GetTextWidth() + 2 > Width();
+    const bool clip = NeedsClip(2);
     if (clip)
         dc->PushClip(platform::Intersect(RECT{0, 0, Width(), Height()}, record->clip));
     IxSavedFont saved{nullptr, CLR_INVALID};

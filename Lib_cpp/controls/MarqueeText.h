@@ -49,6 +49,10 @@ protected:
     void DrawText(HDC dc);
     void DrawWithFont(IxPaintRecord* record, int extra);
 
+    // The text would be drawn outside the label: wider than it (by extra
+    // pixels of outline), or its line reaching above or below it.
+    bool NeedsClip(int extra) const;
+
 private:
     void Measure();
     BOOL CanScroll() const;
@@ -72,6 +76,7 @@ private:
     int m_nOffset = -1;
     int m_nBaseline = -1; // may be negative in a label lower than the font
     BOOL m_bMeasured = FALSE;
+    BOOL m_bTallerThanBox = FALSE; // the font's line reaches above or below the label
 };
 
 class IxOutlineMarqueeText : public IxMarqueeText {

@@ -223,6 +223,28 @@ TEST_F(MarqueeTest, TextThatFitsNeverScrollsAndZeroDelayStepsAfterOnePeriod)
     EXPECT_EQ(fits->GetOffset(), -1);
 }
 
+TEST_F(MarqueeTest, ALabelLowerThanItsFontDrawsNothingAboveOrBelowIt)
+{
+    // Short enough never to scroll; the font's line is taller than the label,
+    // so its descenders would reach the rows under it.
+    const RECT box{100, 200, 400, 214};
+    auto* label = Place(new IxMarqueeText(10, 100, 30, 10, 0), 10, box, IXF_VCENTER, u"Harbour Lights gyp");
+    label->SetProperty(IXP_FONT, kWhite);
+    const screenshot::Image shot = Show();
+    int inside = 0;
+    for (int y = box.top - 8; y < box.bottom + 8; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            const bool in = y >= box.top && y < box.bottom;
+            if (in) {
+                inside += shot.At(x, y) != shot.At(0, 0);
+                continue;
+            }
+            ASSERT_EQ(shot.At(x, y), shot.At(0, 0)) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(inside, 0);
+}
+
 TEST_F(MarqueeTest, EllipsisKeepsWholeCharactersOfKoreanAndLatin)
 {
     // Text, label width -> characters before "...".
