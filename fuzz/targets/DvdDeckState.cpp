@@ -1,7 +1,7 @@
 // The simulated DVD deck's kept state, board/dvd.state, as any bytes: the
-// disc it names is one line of the file, an ejected disc is a disc, only
-// the language selectors are kept, and the state written back reads the
-// same.
+// disc it names is one line of the file, an ejected disc is a disc, a
+// resume point belongs to a disc in the slot, only the language selectors
+// are kept, and the state written back reads the same.
 #include "sim/media/DvdDeckState.h"
 #include "fuzz/FuzzTarget.h"
 
@@ -15,10 +15,12 @@ WREN_FUZZ_TARGET(DvdDeckState)
     const sim::DvdDeckState state = sim::ParseDvdDeckState(text);
     FUZZ_CHECK(state.disc.find('\n') == std::string::npos && state.disc.size() <= size);
     FUZZ_CHECK(!state.ejected || !state.disc.empty());
+    FUZZ_CHECK(state.item == 0 || (!state.disc.empty() && !state.ejected));
     for (const auto& language : state.languages)
         FUZZ_CHECK(sim::IsDvdLanguageSelector(language.first));
     const sim::DvdDeckState again = sim::ParseDvdDeckState(sim::DvdDeckStateText(state));
-    FUZZ_CHECK(again.disc == state.disc && again.ejected == state.ejected && again.languages == state.languages);
+    FUZZ_CHECK(again.disc == state.disc && again.ejected == state.ejected && again.languages == state.languages
+               && again.item == state.item && again.seconds == state.seconds);
     // What the deck writes is whole; what it calls whole it reads in full.
     const std::string written = sim::DvdDeckStateText(state);
     FUZZ_CHECK(written.empty() || sim::DvdDeckStateFault(written) == nullptr);

@@ -273,6 +273,8 @@ void CDvdDeck::SetPower(bool on)
     m_core.on = on;
     m_core.play.Hold(!on, platform::NowMs());
     SchedulePlay();
+    if (!on)
+        Keep();
 }
 
 void CDvdDeck::ResetDeck()
@@ -458,6 +460,12 @@ void CDvdDeck::Keep() const
     DvdDeckState state;
     state.disc = m_core.disc.folder;
     state.ejected = m_core.loader == DvdLoaderStatus::Ejected || m_core.loader == DvdLoaderStatus::Ejecting;
+    // The resume point of what plays by titles or tracks; a data disc
+    // starts at its first file.
+    if (m_core.loader == DvdLoaderStatus::Loaded && m_core.play.Loaded() && !m_core.HasDataDisc()) {
+        state.item = m_core.IsDvd() ? m_core.play.Title() : m_core.play.Track();
+        state.seconds = m_core.play.ElapsedS();
+    }
     state.languages = m_core.settings.Languages();
     KeepBoardState(m_statePath, DvdDeckStateText(state));
 }
@@ -479,8 +487,17 @@ void CDvdDeck::Load()
     m_core.disc = DvdDisc::Read(state.disc);
     m_core.loader = state.ejected ? DvdLoaderStatus::Ejected : DvdLoaderStatus::Loaded;
     Slot(BoardDiscValue::Inserted);
-    if (m_core.loader == DvdLoaderStatus::Loaded)
-        StartDisc();
+    if (m_core.loader != DvdLoaderStatus::Loaded)
+        return;
+    StartDisc();
+    // The disc stands where it stood (switched off, it waits to be on).
+    if (state.item > 0 && m_core.play.Loaded() && !m_core.HasDataDisc()) {
+        const std::uint64_t now = platform::NowMs();
+        const bool there
+            = m_core.IsDvd() ? m_core.play.PlayChapter(state.item, 1, now) : m_core.play.PlayTrack(state.item, now);
+        if (there)
+            m_core.play.PlayTime(state.seconds, now);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -577,6 +594,7 @@ void CDvdDeck::TakeControl(const DvdHostFrame& frame)
     m_modes.ReportScanEnd(scanning);
     SendPlayTime();
     SchedulePlay();
+    Keep();
 }
 
 void CDvdDeck::TakePlayQuery(const DvdHostFrame& frame)
@@ -674,6 +692,7 @@ void CDvdDeck::PlayTick()
     m_modes.ReportScanEnd(scanning);
     SendPlayTime();
     SchedulePlay();
+    Keep(); // its resume point, kept as it moves
 }
 
 // ---------------------------------------------------------------------------

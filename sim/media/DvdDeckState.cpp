@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 
 namespace sim {
 
@@ -10,26 +11,48 @@ namespace {
 constexpr std::string_view kDiscWord = "disc ";
 constexpr std::string_view kEjectedWord = "ejected";
 constexpr std::string_view kLanguageWord = "language ";
+constexpr std::string_view kPositionWord = "position ";
+// The most a position line tells: a title or track number, the seconds of
+// a long title.
+constexpr int kMostItem = 9999;
+constexpr int kMostSeconds = 99 * 3600;
 
-// A decimal number 0 ... 255 that is the whole word.
-bool ParseByte(std::string_view word, int* value)
+// A decimal number 0 ... most that is the whole word, of no more digits
+// than most has.
+bool ParseNumber(std::string_view word, int most, int* value)
 {
-    if (word.empty() || word.size() > 3)
+    if (word.empty() || word.size() > std::to_string(most).size())
         return false;
     const auto result = std::from_chars(word.data(), word.data() + word.size(), *value);
-    return result.ec == std::errc() && result.ptr == word.data() + word.size() && *value >= 0 && *value <= 255;
+    return result.ec == std::errc() && result.ptr == word.data() + word.size() && *value >= 0 && *value <= most;
+}
+
+// "FIRST SECOND", two numbers up to their most; false when it is not.
+bool ParseTwo(std::string_view words, int mostFirst, int mostSecond, int* first, int* second)
+{
+    const std::size_t space = words.find(' ');
+    return space != std::string_view::npos && ParseNumber(words.substr(0, space), mostFirst, first)
+        && ParseNumber(words.substr(space + 1), mostSecond, second);
+}
+
+// "ITEM SECONDS" of a position line; false when it is none.
+bool ParsePosition(std::string_view words, DvdDeckState* state)
+{
+    int item = 0;
+    int seconds = 0;
+    if (!ParseTwo(words, kMostItem, kMostSeconds, &item, &seconds) || item < 1)
+        return false;
+    state->item = item;
+    state->seconds = seconds;
+    return true;
 }
 
 // "SELECTOR VALUE" of a language line; false when it is none.
 bool ParseLanguage(std::string_view words, DvdDeckState* state)
 {
-    const std::size_t space = words.find(' ');
-    if (space == std::string_view::npos)
-        return false;
     int selector = 0;
     int value = 0;
-    if (!ParseByte(words.substr(0, space), &selector) || !IsDvdLanguageSelector(selector)
-        || !ParseByte(words.substr(space + 1), &value))
+    if (!ParseTwo(words, 255, 255, &selector, &value) || !IsDvdLanguageSelector(selector))
         return false;
     state->languages[static_cast<BYTE>(selector)] = static_cast<BYTE>(value);
     return true;
@@ -62,6 +85,8 @@ bool TakeLine(std::string_view line, DvdDeckState* state)
         state->ejected = true;
         return true;
     }
+    if (line.substr(0, kPositionWord.size()) == kPositionWord)
+        return ParsePosition(line.substr(kPositionWord.size()), state);
     return line.substr(0, kLanguageWord.size()) == kLanguageWord
         && ParseLanguage(line.substr(kLanguageWord.size()), state);
 }
@@ -82,6 +107,9 @@ DvdDeckState ParseDvdDeckState(std::string_view text)
     });
     if (state.disc.empty())
         state.ejected = false;
+    // A disc sticking out of the slot, or none, has no resume point.
+    if (state.disc.empty() || state.ejected)
+        state.item = state.seconds = 0;
     return state;
 }
 
@@ -95,7 +123,9 @@ const char* DvdDeckStateFault(std::string_view text)
     DvdDeckState state;
     if (!EachLine(text, [&state](std::string_view line) { return TakeLine(line, &state); }))
         return "a line the deck does not write";
-    return state.ejected && state.disc.empty() ? "ejected without a disc" : nullptr;
+    if (state.ejected && state.disc.empty())
+        return "ejected without a disc";
+    return state.item > 0 && (state.disc.empty() || state.ejected) ? "a position without a disc in the slot" : nullptr;
 }
 
 std::string DvdDeckStateText(const DvdDeckState& state)
@@ -105,6 +135,9 @@ std::string DvdDeckStateText(const DvdDeckState& state)
         text = std::string(kDiscWord) + state.disc + "\n";
         if (state.ejected)
             text += std::string(kEjectedWord) + "\n";
+        else if (state.item > 0)
+            text
+                += std::string(kPositionWord) + std::to_string(state.item) + " " + std::to_string(state.seconds) + "\n";
     }
     for (const auto& [selector, value] : state.languages)
         if (IsDvdLanguageSelector(selector))

@@ -1,7 +1,10 @@
 // The simulated DVD deck's kept state, board/dvd.state: the disc folder in
 // the slot ("disc FOLDER"), whether it was ejected and sticks out of the
-// slot ("ejected"), and the language settings its memory holds
-// ("language SELECTOR VALUE", selectors 0, 1, 2 and 16), one a line.
+// slot ("ejected"), where the disc in the slot stood ("position ITEM
+// SECONDS": a DVD's title or a CD's track, 1-based, and the seconds into
+// it; its resume point), and the language settings its memory holds
+// ("language SELECTOR VALUE", selectors 0, 1, 2 and 16), one a line. A
+// state kept before the deck kept its position has no position line.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -16,6 +19,8 @@ namespace sim {
 struct DvdDeckState {
     std::string disc; // the folder in the slot; empty: none
     bool ejected = false;
+    int item = 0; // the resume point's title or track; 0: none
+    int seconds = 0;
     std::map<BYTE, BYTE> languages; // by selector
 };
 

@@ -73,6 +73,7 @@ TEST(BoardFiles, ADamagedKeptStateIsNamedOnceWithWhatWasWrong)
     };
     const KeptState states[] = {
         {"board/dvd.state", "disc /nowhere\nejected\nlanguage 0 9\n"},
+        {"board/dvd.state", "disc /nowhere\nposition 2 6050\nlanguage 0 9\n"},
         {"board/ipod.state",
          "folder=/nowhere\nhierarchy=1\nshuffle=0\nrepeat=2\nstate=1\nindex=0\nposition=4200\n"
          "playing=/nowhere/a.mp3\norder=/nowhere/a.mp3\n"},

@@ -50,6 +50,8 @@ constexpr int kSetting90 = 8;
 constexpr int kSettingA1 = 1;
 constexpr int kSettingA3 = 8;
 constexpr int kSettingB1 = 3;
+// The deck's power word when it said it is on.
+constexpr int kDeckOn = 1;
 // The logo file holds a few digits; more is not a logo number.
 constexpr DWORD kLogoMostBytes = 8;
 
@@ -504,6 +506,12 @@ int IxDVDBridge::CheckPreEject()
         NKDbgPrintfW(u"[IxDVDBridge]  CheckPreEject Success   \n\r");
         return 1;
     }
+    // A deck switched off meanwhile (its power-off answered after the eject
+    // was asked) never confirms: the disc goes out at once.
+    if (Word(DvdWord::Power) == 0) {
+        EjectNow(GetTickCount());
+        return 1;
+    }
     if (Due(m_stepTick, kPreEjectStepMs - 1)) {
         m_stepTick = GetTickCount();
         m_link.SetupB1(kSettingB1);
@@ -931,7 +939,9 @@ void IxDVDBridge::Cleanup(DWORD, DWORD)
     if (DVDDeckStatus* status = m_link.Replies().Status())
         status->Reset();
     m_browse.Cleanup();
-    m_state = DvdState::Running;
+    // An eject on its way stays: the disc still has to go out.
+    if (m_state != DvdState::PreEject)
+        m_state = DvdState::Running;
     m_lanes.main.action = 0;
     m_lanes.lastMain = 0;
     m_lanes.setup = DvdLane{};
@@ -1321,22 +1331,29 @@ void IxDVDBridge::AskRepeat(DvdAction repeat)
         m_lanes.query.action = static_cast<int>(repeat);
 }
 
+void IxDVDBridge::EjectNow(DWORD now)
+{
+    m_state = DvdState::Idle;
+    m_lanes.Clear();
+    m_link.Eject();
+    m_pending.ejectTick = now;
+}
+
 void IxDVDBridge::LoaderOperation(LPARAM value)
 {
     const DWORD now = GetTickCount();
     switch (static_cast<DvdLoaderOperation>(value)) {
     case DvdLoaderOperation::Eject:
-        if (Word(DvdWord::Power) == 0) {
+        if (Word(DvdWord::Power) != kDeckOn) {
             // Switched off, the deck hears nothing but its power and cannot
-            // confirm: the disc goes out at once.
-            m_state = DvdState::Idle;
-            m_lanes.Clear();
-            m_link.Eject();
-            m_pending.ejectTick = now;
+            // confirm: the disc goes out at once. So it does when the
+            // record does not know the deck's power (a clean-up reset it,
+            // as the model lets the deck go after switching it off).
+            EjectNow(now);
             break;
         }
-        // The deck is told first (setting 0xB1 3); the disc goes out once
-        // it confirms (CheckPreEject).
+        // The deck that is on is told first (setting 0xB1 3); the disc goes
+        // out once it confirms (CheckPreEject).
         m_state = DvdState::PreEject;
         m_lanes.Clear();
         m_stepTick = now - kPreEjectStepMs;

@@ -331,6 +331,8 @@ private:
     // A repeat asked for, unless a video DVD shows its menu.
     void AskRepeat(DvdAction repeat);
     void LoaderOperation(LPARAM value);
+    // The disc sent out without the deck's confirmation.
+    void EjectNow(DWORD now);
     // The angle after the current one (the first after the last).
     void NextAngle();
     void StreamOperation(DvdWord count, DvdWord current, DvdAction queryAll, DvdAction select, int* number,

@@ -506,6 +506,16 @@ protected:
         frame.push_back(sum);
         Write(frame);
     }
+    // The disc sent out and taken from the slot.
+    void TakeOut()
+    {
+        ASSERT_TRUE(
+            DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+        Pass(CDvdDeck::kEjectMs);
+        std::string error;
+        ASSERT_TRUE(deck->Remove(&error)) << error;
+        ReadAll();
+    }
     static bool Has(const std::vector<Bytes>& reports, const Bytes& report)
     {
         return std::find(reports.begin(), reports.end(), report) != reports.end();
@@ -579,12 +589,7 @@ TEST_F(DvdDeckPlayTest, ADiscOfAnotherRegionOrOneThatCannotStartSaysSo)
         EXPECT_EQ((std::vector<Bytes>{{0x19, 0, 3}, {0x19, 0, 4}, {0x11, c.event}}), Reports());
         Write({0xE1, 0x03, 0x0C, 0x20, 0x2C});
         EXPECT_EQ((std::vector<Bytes>{{0x20, 0, 2}}), Reports()); // stopped
-        ASSERT_TRUE(
-            DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
-        Pass(CDvdDeck::kEjectMs);
-        std::string error;
-        ASSERT_TRUE(deck->Remove(&error)) << error;
-        ReadAll();
+        TakeOut();
     }
 }
 
@@ -653,6 +658,56 @@ TEST_F(DvdDeckPlayTest, SwitchedOffItStandsAndPlaysOnOnceOn)
     EXPECT_NE(deck->Describe().find("title 1, chapter 1, 0:00:02, playing"), std::string::npos) << deck->Describe();
     Pass(1000);
     EXPECT_NE(deck->Describe().find("title 1, chapter 1, 0:00:03, playing"), std::string::npos) << deck->Describe();
+}
+
+// Its resume point stays in its memory across a restart: the disc stands
+// where it stood, and plays on from there once the deck is on; a disc that
+// went out of the slot starts at its start again.
+TEST_F(DvdDeckPlayTest, ItsDiscStandsWhereItStoodAcrossARestart)
+{
+    WriteTracks(2, 300);
+    struct Case {
+        const char* text;
+        Bytes jump; // to the second title or track
+        const char* before;
+        const char* after;
+        const char* start; // the disc's start
+    };
+    const Case cases[] = {
+        {"kind dvd\ntitle 1 1.wav\ntitle 2 2.wav\n",
+         {0x20, 2, 2, 1},
+         "title 2, chapter 1, 0:00:07",
+         "title 2, chapter 1, 0:00:08, playing",
+         "title 1, chapter 1, 0:00:0"},
+        {"kind cd\n", {0x20, 2, 0, 2}, "track 2, 0:00:07", "track 2, 0:00:08, playing", "track 1, 0:00:0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Load(c.text);
+        Control(c.jump);
+        Pass(7000);
+        Close();
+        Install();
+        EXPECT_NE(deck->Describe().find(c.before), std::string::npos) << deck->Describe();
+        Pass(5000); // switched off, it stands
+        EXPECT_NE(deck->Describe().find(c.before), std::string::npos) << deck->Describe();
+        PowerOn();
+        Pass(1000);
+        EXPECT_NE(deck->Describe().find(c.after), std::string::npos) << deck->Describe();
+
+        EXPECT_TRUE(
+            DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+        Pass(CDvdDeck::kEjectMs);
+        Close();
+        Install();
+        PowerOn();
+        Control({0x19, 1}); // drawn in again
+        Pass(CDvdDeck::kLoadMs + 1000);
+        EXPECT_EQ(std::string::npos, deck->Describe().find(c.after)) << deck->Describe();
+        EXPECT_NE(deck->Describe().find(c.start), std::string::npos) << deck->Describe();
+        Control({0x18, 0}); // power off
+        TakeOut();
+    }
 }
 
 TEST_F(DvdDeckPlayTest, ADataDiscAnswersItsWalkItsEntriesAndWhatPlays)

@@ -841,6 +841,7 @@ TEST_F(DvdBridgeScript, TheLoaderOfADiscInTheSlotsWayIsAskedAgainAfterASecond)
 
 TEST_F(DvdBridgeScript, EjectGoesThroughThePreEjectCheck)
 {
+    Reply(0x18, {1}, kControl); // the deck is on
     Op(DvdOperation::Loader, static_cast<LPARAM>(DvdLoaderOperation::Eject));
     EXPECT_EQ(DvdState::PreEject, bridge->State());
     bridge->Execute();
@@ -854,6 +855,46 @@ TEST_F(DvdBridgeScript, EjectGoesThroughThePreEjectCheck)
     const auto controls = driver->CallsOf(platform::RecordingDevice::CallKind::IoControl);
     ASSERT_EQ(1u, controls.size());
     EXPECT_EQ(static_cast<DWORD>(DvdIoctl::Eject), controls[0].code);
+}
+
+// The model lets the deck go as the source is left: the deck is switched
+// off, and the detach that follows cleans the bridge up, its record reset.
+// Whichever comes first (the deck's power-off answer, the clean-up, the
+// eject asked by the tilt), a deck that is off or not known to be on takes
+// the eject at once: an off deck never confirms the pre-eject check.
+TEST_F(DvdBridgeScript, AnEjectAfterTheDeckWasSwitchedOffAndLetGoSendsTheDiscOut)
+{
+    //   O the deck answers that it is off
+    //   C the clean-up of the detach
+    //   E the eject asked
+    for (const char* order : {"OCE", "COE", "CEO", "OEC", "EOC", "ECO"}) {
+        SCOPED_TRACE(order);
+        bridge->Cleanup(0, 0);
+        DiscInformation(5);
+        Reply(0x18, {1}, kControl); // on, playing the disc
+        bridge->Activate(FALSE);
+        ASSERT_EQ(1, Count(Sent(), {kControl, 0x18, 0})) << "the deck is switched off";
+        driver->ClearCalls();
+        for (const char* step = order; *step; ++step) {
+            switch (*step) {
+            case 'O':
+                Reply(0x18, {0}, kControl);
+                break;
+            case 'C':
+                bridge->Cleanup(0, 0);
+                break;
+            case 'E':
+                Op(DvdOperation::Loader, static_cast<LPARAM>(DvdLoaderOperation::Eject));
+                break;
+            }
+            bridge->Execute();
+        }
+        const auto controls = driver->CallsOf(platform::RecordingDevice::CallKind::IoControl);
+        EXPECT_EQ(1, std::count_if(controls.begin(), controls.end(), [](const auto& call) {
+                      return call.code == static_cast<DWORD>(DvdIoctl::Eject);
+                  }));
+        EXPECT_NE(DvdState::PreEject, bridge->State());
+    }
 }
 
 TEST_F(DvdBridgeScript, PowerOffIsRepeatedUntilTheDeckIsOff)
@@ -962,8 +1003,10 @@ TEST_F(DvdBridgeScript, LeavingTheSourceSwitchesTheDeckOffUnlessItIsHeld)
             DiscInformation(5);
         if (c.hold)
             Op(DvdOperation::PowerHold, 1);
-        if (c.eject)
+        if (c.eject) {
+            Reply(0x18, {1}, kControl); // the deck that is on confirms first
             Op(DvdOperation::Loader, static_cast<int>(DvdLoaderOperation::Eject));
+        }
         Sent();
         bridge->Activate(FALSE);
         EXPECT_EQ(c.off, Count(Sent(), {kControl, 0x18, 0}) == 1);
