@@ -96,18 +96,9 @@ TEST_F(BoardConsole, AnUpgradeDiscDrawnInAgainUpgradesAndStaysFreeToGoOut)
         WaitUntil(tiltScreen, std::chrono::seconds(3), std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(tiltScreen()) << status;
-    // The disc row's button; the screen lets a touch go while the deck
-    // still ends the upgrade's operation, so a touch that sent nothing out
-    // is made again.
-    const auto discGoing = [&] {
-        std::string disc;
-        return CountInLog("[BSP] Disk is reload") > 0
-            || (Console({"disc"}, &disc) == 0 && disc.find("loader eject") != std::string::npos);
-    };
-    for (int taps = 0; taps < 10 && !discGoing(); ++taps) {
-        EXPECT_EQ(0, Console({"tap", "540", "202"}));
-        WaitUntil(discGoing, std::chrono::seconds(5), std::chrono::milliseconds(50));
-    }
+    // The disc row's button: one touch the screen took sends the disc out
+    // (the upgrade's end leaves the deck free to eject).
+    ASSERT_TRUE(unitscreen::TouchTaken(Root(), m_folder.Path() + "/wren.txt", 540, 202));
     ASSERT_TRUE(WaitForLog("[BSP] Disk is reload")) << ReadText(m_folder.Path() + "/wren.txt");
     ASSERT_TRUE(WaitForLog("fidMain=[5202]", radio + 2)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
