@@ -33,6 +33,10 @@ public:
 
 const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
 
+// How much higher the nice value of a thread is for each priority step below
+// normal.
+constexpr int kNicePerStep = 1;
+
 std::atomic<DWORD> g_nextId{1};
 std::atomic<std::size_t> g_liveThreads{0};
 
@@ -44,9 +48,14 @@ DWORD NewThreadId()
     return g_nextId.fetch_add(1, std::memory_order_relaxed);
 }
 
-// A thread below normal priority runs at a higher nice value (5 a step), so
-// that on a busy or single core the user-interface thread comes first. A
-// thread is only ever lowered: taking a nice value back needs a privilege
+// A thread below normal priority runs at a higher nice value, one a step
+// (the idle priority at 4 above the program's), so that on a busy or single
+// core the user-interface thread comes first. The step stays small because a
+// nice value weighs the thread against every program of the machine, not
+// only against the unit's own threads: at 19 an idle-priority worker (the
+// DVD bridge's, the picture loaders) got about one seventieth of a share
+// beside other busy programs and stalled whoever waited on it for minutes.
+// A thread is only ever lowered: taking a nice value back needs a privilege
 // the program does not have, so a priority raised again keeps the lower
 // nice value.
 void ApplyPriority(const ThreadObject& thread)
@@ -59,7 +68,7 @@ void ApplyPriority(const ThreadObject& thread)
         return;
     // Above the program's own (its first thread's) nice value.
     const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
-    setpriority(PRIO_PROCESS, static_cast<id_t>(host), std::min(base + steps * 5, 19));
+    setpriority(PRIO_PROCESS, static_cast<id_t>(host), std::min(base + steps * kNicePerStep, 19));
 }
 
 void RunThread(const std::shared_ptr<ThreadObject>& thread)

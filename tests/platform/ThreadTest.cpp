@@ -71,8 +71,8 @@ TEST(Thread, ThreadsBelowNormalRunAtAHigherNiceValue)
         int priority;
         int nice; // above the process's
     } rows[] = {
-        {THREAD_PRIORITY_HIGHEST, 0}, {THREAD_PRIORITY_NORMAL, 0}, {THREAD_PRIORITY_BELOW_NORMAL, 5},
-        {THREAD_PRIORITY_LOWEST, 10}, {THREAD_PRIORITY_IDLE, 19},
+        {THREAD_PRIORITY_HIGHEST, 0}, {THREAD_PRIORITY_NORMAL, 0},     {THREAD_PRIORITY_BELOW_NORMAL, 1},
+        {THREAD_PRIORITY_LOWEST, 2},  {THREAD_PRIORITY_ABOVE_IDLE, 3}, {THREAD_PRIORITY_IDLE, 4},
     };
     for (const auto& row : rows) {
         Probe probe;
