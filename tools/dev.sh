@@ -64,7 +64,8 @@ test)
     build
     # Twice as many cases as cores: many of them spend their time waiting on
     # the programs they start (the unit, its console, the updater).
-    ctest --test-dir "$BUILD" --parallel $((2 * $(nproc))) --output-on-failure "$@"
+    ctest --test-dir "$BUILD" --parallel $((2 * $(nproc))) --output-on-failure "$@" ||
+        { rc=$?; bash "$ROOT/tools/failed-tails.sh" "$BUILD"; exit $rc; }
     ;;
 *)
     echo "usage: $0 run [--exit-after MS] | test [ctest options]" >&2

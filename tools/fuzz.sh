@@ -69,7 +69,8 @@ build)
 suite)
     build ON
     # Twice as many cases as cores, as tools/dev.sh test runs them.
-    ctest --test-dir "$BUILD" --parallel $((2 * $(nproc))) --output-on-failure
+    ctest --test-dir "$BUILD" --parallel $((2 * $(nproc))) --output-on-failure ||
+        { rc=$?; bash "$ROOT/tools/failed-tails.sh" "$BUILD"; exit $rc; }
     ;;
 list)
     targets
