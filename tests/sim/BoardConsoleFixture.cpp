@@ -66,15 +66,8 @@ fs::path BoardConsole::WriteSongDisc(const fs::path& folder)
 
 void BoardConsole::WriteLongSong(const fs::path& path, int tenths)
 {
-    platform::media::MediaWriteSpec song;
-    song.container = "mp3";
-    song.audioCodec = "libmp3lame";
-    song.sampleRate = 8000;
-    song.channels = 1;
-    song.audioBitRate = 8000;
-    song.frames = tenths;
     std::string error;
-    EXPECT_TRUE(platform::media::WriteMedia(path.string(), song, &error)) << error;
+    EXPECT_TRUE(platform::media::WriteMedia(path.string(), TestSong(tenths), &error)) << error;
 }
 
 fs::path BoardConsoleDisc::WriteDisc(const fs::path& folder, const std::string& kind)
