@@ -9,7 +9,13 @@
 // (n / 8) that covers the box, into a buffer; "ratio" is the time over the
 // reference (goal: at most 1.3). "ui_block_ms" is the longest the
 // user-interface thread was busy in one go meanwhile (binding the cells, or
-// handling one message; goal: at most 16 ms).
+// handling one message; goal: at most 16 ms). "cpu_ratio" shows where the
+// rest of the time goes: the processor time the program spent outside the
+// user-interface thread while the page loaded (the loader's decoding and
+// fitting) over the reference's processor time. The loader decodes one
+// picture at a time, waits for its cell to take it before the next, and
+// runs at the lowest priority, so the time exceeds its processor time by
+// those hand-overs and by what other programs on the machine take.
 #include "Source/screens/media/PhotoThumbPage.h"
 
 #include "BenchFrame.h"
@@ -28,6 +34,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,6 +54,14 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Processor time in milliseconds of the process or of the calling thread.
+double CpuMs(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 class BenchApp : public IxApp {
@@ -104,7 +119,7 @@ void BM_PhotoThumbnailPage(benchmark::State& state)
     app.SetMainWindow(frame.hwnd);
     const std::vector<std::vector<BYTE>> files = WritePhotos(frame.root);
     auto* standby = new IxColorImage(RGB(36, 44, 54), kBoxWidth, kBoxHeight);
-    double worstBlock = 0, refTotal = 0, total = 0;
+    double worstBlock = 0, refTotal = 0, total = 0, offThreadCpu = 0, refCpu = 0;
     std::vector<BYTE> buffer;
     for (auto _ : state) {
         auto* page = new IxView;
@@ -120,6 +135,7 @@ void BM_PhotoThumbnailPage(benchmark::State& state)
         frame.Repaint();
 
         const auto start = Clock::now();
+        const double processCpu = CpuMs(CLOCK_PROCESS_CPUTIME_ID), threadCpu = CpuMs(CLOCK_THREAD_CPUTIME_ID);
         for (int n = 0; n < kPhotos; ++n) {
             const std::u16string path
                 = u"\\HDD\\Photos\\p" + std::u16string(1, static_cast<char16_t>(u'0' + n)) + u".jpg";
@@ -135,6 +151,7 @@ void BM_PhotoThumbnailPage(benchmark::State& state)
             block = std::max(block, Ms(Clock::now() - busy));
         }
         const auto end = Clock::now();
+        offThreadCpu += (CpuMs(CLOCK_PROCESS_CPUTIME_ID) - processCpu) - (CpuMs(CLOCK_THREAD_CPUTIME_ID) - threadCpu);
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         total += Ms(end - start);
         worstBlock = std::max(worstBlock, block);
@@ -142,8 +159,10 @@ void BM_PhotoThumbnailPage(benchmark::State& state)
         frame.frame->PopLayer(page->GetId());
 
         const auto ref = Clock::now();
+        const double refStartCpu = CpuMs(CLOCK_THREAD_CPUTIME_ID);
         for (const auto& file : files)
             PlainLibjpeg(file, buffer);
+        refCpu += CpuMs(CLOCK_THREAD_CPUTIME_ID) - refStartCpu;
         refTotal += Ms(Clock::now() - ref);
     }
     standby->Release();
@@ -151,6 +170,7 @@ void BM_PhotoThumbnailPage(benchmark::State& state)
     state.counters["ref_ms"] = refTotal / static_cast<double>(state.iterations());
     state.counters["ratio"] = total / refTotal;
     state.counters["ui_block_ms"] = worstBlock;
+    state.counters["cpu_ratio"] = refCpu > 0 ? offThreadCpu / refCpu : 0;
 }
 BENCHMARK(BM_PhotoThumbnailPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
