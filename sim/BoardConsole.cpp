@@ -216,9 +216,11 @@ std::string CBoardConsole::UnitStatus()
     };
     const LRESULT view = ask(UnitQuery::ShownView);
     const LRESULT volume = ask(UnitQuery::MainVolume);
+    const LRESULT boxOpens = ask(UnitQuery::VolumeBoxOpens);
     return "view " + (view > 0 ? std::to_string(view) : std::string("none")) + "\n" + "volume "
         + (volume < 0 ? std::string("unset") : std::to_string(volume)) + " mute " + (m_audio.Silenced() ? "on" : "off")
-        + "\n";
+        + "\n" + "volume box " + (ask(UnitQuery::VolumeBoxShown) > 0 ? "up" : "down") + ", opened "
+        + std::to_string(std::max<LRESULT>(boxOpens, 0)) + " times\n";
 }
 
 std::string CBoardConsole::Storages()

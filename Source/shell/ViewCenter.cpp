@@ -218,6 +218,10 @@ LRESULT ViewCenter::AnswerUnitQuery(UnitQuery question) const
         const IxModelCenter* models = GetModelCenter();
         return models ? models->GetVolumeStep(ZONE_MAIN) : -1;
     }
+    case UnitQuery::VolumeBoxShown:
+        return m_volumeBox.shown ? 1 : 0;
+    case UnitQuery::VolumeBoxOpens:
+        return m_volumeBox.opens;
     }
     return -1;
 }
@@ -227,7 +231,13 @@ void ViewCenter::AfterPass()
     if (g_pViewCenter != this)
         return;
     m_placement.LayerOverMapIsGone();
-    for (UnitQuery question : {UnitQuery::ShownView, UnitQuery::MainVolume})
+    IxKernelFrame* frame = GetKernelFrame();
+    const bool boxShown = frame && frame->IsLayerShown(FID_VOLUME);
+    if (boxShown && !m_volumeBox.shown)
+        ++m_volumeBox.opens;
+    m_volumeBox.shown = boxShown;
+    for (UnitQuery question :
+         {UnitQuery::ShownView, UnitQuery::MainVolume, UnitQuery::VolumeBoxShown, UnitQuery::VolumeBoxOpens})
         platform::PublishUnitAnswer(question, AnswerUnitQuery(question));
 }
 

@@ -241,6 +241,12 @@ protected:
     std::unique_ptr<CViewCatalog> m_views;
     CListenedCodes m_listened;
     IxModelCenter* m_pCenter = nullptr;
+    // The volume box as the passes saw it: up at the last pass's end, and
+    // how often it came up.
+    struct {
+        bool shown = false;
+        LRESULT opens = 0;
+    } m_volumeBox;
 };
 
 // Holds one level of ViewCenter's update bracket for a scope.

@@ -6,10 +6,10 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t kQuestions = static_cast<std::size_t>(UnitQuery::MainVolume) + 1;
+constexpr std::size_t kQuestions = static_cast<std::size_t>(UnitQuery::VolumeBoxOpens) + 1;
 
 // Index 0 is no question.
-std::atomic<LRESULT> g_answers[kQuestions] = {-1, -1, -1};
+std::atomic<LRESULT> g_answers[kQuestions] = {-1, -1, -1, -1, -1};
 
 } // namespace
 

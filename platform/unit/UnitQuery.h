@@ -19,6 +19,11 @@ enum class UnitQuery : WPARAM {
     ShownView = 1,
     // The main volume as the unit shows it (0 ... 50), muted or not.
     MainVolume = 2,
+    // 1 while the volume box is up, else 0.
+    VolumeBoxShown = 3,
+    // How often the volume box has come up since the unit started: a box
+    // that came and went between two looks is still counted.
+    VolumeBoxOpens = 4,
 };
 
 namespace platform {

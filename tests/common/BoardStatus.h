@@ -12,7 +12,8 @@ inline std::string NewBoardStatus(const std::string& car)
 {
     return "OK\n" + car
         + "tilt angle 0 still, basic 15, last 15, memo 15, memory 15\n"
-          "swkey type p, learned none\nview none\nvolume unset mute off\nstorage none\nnavi off\nvoice off\n"
+          "swkey type p, learned none\nview none\nvolume unset mute off\n"
+          "volume box down, opened 0 times\nstorage none\nnavi off\nvoice off\n"
           "mic voice\nsecond zone input none, volume none\n"
           "phone Wren Phone disconnected paired 0 call none audio stopped\nradio sound off\nphone sound off\n"
           "aux off, file none\ncamera front off, scene parking\ncamera rear on, scene parking\n"

@@ -105,8 +105,17 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
     const std::string film = "node=[\xEB\x8F\x99\xEC\x98\x81\xEC\x83\x81:"; // the films' list ("동영상")
     ASSERT_TRUE(WaitForLog(song)) << ReadText(m_folder.Path() + "/wren.txt");
     ASSERT_TRUE(WaitForConsole({"status"}, "\nipod sound PLAYING"));
+    // The video page's panel at its music button, as the page's own test
+    // draws it.
+    const Box musicButton{663, 143, 798, 207};
+    std::vector<std::uint32_t> panel;
+    int width = 0, height = 0;
+    ASSERT_TRUE(platform::ReadPng(std::string(WREN_TEST_DATA) + "/IpodVideoSheetTest/Basic.png", width, height, panel));
     const auto tapSwitch = [&](bool panelFirst) {
-        if (panelFirst) { // the video page's panel, brought back by a touch on the film
+        // The video page's panel hides a while after the last touch, and a
+        // touch on the film brings it back, or takes it away while it
+        // shows: the film is touched only when the panel is not there.
+        if (panelFirst && Cut(Screenshot("panel.png"), musicButton) != Cut(panel, musicButton)) {
             EXPECT_EQ(0, Console({"tap", "400", "200"}));
         }
         EXPECT_EQ(0, Console({"tap", std::to_string(kSwitchButton[0]), std::to_string(kSwitchButton[1])}));

@@ -32,24 +32,41 @@ TEST_F(BoardConsole, TheVolumeBoxComesAtEveryChangeAlsoOverTheMapBesideAPip)
     int width = 0, height = 0;
     ASSERT_TRUE(platform::ReadPng(std::string(WREN_TEST_DATA) + "/VolumeOSDTest/Box25.png", width, height, reference));
     const auto boxShown = [&] { return Cut(Screenshot("volume.png"), left) == Cut(reference, left); };
+    // The unit's own word on the box: up or not, and how often it came
+    // up, which counts a box that came and went between two looks.
+    std::string status;
+    const auto boxUp
+        = [&] { return Console({"status"}, &status) == 0 && status.find("\nvolume box up,") != std::string::npos; };
+    const auto boxOpens = [&] {
+        const std::string opened = ", opened ";
+        std::size_t at = Console({"status"}, &status) == 0 ? status.find("\nvolume box ") : std::string::npos;
+        at = at == std::string::npos ? at : status.find(opened, at);
+        return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + opened.size());
+    };
     const auto comesAndGoes = [&](const char* where) {
-        EXPECT_TRUE(PressUntil("vol-up", boxShown)) << "no box " << where;
-        bool gone = false;
-        for (const auto end = std::chrono::steady_clock::now() + kPatience;
-             !gone && std::chrono::steady_clock::now() < end;)
-            gone = !boxShown();
-        EXPECT_TRUE(gone) << "the box stayed " << where;
+        // The box is looked at while the unit has it up; a look slower
+        // than the box's 1.5 s may come after it has gone, and the key is
+        // pressed again then.
+        bool seen = false;
+        for (int tries = 0; tries < 10 && !seen; ++tries) {
+            const int opens = boxOpens();
+            ASSERT_GE(opens, 0) << status;
+            ASSERT_TRUE(PressUntil("vol-up", [&] { return boxOpens() > opens; })) << "no box " << where;
+            WaitUntil([&] { return (seen = boxShown()) || !boxUp(); }, kPatience, std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(seen) << "the box was never drawn " << where;
+        EXPECT_TRUE(WaitUntil([&] { return !boxUp() && !boxShown(); }, kPatience, std::chrono::milliseconds(50)))
+            << "the box stayed " << where;
     };
     ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
     for (int i = 0; i < 3; ++i)
-        comesAndGoes("over the radio");
+        ASSERT_NO_FATAL_FAILURE(comesAndGoes("over the radio"));
 
     // The map, the radio again, and its PIP button: the map with the
     // radio's PIP panel at the right.
     const std::string log = m_folder.Path() + "/wren.txt";
     ASSERT_NO_FATAL_FAILURE(ShowTheMap());
     ASSERT_TRUE(PressUntilStatus("av-navi", "\nview 5202\n"));
-    std::string status;
     const auto onTheMap
         = [&] { return Console({"status"}, &status) == 0 && status.find("\nview 3001\n") != std::string::npos; };
     for (int tries = 0; tries < 3 && !onTheMap(); ++tries)
@@ -57,5 +74,5 @@ TEST_F(BoardConsole, TheVolumeBoxComesAtEveryChangeAlsoOverTheMapBesideAPip)
             WaitUntil(onTheMap, kPatience, std::chrono::milliseconds(100));
     ASSERT_TRUE(onTheMap()) << status;
     for (int i = 0; i < 2; ++i)
-        comesAndGoes("over the map beside the PIP");
+        ASSERT_NO_FATAL_FAILURE(comesAndGoes("over the map beside the PIP"));
 }

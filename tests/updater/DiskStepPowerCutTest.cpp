@@ -27,6 +27,11 @@ bool DiskStep()
 
 TEST_F(UpdateSequenceTest, APowerCutAtAnyPointOfTheDiskStepNeverLosesTheUserData)
 {
+    // The unit's pictures go with the format as any other file of the
+    // store, and no sync of the step is theirs: left out, each cut point
+    // copies, watches and puts back the old system and the user's data
+    // alone instead of the whole picture set.
+    fs::remove_all(m_unit.Host("NAND/Wren/Images"));
     const std::string start = m_unit.Root() + "-start";
     fs::remove_all(start);
     fs::create_directories(start);
