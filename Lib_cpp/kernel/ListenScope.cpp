@@ -2,6 +2,8 @@
 
 #include "Lib_cpp/kernel/Kernel.h"
 
+#include <algorithm>
+
 IxListenScope::IxListenScope(std::initializer_list<Row> rows) : IxListenScope()
 {
     Hear(rows);
@@ -34,7 +36,7 @@ void IxListenScope::Hear(std::span<const Row> rows)
 
 void IxListenScope::Subscribe(int id)
 {
-    if (!m_pReceiver)
+    if (!m_pReceiver && std::find(m_subscribed.begin(), m_subscribed.end(), id) == m_subscribed.end())
         m_subscribed.push_back(id);
 }
 

@@ -41,8 +41,9 @@ public:
     void Hear(int code, int kind);
     void Hear(std::initializer_list<Row> rows);
     void Hear(std::span<const Row> rows);
-    // Adds ids the receiver is subscribed to while the scope listens;
-    // ignored while it listens.
+    // Adds ids the receiver is subscribed to while the scope listens; an id
+    // it holds already is not added again (a receiver subscribed twice
+    // would hear each notice twice). Ignored while it listens.
     void Subscribe(int id);
     void Subscribe(std::span<const int> ids);
     // Registers the filter for the receiver (on) or drops it (off); a

@@ -13,14 +13,6 @@
 
 namespace {
 
-constexpr DWORD AnyKind(int code)
-{
-    return static_cast<DWORD>(code & 0xFFFF);
-}
-
-// The link's reports and the forwarded broadcasts, of any kind.
-const DWORD kListenerFilter[] = {AnyKind(MLA_EXTAPPREPORT), AnyKind(IXA_BROADCASTMESSAGE), 0};
-
 NaviLinkFactory g_linkFactory = nullptr;
 
 } // namespace
@@ -28,24 +20,13 @@ NaviLinkFactory g_linkFactory = nullptr;
 // ---------------------------------------------------------------------------
 // CNaviModel
 
-CNaviModel::CNaviModel(IxExtAppBridge* bridge) : ExtAppModel(MODELID_NAVI, bridge)
+CNaviModel::CNaviModel(IxExtAppBridge* bridge)
+    : ExtAppModel(MODELID_NAVI, bridge), m_listen{{MLA_EXTAPPREPORT, 0}, {IXA_BROADCASTMESSAGE, 0}}
 {
-    if (IxKernel* kernel = IxGetKernel())
-        m_bListening = kernel->AddListener(kListenerFilter, this);
+    m_listen.Listen(this, TRUE);
 }
 
-CNaviModel::~CNaviModel()
-{
-    if (m_bListening) {
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(kListenerFilter, this);
-    }
-}
-
-const DWORD* CNaviModel::ListenerFilter()
-{
-    return kListenerFilter;
-}
+CNaviModel::~CNaviModel() = default;
 
 // ---------------------------------------------------------------------------
 // CNaviLinkOwner

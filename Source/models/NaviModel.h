@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/models/ExtAppModel.h"
 #include "Source/models/LumoOwner.h"
 
@@ -22,10 +23,10 @@ public:
     explicit CNaviModel(IxExtAppBridge* bridge);
     ~CNaviModel() override;
 
-    static const DWORD* ListenerFilter();
-
 private:
-    BOOL m_bListening = FALSE;
+    // The link's reports and the forwarded broadcasts, of any kind, for
+    // the model's whole life.
+    IxListenScope m_listen;
 };
 
 class CNaviLinkOwner final : public CLumoOwner {

@@ -54,8 +54,10 @@ constexpr int kAliveMs = 3000;
 // ---------------------------------------------------------------------------
 // Construction
 
-CKernelObj::CKernelObj() : ViewCenter(kDefaultMainView, kHistoryCapacity)
+CKernelObj::CKernelObj() : ViewCenter(kDefaultMainView, kHistoryCapacity), m_listen(Routes())
 {
+    m_listen.Subscribe(ACMD_APPCLEANUP);
+    m_listen.Subscribe(ACMD_APPPREPARE);
     m_views = std::make_unique<CKernelViewCatalog>(*this, kDefaultMainView, kHistoryCapacity);
     g_pKernelObj = this;
     m_center.SetEnableWords(1, 1);
@@ -97,24 +99,19 @@ LRESULT CKernelObj::OnEvent(int code, LPARAM param)
 
 LRESULT CKernelObj::MessageIsInvoked(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
     switch (code) {
     case IXEV_ATTACHED:
-        if (kernel && !m_bListenerAdded) {
-            m_bListenerAdded = kernel->AddListener(ListenerFilter(), this);
-            kernel->Subscribe(ACMD_APPCLEANUP, this);
-            kernel->Subscribe(ACMD_APPPREPARE, this);
-            m_timers.BeginTimer(TM_ALIVECHECK, kAliveMs);
+        if (!m_listen.IsListening()) {
+            m_listen.Listen(this, TRUE);
+            if (m_listen.IsListening())
+                m_timers.BeginTimer(TM_ALIVECHECK, kAliveMs);
         }
         break;
     case IXEV_DETACHED:
-        if (kernel && m_bListenerAdded) {
-            kernel->RemoveListener(ListenerFilter(), this);
-            kernel->Unsubscribe(ACMD_APPCLEANUP, this);
-            kernel->Unsubscribe(ACMD_APPPREPARE, this);
+        if (m_listen.IsListening()) {
+            m_listen.Listen(this, FALSE);
             m_timers.EndTimer(TM_ALIVECHECK);
             IxKillTimer(this, 0);
-            m_bListenerAdded = FALSE;
         }
         break;
     case IXEV_TIMER:

@@ -15,6 +15,7 @@
 #include "Lib_cpp/core/DeviceHandle.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/ActionRouter.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenter.h"
@@ -162,7 +163,9 @@ protected:
     CModelCenter m_center;
     // Own words (cleared at construction).
     int m_nViewActivated = 0;
-    BOOL m_bListenerAdded = FALSE;
+    // The action table's filter and the clean-up and prepare requests, from
+    // attach to detach.
+    IxListenScope m_listen;
 
     // ---- Device events, the last status and the registry values
     // (KernelObjDevices.cpp, KernelObjSettings.cpp) ----

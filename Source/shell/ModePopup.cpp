@@ -44,14 +44,12 @@ CModePopup::CModePopup()
 {
     SetId(FID_MODEPOPUP);
     SetFlags(IXF_CREATEONACTIVATE, 0);
-    int row = 0;
     for (const ModeButton& button : kButtons)
-        m_filter[row++] = IxActionWord(button.id, AEV_DEFAULT);
+        m_listen.Hear(button.id, AEV_DEFAULT);
     for (int id : {FID_EXT_MODENEXT, FID_EXT_MODETAKE, FID_EXT_MODECLOSE, FID_EXT_NAVIMODEPOPUP})
-        m_filter[row++] = IxActionWord(id, AEV_DEFAULT);
+        m_listen.Hear(id, AEV_DEFAULT);
     for (int id : {FID_EXT_ENTER, FID_EXT_LEFT, FID_EXT_RIGHT, FID_EXT_ROWDOWN, FID_EXT_ROWUP})
-        m_filter[row++] = IxActionWord(id, 0);
-    m_filter[row] = 0;
+        m_listen.Hear(id, 0);
 }
 
 int CModePopup::IndexForView(ViewId view)
@@ -135,11 +133,9 @@ void CModePopup::Close()
 
 LRESULT CModePopup::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
+    m_listen.Follow(this, code);
     switch (code) {
     case IXEV_ATTACHED:
-        if (kernel && !m_bListening)
-            m_bListening = kernel->AddListener(m_filter, this);
         RestartCloseTimer();
         break;
     case IXEV_CHILDRENATTACHED:
@@ -153,9 +149,6 @@ LRESULT CModePopup::OnEvent(int code, LPARAM param)
         }
         break;
     case IXEV_DETACHED:
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
         KillElementTimer(this, CloseTimerId());
         CloseStep();
         break;

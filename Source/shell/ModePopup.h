@@ -9,6 +9,7 @@
 
 #include "Lib_cpp/controls/FrameView.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
@@ -75,7 +76,6 @@ private:
     BOOL m_bChange = FALSE;
     int m_nChosenView = 0;
     int m_nCloseInterval = 5000;
-    BOOL m_bListening = FALSE;
-    // The ten buttons, four commands, five keys and the ending 0.
-    DWORD m_filter[kButtonCount + 4 + 5 + 1] = {};
+    // The ten buttons, four commands and five keys, from attach to detach.
+    IxListenScope m_listen;
 };

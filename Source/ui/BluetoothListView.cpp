@@ -7,42 +7,25 @@
 #include "Source/ui/BluetoothCodes.h"
 #include "Source/ui/BtPhonebookList.h"
 
-namespace {
-
-const DWORD kListListen[] = {
-    IxActionWord(BTL_LIST, 0),
-    0,
-};
-
-} // namespace
-
 CBluetoothListView::CBluetoothListView(AuxModel* model, int listKind)
     : m_pModel(IxRef<AuxModel>::Share(model)), m_nListKind(listKind), m_nListId(BTL_LIST)
 {
+    if (!m_pModel)
+        return;
+    m_listen.Hear(BTL_LIST, 0);
+    m_listen.Subscribe(m_pModel->GetModelId());
 }
 
-CBluetoothListView::~CBluetoothListView()
-{
-    if (m_bListening) {
-        if (IxKernel* kernel = IxGetKernel()) {
-            kernel->RemoveListener(kListListen, this);
-            kernel->Unsubscribe(m_pModel->GetModelId(), this);
-        }
-    }
-}
+CBluetoothListView::~CBluetoothListView() = default;
 
 LRESULT CBluetoothListView::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && m_pModel && kernel && !m_bListening) {
-        kernel->AddListener(kListListen, this);
-        kernel->Subscribe(m_pModel->GetModelId(), this);
-        m_bListening = TRUE;
-        BuildList();
-    } else if (code == IXEV_DETACHED && kernel && m_bListening) {
-        kernel->RemoveListener(kListListen, this);
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-        m_bListening = FALSE;
+    if (code == IXEV_ATTACHED && m_pModel && !m_listen.IsListening()) {
+        m_listen.Listen(this, TRUE);
+        if (m_listen.IsListening())
+            BuildList();
+    } else if (code == IXEV_DETACHED) {
+        m_listen.Listen(this, FALSE);
     }
     return IxView::OnEvent(code, param);
 }

@@ -7,6 +7,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class AuxModel;
@@ -41,5 +42,5 @@ private:
     int m_nListId;
     CDataNode* m_pItem = nullptr;
     CDataNode* m_pList = nullptr;
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen; // the list and the model, from attach to detach
 };

@@ -15,42 +15,24 @@ constexpr int kHeard[] = {RVA_LISTSELECT, RVA_LISTNEXT, RVA_LISTPREV, RVC_CHANNE
 
 } // namespace
 
-CBroadcastListPanel::CBroadcastListPanel(RadioModel* model) : m_pModel(IxRef<RadioModel>::Share(model)) {}
-
-CBroadcastListPanel::~CBroadcastListPanel()
+CBroadcastListPanel::CBroadcastListPanel(RadioModel* model) : m_pModel(IxRef<RadioModel>::Share(model))
 {
-    Listen(FALSE);
+    m_listen.Subscribe(kHeard);
 }
+
+CBroadcastListPanel::~CBroadcastListPanel() = default;
 
 IxElement* CBroadcastListPanel::GetListChild()
 {
     return FindElement(IXFIND_ID, RVC_CHANNELLIST, nullptr, this, this);
 }
 
-void CBroadcastListPanel::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || m_bListening == on)
-        return;
-    for (int id : kHeard) {
-        if (on)
-            kernel->Subscribe(id, this);
-        else
-            kernel->Unsubscribe(id, this);
-    }
-    m_bListening = on;
-}
-
 LRESULT CBroadcastListPanel::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED) {
-        Listen(TRUE);
-    } else if (code == IXEV_CHILDRENATTACHED) {
-        // The list has attached (and built itself) by now.
+    m_listen.Follow(this, code);
+    // The list has attached (and built itself) by now.
+    if (code == IXEV_CHILDRENATTACHED)
         RefreshList();
-    } else if (code == IXEV_DETACHED) {
-        Listen(FALSE);
-    }
     return IxView::OnEvent(code, param);
 }
 

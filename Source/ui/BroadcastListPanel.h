@@ -18,6 +18,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class IxElement;
@@ -47,11 +48,10 @@ public:
     RadioModel* GetModel() const { return m_pModel; }
 
 private:
-    void Listen(BOOL on);
     // The item a choice names: IXLI_CURRENTITEM is the list's current item.
     int ResolveItem(IxElement* list, int index) const;
 
     IxRef<RadioModel> m_pModel;
     int m_nSelected = -1;
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen; // the list keys and choice, from attach to detach
 };

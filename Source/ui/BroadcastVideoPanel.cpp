@@ -23,11 +23,13 @@ CBroadcastVideoPanel::CBroadcastVideoPanel(RadioModel* model, int idleMs)
 {
     // The model broadcasts its tune start and the video's pause and resume
     // to every view; the park brake is everyone's news.
-    m_filter[0] = IxActionWord(RKE_TUNESTART, AEV_DEFAULT);
-    m_filter[1] = IxActionWord(RKE_VIDEORESUMED, AEV_DEFAULT);
-    m_filter[2] = IxActionWord(RKE_VIDEOPAUSED, AEV_DEFAULT);
-    m_filter[3] = IxActionWord(ACMD_PARKBRAKE, 0);
-    m_filter[4] = IxActionWord(MCA_SOURCECHANGED, AEV_DEFAULT);
+    m_heard.Hear({{RKE_TUNESTART, AEV_DEFAULT},
+                  {RKE_VIDEORESUMED, AEV_DEFAULT},
+                  {RKE_VIDEOPAUSED, AEV_DEFAULT},
+                  {ACMD_PARKBRAKE, 0},
+                  {MCA_SOURCECHANGED, AEV_DEFAULT}});
+    if (m_pModel)
+        m_heard.Subscribe(m_pModel->GetModelId());
 }
 
 CBroadcastVideoPanel::~CBroadcastVideoPanel()
@@ -86,7 +88,7 @@ void CBroadcastVideoPanel::Attach()
 {
     if (!IxGetKernel() || IsListening())
         return;
-    Listen(m_filter, m_pModel ? m_pModel->GetModelId() : 0);
+    Listen();
     m_bVideoHidden = !VideoAllowed();
     m_bInputTaken = FALSE;
     FollowInput();

@@ -68,5 +68,4 @@ private:
     IxRef<RadioModel> m_pModel;
     BOOL m_bVideoHidden = TRUE;
     BOOL m_bInputTaken = FALSE;
-    DWORD m_filter[6] = {};
 };

@@ -55,12 +55,6 @@ const PanelButton kButtons[] = {
     {BTC_CLOSE, u"diffmode_close_all.bmp", 492, FALSE, u"닫기"},
 };
 
-// The codes the popup listens to besides its own buttons.
-const DWORD kCallPopupListen[] = {
-    IxActionWord(FID_EXT_STEERINGMODE, AEV_DEFAULT),
-    0,
-};
-
 IxString PicturePath(LPCWSTR file)
 {
     IxString path(kFolder);
@@ -75,7 +69,8 @@ BOOL IsOneOf(int id, int a, int b)
 
 } // namespace
 
-CBTCallPopup::CBTCallPopup(int kind, CBluetoothModel* model) : CPopupCore(0, PopupNotices::None), m_nKind(kind)
+CBTCallPopup::CBTCallPopup(int kind, CBluetoothModel* model)
+    : CPopupCore(0, PopupNotices::None), m_nKind(kind), m_listen{{FID_EXT_STEERINGMODE, AEV_DEFAULT}}
 {
     if (!model) {
         IxModelCenter* center = IxModelCenter::GetInstance();
@@ -83,12 +78,14 @@ CBTCallPopup::CBTCallPopup(int kind, CBluetoothModel* model) : CPopupCore(0, Pop
     }
     m_pModel = IxRef<CBluetoothModel>::Share(model);
     m_dwFlags |= IXF_HITCLIENT;
+    // Besides its own buttons: the steering wheel's mode key, the held
+    // phone-off key and the model's notices.
+    m_listen.Subscribe(FID_EXT_PHONEOFFHELD);
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
 
-CBTCallPopup::~CBTCallPopup()
-{
-    StopListening();
-}
+CBTCallPopup::~CBTCallPopup() = default;
 
 int CBTCallPopup::NaviState() const
 {
@@ -147,30 +144,6 @@ void CBTCallPopup::BuildPanel()
 // ---------------------------------------------------------------------------
 // Events
 
-void CBTCallPopup::StartListening()
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || m_bListening)
-        return;
-    kernel->Subscribe(FID_EXT_PHONEOFFHELD, this);
-    kernel->AddListener(kCallPopupListen, this);
-    if (m_pModel)
-        kernel->Subscribe(m_pModel->GetModelId(), this);
-    m_bListening = TRUE;
-}
-
-void CBTCallPopup::StopListening()
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || !m_bListening)
-        return;
-    kernel->Unsubscribe(FID_EXT_PHONEOFFHELD, this);
-    kernel->RemoveListener(kCallPopupListen, this);
-    if (m_pModel)
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    m_bListening = FALSE;
-}
-
 void CBTCallPopup::LeaveOverNavigation()
 {
     switch (NaviState()) {
@@ -193,12 +166,12 @@ LRESULT CBTCallPopup::OnEvent(int code, LPARAM param)
 {
     switch (code) {
     case IXEV_ATTACHED:
-        StartListening();
+        m_listen.Listen(this, TRUE);
         if (m_nKind != BTCP_ICON)
             UpdateCallState();
         break;
     case IXEV_DETACHED:
-        StopListening();
+        m_listen.Listen(this, FALSE);
         LeaveOverNavigation();
         if (m_nKind != BTCP_ICON)
             KillElementTimer(this, TimeTimerId());

@@ -17,6 +17,7 @@
 #include "Lib_cpp/controls/ChildWindowView.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/PopupCore.h"
 #include "platform/base/Types.h"
 
@@ -80,8 +81,6 @@ private:
     int Status(int id) const;
     void Command(int code);
     void BuildPanel();
-    void StartListening();
-    void StopListening();
     void LeaveOverNavigation();
     void ShowVoiceButton();
     // A call notice: the state followed, the caller refreshed.
@@ -94,5 +93,5 @@ private:
     IxRef<CBluetoothModel> m_pModel;
     int m_nLastState = -1;
     int m_nTimePeriod = kTimePeriodMs; // its address is the call time's timer id
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen;
 };

@@ -36,47 +36,33 @@ bool IsBlank(const IxString& text)
 CFrequencyText::CFrequencyText(RadioModel* model, BOOL followTuning)
     : m_pModel(IxRef<RadioModel>::Share(model)), m_bFollowTuning(followTuning)
 {
-    int i = 0;
+    if (!m_pModel)
+        return;
     for (int id : kButtons)
-        m_filter[i++] = IxActionWord(id, 0);
+        m_listen.Hear(id, 0);
     // A tune's start is broadcast to every view.
-    m_filter[i++] = IxActionWord(RKE_TUNESTART, AEV_DEFAULT);
-    m_filter[i] = 0;
+    m_listen.Hear(RKE_TUNESTART, AEV_DEFAULT);
+    m_listen.Subscribe(m_pModel->GetModelId());
 }
 
-CFrequencyText::~CFrequencyText()
-{
-    Detach();
-}
+CFrequencyText::~CFrequencyText() = default;
 
 LRESULT CFrequencyText::OnEvent(int code, LPARAM param)
 {
     if (code == IXEV_ATTACHED)
         Attach();
     else if (code == IXEV_DETACHED)
-        Detach();
+        m_listen.Listen(this, FALSE);
     return IxView::OnEvent(code, param);
 }
 
 void CFrequencyText::Attach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!m_pModel || !kernel || m_bListening)
+    if (!m_pModel || m_listen.IsListening())
         return;
-    kernel->AddListener(m_filter, this);
-    kernel->Subscribe(m_pModel->GetModelId(), this);
-    m_bListening = TRUE;
-    FillPresetList();
-}
-
-void CFrequencyText::Detach()
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || !m_bListening)
-        return;
-    kernel->RemoveListener(m_filter, this);
-    kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    m_bListening = FALSE;
+    m_listen.Listen(this, TRUE);
+    if (m_listen.IsListening())
+        FillPresetList();
 }
 
 int CFrequencyText::ActionIsInvoked(int code, int kind, LPARAM param)

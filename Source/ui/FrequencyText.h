@@ -20,6 +20,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class RadioModel;
@@ -56,7 +57,6 @@ public:
 
 private:
     void Attach();
-    void Detach();
     void OnModelNotice(int kind, LPARAM value);
     BOOL OnButton(int id, int kind, LPARAM value);
     // Puts preset index's text into 3835 with the property given.
@@ -66,8 +66,7 @@ private:
 
     IxRef<RadioModel> m_pModel;
     BOOL m_bFollowTuning;
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[12] = {};
+    IxListenScope m_listen; // the buttons, tunes and the model, from attach to detach
 };
 
 class CRadioTitleBase : public CFrequencyText {

@@ -37,26 +37,14 @@ const struct Button {
 } // namespace
 
 CMediaSourceBar::CMediaSourceBar(IxModel* model, TargetStorageQuery targetStorage)
-    : m_pModel(IxRef<IxModel>::Share(model)), m_pfnTarget(targetStorage)
+    : m_pModel(IxRef<IxModel>::Share(model)), m_pfnTarget(targetStorage), m_listen{{SBAR_CLOSE, AEV_CLICK},
+                                                                                   {SBAR_MEDIASD, AEV_CLICK},
+                                                                                   {SBAR_USB, AEV_CLICK},
+                                                                                   {IXA_DEVICEEVENT, 0}}
 {
 }
 
-CMediaSourceBar::~CMediaSourceBar()
-{
-    StopListening();
-}
-
-static const DWORD* SourceBarFilter()
-{
-    static const DWORD filter[] = {
-        IxActionWord(SBAR_CLOSE, AEV_CLICK),
-        IxActionWord(SBAR_MEDIASD, AEV_CLICK),
-        IxActionWord(SBAR_USB, AEV_CLICK),
-        IxActionWord(IXA_DEVICEEVENT, 0),
-        0,
-    };
-    return filter;
-}
+CMediaSourceBar::~CMediaSourceBar() = default;
 
 int CMediaSourceBar::OnCreate(const IxElementParams* params)
 {
@@ -77,21 +65,13 @@ int CMediaSourceBar::OnCreate(const IxElementParams* params)
     return r;
 }
 
-void CMediaSourceBar::StopListening()
-{
-    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
-        kernel->RemoveListener(SourceBarFilter(), this);
-    m_bListening = FALSE;
-}
-
 LRESULT CMediaSourceBar::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED && !m_bListening) {
-        if (IxKernel* kernel = IxGetKernel())
-            m_bListening = kernel->AddListener(SourceBarFilter(), this);
+    if (code == IXEV_ATTACHED && !m_listen.IsListening()) {
+        m_listen.Listen(this, TRUE);
         Refresh();
     } else if (code == IXEV_DETACHED) {
-        StopListening();
+        m_listen.Listen(this, FALSE);
     }
     return IxView::OnEvent(code, param);
 }

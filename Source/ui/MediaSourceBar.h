@@ -10,6 +10,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/StatusCodes.h"
 #include "platform/base/Types.h"
 
@@ -33,16 +34,15 @@ public:
 
     // The buttons from the storages' states and the model's target storage.
     void Refresh();
-    BOOL IsListening() const { return m_bListening; }
+    BOOL IsListening() const { return m_listen.IsListening(); }
 
     // The near-black fill behind the buttons.
     static constexpr COLORREF kFill = 524288;
 
 private:
     void Choose(int chosen, int other, int device);
-    void StopListening();
 
     IxRef<IxModel> m_pModel;
     TargetStorageQuery m_pfnTarget;
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen; // its buttons and device events, from attach to detach
 };

@@ -18,8 +18,7 @@ CMovieSubtitleView::CMovieSubtitleView(MMediaModel* model, int listMode, int lin
                                        int bottom, int outlineWidth, COLORREF outlineColour)
     : IxSubtitleView(lineGap, left, top, right, bottom, outlineWidth, outlineColour),
       m_pModel(IxRef<MMediaModel>::Share(model)),
-      m_nListMode(listMode), m_filter{IxActionWord(MODELID_MOVIE, 0), IxActionWord(kParentLayoutA, AEV_DEFAULT),
-                                      IxActionWord(kParentLayoutB, AEV_DEFAULT), 0}
+      m_nListMode(listMode), m_listen{{MODELID_MOVIE, 0}, {kParentLayoutA, AEV_DEFAULT}, {kParentLayoutB, AEV_DEFAULT}}
 {
     SetMode(listMode ? MODE_LIST : MODE_CAPTION);
 }
@@ -27,9 +26,6 @@ CMovieSubtitleView::CMovieSubtitleView(MMediaModel* model, int listMode, int lin
 CMovieSubtitleView::~CMovieSubtitleView()
 {
     StopTimer();
-    // Deleted after the kernel at the program's end: nothing left to leave.
-    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
-        kernel->RemoveListener(m_filter, this);
 }
 
 void CMovieSubtitleView::StartTimer()
@@ -96,19 +92,13 @@ void CMovieSubtitleView::Restart()
 
 LRESULT CMovieSubtitleView::OnEvent(int code, LPARAM param)
 {
+    m_listen.Follow(this, code);
     switch (code) {
-    case IXEV_ATTACHED:
-        if (!m_bListening)
-            m_bListening = IxGetKernel()->AddListener(m_filter, this);
-        break;
     case IXEV_HIDDEN:
         StopTimer();
         break;
     case IXEV_DETACHED:
         StopTimer();
-        if (m_bListening)
-            IxGetKernel()->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
         break;
     case IXEV_TIMER:
         if (static_cast<UINT_PTR>(param) == IxTimerId(&m_nCaptionInterval)) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/models/MediaModel.h"
 #include "Source/ui/SubtitleView.h"
 
@@ -41,6 +42,5 @@ private:
     int m_nListMode;
     int m_nCaptionInterval = kCaptionTimerMs;
     int m_nPressedLine = -1;
-    DWORD m_filter[4];
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen; // the movie model and the layout changes, from attach to detach
 };

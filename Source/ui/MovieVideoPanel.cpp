@@ -20,13 +20,12 @@ constexpr LPARAM kHeld = 1;
 CMovieVideoPanel::CMovieVideoPanel(MMediaModel* model, int idleMs)
     : CVideoPlanePanel(idleMs), m_pModel(IxRef<MMediaModel>::Share(model))
 {
-    m_filter[0] = IxActionWord(ACMD_PARKBRAKE, 0);
+    m_heard.Hear(ACMD_PARKBRAKE, 0);
+    if (m_pModel)
+        m_heard.Subscribe(m_pModel->GetModelId());
 }
 
-CMovieVideoPanel::~CMovieVideoPanel()
-{
-    StopListening();
-}
+CMovieVideoPanel::~CMovieVideoPanel() = default;
 
 BOOL CMovieVideoPanel::ShowsVideo() const
 {
@@ -93,7 +92,7 @@ void CMovieVideoPanel::ReleaseWhenShowing()
 LRESULT CMovieVideoPanel::OnEvent(int code, LPARAM param)
 {
     if (code == IXEV_ATTACHED && IxGetKernel() && !IsListening()) {
-        Listen(m_filter, m_pModel ? m_pModel->GetModelId() : 0);
+        Listen();
         const LRESULT r = CVideoPlanePanel::OnEvent(code, param);
         HoldTimer(ShowsVideo() ? 0 : kHeld);
         return r;

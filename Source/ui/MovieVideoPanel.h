@@ -41,5 +41,4 @@ private:
     void OnModelNotice(int kind, LPARAM param);
 
     IxRef<MMediaModel> m_pModel;
-    DWORD m_filter[2] = {};
 };

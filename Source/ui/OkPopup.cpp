@@ -19,31 +19,21 @@ constexpr WCHAR kOkCaption[] = u"확인";
 
 } // namespace
 
-COkPopup::COkPopup(const IxStringArray& lines, int timeoutMs) : CPopupCore(timeoutMs, PopupNotices::None)
+COkPopup::COkPopup(const IxStringArray& lines, int timeoutMs)
+    : CPopupCore(timeoutMs, PopupNotices::None), m_listen{{BTN_POPUP_OK, AEV_DEFAULT}}
 {
     for (int i = 0; i < lines.Count(); ++i)
         m_lines.Add(lines.At(i));
-    m_filter[0] = IxActionWord(BTN_POPUP_OK, AEV_DEFAULT);
 }
 
-COkPopup::COkPopup(std::initializer_list<LPCWSTR> lines, int timeoutMs) : CPopupCore(timeoutMs, PopupNotices::None)
+COkPopup::COkPopup(std::initializer_list<LPCWSTR> lines, int timeoutMs)
+    : CPopupCore(timeoutMs, PopupNotices::None), m_listen{{BTN_POPUP_OK, AEV_DEFAULT}}
 {
     for (LPCWSTR line : lines)
         m_lines.AddText(line ? line : u"");
-    m_filter[0] = IxActionWord(BTN_POPUP_OK, AEV_DEFAULT);
 }
 
-COkPopup::~COkPopup()
-{
-    StopListening();
-}
-
-void COkPopup::StopListening()
-{
-    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
-        kernel->RemoveListener(m_filter, this);
-    m_bListening = FALSE;
-}
+COkPopup::~COkPopup() = default;
 
 int COkPopup::OnCreate(const IxElementParams*)
 {
@@ -76,11 +66,6 @@ int COkPopup::OnCreate(const IxElementParams*)
 
 LRESULT COkPopup::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED && !m_bListening) {
-        if (IxKernel* kernel = IxGetKernel())
-            m_bListening = kernel->AddListener(m_filter, this);
-    } else if (code == IXEV_DETACHED) {
-        StopListening();
-    }
+    m_listen.Follow(this, code);
     return CPopupCore::OnEvent(code, param);
 }

@@ -8,6 +8,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/PopupCore.h"
 #include "platform/base/Types.h"
 
@@ -39,9 +40,6 @@ public:
     const IxStringArray& GetLines() const { return m_lines; }
 
 private:
-    void StopListening();
-
     IxStringArray m_lines{8};
-    DWORD m_filter[2]{};
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen;
 };

@@ -6,18 +6,15 @@
 
 CPIPControlPage::CPIPControlPage(int restartCode) : CVideoPlanePanel(kIdleMs), m_nRestartCode(restartCode)
 {
-    m_filter[0] = IxActionWord(restartCode, AEV_DEFAULT);
+    m_heard.Hear(restartCode, AEV_DEFAULT);
 }
 
-CPIPControlPage::~CPIPControlPage()
-{
-    StopListening();
-}
+CPIPControlPage::~CPIPControlPage() = default;
 
 LRESULT CPIPControlPage::OnEvent(int code, LPARAM param)
 {
     if (code == IXEV_ATTACHED)
-        Listen(m_filter, 0);
+        Listen();
     else if (code == IXEV_DETACHED)
         StopListening();
     return CVideoPlanePanel::OnEvent(code, param);

@@ -26,5 +26,4 @@ public:
 
 private:
     int m_nRestartCode;
-    DWORD m_filter[2] = {};
 };

@@ -38,6 +38,8 @@ CPresetListCtrl::CPresetListCtrl(RadioModel* model, int rows, int rowWidth, int 
     : IxDataListView(rows, 1, 0, 0, IXLS_PAGED, 0, 0, 0, 0, kAutoScrollMs, kEdge, kEdge),
       m_pModel(IxRef<RadioModel>::Share(model))
 {
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
     // One page of rows and the spare line the list recycles.
     for (int i = 0; i <= rows; ++i) {
         auto* row = new IxItemButton(1, 1);
@@ -53,10 +55,7 @@ CPresetListCtrl::CPresetListCtrl(RadioModel* model, int rows, int rowWidth, int 
     }
 }
 
-CPresetListCtrl::~CPresetListCtrl()
-{
-    Detach();
-}
+CPresetListCtrl::~CPresetListCtrl() = default;
 
 void CPresetListCtrl::SetRowImage(IxImage* plain)
 {
@@ -74,23 +73,15 @@ LRESULT CPresetListCtrl::OnEvent(int code, LPARAM param)
     if (code == IXEV_ATTACHED)
         Attach();
     else if (code == IXEV_DETACHED)
-        Detach();
+        m_listen.Listen(this, FALSE);
     return IxDataListView::OnEvent(code, param);
 }
 
 void CPresetListCtrl::Attach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (m_pModel && kernel && !m_bListening)
-        m_bListening = kernel->Subscribe(m_pModel->GetModelId(), this);
+    if (m_pModel)
+        m_listen.Listen(this, TRUE);
     Rebuild();
-}
-
-void CPresetListCtrl::Detach()
-{
-    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    m_bListening = FALSE;
 }
 
 int CPresetListCtrl::ActionIsInvoked(int code, int kind, LPARAM param)

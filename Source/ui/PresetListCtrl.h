@@ -10,6 +10,7 @@
 #include "Lib_cpp/controls/ListView.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 #include <vector>
@@ -54,12 +55,11 @@ public:
 
 private:
     void Attach();
-    void Detach();
 
     IxRef<RadioModel> m_pModel;
     std::vector<IxString> m_texts;
     BOOL m_bFrequencyMode = TRUE;
     BOOL m_bUpdatePending = FALSE;
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen; // the model, from attach to detach
     IxRef<IxImage> m_pPlain;
 };

@@ -64,12 +64,13 @@ IxString FormatCount(int searched, int total)
 
 } // namespace
 
-CRadioSearchView::CRadioSearchView(RadioModel* model) : m_pModel(IxRef<RadioModel>::Share(model)) {}
-
-CRadioSearchView::~CRadioSearchView()
+CRadioSearchView::CRadioSearchView(RadioModel* model) : m_pModel(IxRef<RadioModel>::Share(model))
 {
-    Detach();
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
+
+CRadioSearchView::~CRadioSearchView() = default;
 
 RECT CRadioSearchView::PanelRect() const
 {
@@ -110,28 +111,22 @@ LRESULT CRadioSearchView::OnEvent(int code, LPARAM param)
     if (code == IXEV_ATTACHED)
         Attach();
     else if (code == IXEV_DETACHED)
-        Detach();
+        m_listen.Listen(this, FALSE);
     return IxView::OnEvent(code, param);
 }
 
 void CRadioSearchView::Attach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!m_pModel || !kernel || m_bSubscribed)
+    if (!m_pModel || m_listen.IsListening())
         return;
-    m_bSubscribed = kernel->Subscribe(m_pModel->GetModelId(), this);
+    m_listen.Listen(this, TRUE);
+    if (!m_listen.IsListening())
+        return;
     m_bKnownAtAttach = m_pModel->IsScanning();
     if (m_bKnownAtAttach) {
         SetTotal(m_pModel->Scan().GetScanTotal());
         SetPosition(m_pModel->Scan().GetScanSearched());
     }
-}
-
-void CRadioSearchView::Detach()
-{
-    if (IxKernel* kernel = IxGetKernel(); kernel && m_bSubscribed)
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    m_bSubscribed = FALSE;
 }
 
 int CRadioSearchView::ActionIsInvoked(int code, int kind, LPARAM param)

@@ -13,6 +13,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class IxImage;
@@ -55,12 +56,11 @@ public:
 
 private:
     void Attach();
-    void Detach();
     void ShowCount();
 
     IxRef<RadioModel> m_pModel;
     BOOL m_bKnownAtAttach = FALSE;
-    BOOL m_bSubscribed = FALSE;
+    IxListenScope m_listen; // the model, from attach to detach
     int m_nTotal = -1;
     int m_nPosition = -1;
     IxRef<IxImage> m_pBar;

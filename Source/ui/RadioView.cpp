@@ -78,12 +78,10 @@ bool IsBroadcast(int code)
 CRadioView::CRadioView(int zone, RadioModel* model)
     : m_nZone(zone), m_pModel(IxRef<RadioModel>::Share(model)), m_nEnteredEvent(IXA_VIEWENTERED)
 {
-    int i = 0;
     for (int id : kButtons)
-        m_filter[i++] = IxActionWord(id, 0);
+        m_listen.Hear(id, 0);
     for (int id : kBroadcasts)
-        m_filter[i++] = IxActionWord(id, AEV_DEFAULT);
-    m_filter[i] = 0;
+        m_listen.Hear(id, AEV_DEFAULT);
 }
 
 CRadioView::~CRadioView()
@@ -142,12 +140,12 @@ void CRadioView::Attached()
     m_nScanLayer = 0;
     m_nScanPopup = RVP_NONE;
     m_nSearchPopup = RVP_NONE;
-    IxKernel* kernel = IxGetKernel();
-    if (m_pModel && kernel && !m_bListening) {
-        kernel->AddListener(m_filter, this);
-        kernel->Subscribe(m_pModel->GetModelId(), this);
-        m_bListening = TRUE;
-        m_pModel->Reception().SetStatusPoll(UpdateInterval());
+    // The model may be taken when the screen is built, after it was made.
+    if (m_pModel && !m_listen.IsListening()) {
+        m_listen.Subscribe(m_pModel->GetModelId());
+        m_listen.Listen(this, TRUE);
+        if (m_listen.IsListening())
+            m_pModel->Reception().SetStatusPoll(UpdateInterval());
     }
     const int active = GetActivePageId();
     auto in = [active](int low, int high) { return active >= low && active <= high; };
@@ -172,12 +170,9 @@ void CRadioView::Shown()
 
 void CRadioView::Detached()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!m_bListening || !kernel)
+    if (!m_listen.IsListening())
         return;
-    kernel->RemoveListener(m_filter, this);
-    kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    m_bListening = FALSE;
+    m_listen.Listen(this, FALSE);
     m_pModel->Reception().StopStatusPoll();
     LeaveZone();
 }
@@ -187,7 +182,7 @@ void CRadioView::OnPageChanged()
     // A sheet searches only its active page: the mask made while another
     // page showed would leave this page's frequency, name and stereo as they
     // stood before it went, whatever was tuned meanwhile.
-    if (m_bListening)
+    if (m_listen.IsListening())
         BindChildren();
 }
 

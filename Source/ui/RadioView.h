@@ -13,6 +13,7 @@
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/RadioCodes.h"
 #include "platform/base/Types.h"
 
@@ -136,6 +137,5 @@ protected:
     DWORD m_dwMissing = 0;
     int m_nScanLayer = 0;
     int m_nMessageState = 1; // 1: no message; else its close delay (its address is the timer id)
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[48] = {};
+    IxListenScope m_listen;  // the buttons, the broadcasts and the model, from attach to detach
 };

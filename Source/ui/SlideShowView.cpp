@@ -28,21 +28,13 @@ CSlideShowView::CSlideShowView(MMediaModel* model, int maxZoom, int panStepX, in
     : IxIdleTimerView(idleMs), m_pModel(IxRef<MMediaModel>::Share(model)), m_nMaxZoom(std::max(1, maxZoom)),
       m_nPanX(panStepX), m_nPanY(panStepY)
 {
-    int n = 0;
     for (int id = SSV_SLIDESHOW; id <= SSV_PANUP; ++id)
-        m_filter[n++] = IxActionWord(id, 0);
-    m_filter[n] = 0;
+        m_listen.Hear(id, 0);
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
 
-CSlideShowView::~CSlideShowView()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel()) {
-            kernel->RemoveListener(m_filter, this);
-            if (m_pModel)
-                kernel->Unsubscribe(m_pModel->GetModelId(), this);
-        }
-}
+CSlideShowView::~CSlideShowView() = default;
 
 void CSlideShowView::SetStandIn(IxRef<IxImage> image)
 {
@@ -51,11 +43,8 @@ void CSlideShowView::SetStandIn(IxRef<IxImage> image)
 
 LRESULT CSlideShowView::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
-        m_bListening = kernel->AddListener(m_filter, this);
-        if (m_pModel)
-            kernel->Subscribe(m_pModel->GetModelId(), this);
+    if (code == IXEV_ATTACHED && !m_listen.IsListening()) {
+        m_listen.Listen(this, TRUE);
         m_rcPicture = RECT{};
     } else if (code == IXEV_CHILDRENATTACHED) {
         LoadCurrent();
@@ -63,12 +52,7 @@ LRESULT CSlideShowView::OnEvent(int code, LPARAM param)
         StopSlideShow();
         m_pPicture = nullptr;
         m_strPath = IxString(u"");
-        if (kernel && m_bListening) {
-            kernel->RemoveListener(m_filter, this);
-            if (m_pModel)
-                kernel->Unsubscribe(m_pModel->GetModelId(), this);
-        }
-        m_bListening = FALSE;
+        m_listen.Listen(this, FALSE);
     } else if (code == IXEV_TIMER && static_cast<UINT_PTR>(param) == SlideTimerId()) {
         SlideTick();
         return 1;

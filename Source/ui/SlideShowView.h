@@ -15,6 +15,7 @@
 #include "Lib_cpp/controls/IdleViews.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 
 class IxImage;
 class MMediaModel;
@@ -103,6 +104,5 @@ private:
     int m_nInterval = 0;
     int m_nLimit = 0;
     int m_nCounter = 0;
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[12] = {};
+    IxListenScope m_listen; // the slide show's keys and the model, from attach to detach
 };

@@ -26,19 +26,6 @@ constexpr int kBroadcastIds[] = {MODELID_BROADCASTFIRST,
                                  MODELID_DMB,
                                  MODELID_DAB};
 
-const DWORD* BuildFilter()
-{
-    static DWORD filter[2 + std::size(kBroadcastIds) + 2] = {};
-    int n = 0;
-    filter[n++] = IxActionWord(IXA_DEVICEEVENT, 0);
-    filter[n++] = IxActionWord(MODELID_CENTER, 0);
-    for (int id : kBroadcastIds)
-        filter[n++] = IxActionWord(id, 0);
-    filter[n++] = IxActionWord(MODELID_BLUETOOTH, 0);
-    filter[n] = 0;
-    return filter;
-}
-
 bool IsBroadcast(int modelId)
 {
     for (int id : kBroadcastIds)
@@ -56,23 +43,22 @@ int StatusDeviceState(int kind)
     return kind == AEV_ATTACH ? SSD_ATTACHED : SSD_GONE;
 }
 
-CSystemStatusView::CSystemStatusView(DWORD mask, int clockInterval) : m_dwMask(mask), m_nClockInterval(clockInterval) {}
+CSystemStatusView::CSystemStatusView(DWORD mask, int clockInterval) : m_dwMask(mask), m_nClockInterval(clockInterval)
+{
+    m_listen.Hear({{IXA_DEVICEEVENT, 0}, {MODELID_CENTER, 0}});
+    for (int id : kBroadcastIds)
+        m_listen.Hear(id, 0);
+    m_listen.Hear(MODELID_BLUETOOTH, 0);
+}
 
 CSystemStatusView::~CSystemStatusView()
 {
     Detach();
 }
 
-const DWORD* CSystemStatusView::ListenerFilter()
-{
-    static const DWORD* filter = BuildFilter();
-    return filter;
-}
-
 void CSystemStatusView::Attach()
 {
-    if (IxKernel* kernel = IxGetKernel(); kernel && !m_bListening)
-        m_bListening = kernel->AddListener(ListenerFilter(), this);
+    m_listen.Listen(this, TRUE);
     m_pCenter = IxModelCenter::GetInstance();
     if (m_pCenter)
         Refresh();
@@ -81,9 +67,7 @@ void CSystemStatusView::Attach()
 void CSystemStatusView::Detach()
 {
     KillElementTimer(this, 0);
-    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
-        kernel->RemoveListener(ListenerFilter(), this);
-    m_bListening = FALSE;
+    m_listen.Listen(this, FALSE);
 }
 
 LRESULT CSystemStatusView::OnEvent(int code, LPARAM param)

@@ -11,6 +11,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/StatusCodes.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Types.h"
@@ -44,13 +45,10 @@ public:
     virtual void Device103IsChanged(BOOL, int) {}
 
     DWORD GetMask() const { return m_dwMask; }
-    BOOL IsListening() const { return m_bListening; }
+    BOOL IsListening() const { return m_listen.IsListening(); }
     UINT_PTR ClockTimerId() const { return IxTimerId(&m_nClockInterval); }
     // The model center taken at attach (null before, or without one).
     IxModelCenter* GetCenter() const { return m_pCenter; }
-
-    // The listener filter every status view registers (zero-ended).
-    static const DWORD* ListenerFilter();
 
 protected:
     BOOL Wants(DWORD bits) const { return (m_dwMask & bits) != 0; }
@@ -67,7 +65,7 @@ private:
     DWORD m_dwMask;
     int m_nClockInterval; // its address is the clock timer's id
     IxModelCenter* m_pCenter = nullptr;
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen; // device events, the model center and the source models, from attach to detach
 };
 
 // The state a device event's kind stands for (SSD_*).

@@ -12,9 +12,10 @@ CVideoPanel* g_pCurrent = nullptr;
 
 CVideoPanel::CVideoPanel(int period, IxSourceModel* model, IxImage* frame, IxImage* fill)
     : IxIdleTimerView(period), m_pModel(IxRef<IxSourceModel>::Share(model)), m_pFrame(IxRef<IxImage>::Adopt(frame)),
-      m_pFill(IxRef<IxImage>::Adopt(fill))
+      m_pFill(IxRef<IxImage>::Adopt(fill)), m_listen{{ACMD_PARKBRAKE, 0}}
 {
-    m_filter[0] = IxActionWord(ACMD_PARKBRAKE, 0);
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
 
 CVideoPanel::~CVideoPanel()
@@ -30,23 +31,13 @@ CVideoPanel* CVideoPanel::GetCurrent()
 
 LRESULT CVideoPanel::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
+    m_listen.Follow(this, code);
     switch (code) {
     case IXEV_ATTACHED:
-        if (kernel) {
-            kernel->AddListener(m_filter, this);
-            if (m_pModel)
-                kernel->Subscribe(m_pModel->GetModelId(), this);
-        }
         g_pCurrent = this;
         Redraw();
         break;
     case IXEV_DETACHED:
-        if (kernel) {
-            kernel->RemoveListener(m_filter, this);
-            if (m_pModel)
-                kernel->Unsubscribe(m_pModel->GetModelId(), this);
-        }
         if (g_pCurrent == this)
             g_pCurrent = nullptr;
         break;

@@ -7,6 +7,7 @@
 
 #include "Lib_cpp/controls/IdleViews.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/models/SourceModel.h"
 
 class IxImage;
@@ -34,5 +35,5 @@ private:
     IxRef<IxImage> m_pFrame;
     IxRef<IxImage> m_pFill;
     BOOL m_bNoVideoRect = TRUE;
-    DWORD m_filter[2] = {};
+    IxListenScope m_listen; // the park brake and the model, from attach to detach
 };

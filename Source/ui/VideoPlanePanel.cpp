@@ -21,28 +21,10 @@ RECT CVideoPlanePanel::ScreenToPanel(const RECT& screen) const
     return RECT{screen.left - x, screen.top - y, screen.right - x, screen.bottom - y};
 }
 
-BOOL CVideoPlanePanel::Listen(const DWORD* filter, int modelId)
+BOOL CVideoPlanePanel::Listen()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || m_bListening)
+    if (IsListening())
         return FALSE;
-    m_bListening = kernel->AddListener(filter, this);
-    if (!m_bListening)
-        return FALSE;
-    m_pFilter = filter;
-    m_nModelId = modelId;
-    if (m_nModelId)
-        kernel->Subscribe(m_nModelId, this);
-    return TRUE;
-}
-
-void CVideoPlanePanel::StopListening()
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || !m_bListening)
-        return;
-    kernel->RemoveListener(m_pFilter, this);
-    if (m_nModelId)
-        kernel->Unsubscribe(m_nModelId, this);
-    m_bListening = FALSE;
+    m_heard.Listen(this, TRUE);
+    return IsListening();
 }

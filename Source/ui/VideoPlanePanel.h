@@ -10,6 +10,7 @@
 #include "Lib_cpp/controls/IdleViews.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/image/Image.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class CVideoPlanePanel : public IxIdleTimerView {
@@ -23,19 +24,14 @@ public:
 protected:
     // A rectangle of the screen in the panel's coordinates.
     RECT ScreenToPanel(const RECT& screen) const;
-    // While not listening: listens to the filter's actions (the filter
-    // lives as long as the panel) and subscribes to the model's notices
-    // (modelId 0: none). TRUE when it listens now.
-    BOOL Listen(const DWORD* filter, int modelId);
-    // Ends what Listen began; the derived panel calls it before it goes.
-    void StopListening();
-    BOOL IsListening() const { return m_bListening; }
+    // Starts listening to what the derived panel put in m_heard when it
+    // was made (its actions, its model's notices); TRUE when it listens now.
+    BOOL Listen();
+    // Ends what Listen began; the panel's going ends it too.
+    void StopListening() { m_heard.Listen(this, FALSE); }
+    BOOL IsListening() const { return m_heard.IsListening(); }
 
     IxRef<IxImage> m_pInner;
     IxRef<IxImage> m_pSurround;
-
-private:
-    const DWORD* m_pFilter = nullptr;
-    int m_nModelId = 0;
-    BOOL m_bListening = FALSE;
+    IxListenScope m_heard;
 };

@@ -338,8 +338,10 @@ TEST_F(KernelTest, AListeningElementHearsFromItsAttachToItsDetachAndAScopeDropsI
     EXPECT_TRUE(TakeLog().empty());
     EXPECT_EQ(kernel->Listeners().Count(), 0);
 
-    // Subscriptions alone: no filter is registered.
+    // Subscriptions alone: no filter is registered. An id given twice is
+    // subscribed once, so its notice is heard once.
     IxListenScope keys;
+    keys.Subscribe(100);
     keys.Subscribe(100);
     keys.Listen(&receiver, TRUE);
     EXPECT_EQ(kernel->Listeners().Count(), 0);

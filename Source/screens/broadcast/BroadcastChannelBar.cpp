@@ -33,13 +33,11 @@ constexpr const WCHAR* kEqPictures[] = {
 CBroadcastBarList::CBroadcastBarList(RadioModel* model, int rows)
     : CBroadcastRowList(rows, TRUE), m_pModel(IxRef<RadioModel>::Share(model))
 {
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
 
-CBroadcastBarList::~CBroadcastBarList()
-{
-    if (IxKernel* kernel = IxGetKernel(); kernel && m_bSubscribed)
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-}
+CBroadcastBarList::~CBroadcastBarList() = default;
 
 void CBroadcastBarList::FollowCurrent()
 {
@@ -49,14 +47,11 @@ void CBroadcastBarList::FollowCurrent()
 
 LRESULT CBroadcastBarList::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
     if (code == IXEV_ATTACHED && m_pModel) {
         FollowCurrent();
-        if (kernel && !m_bSubscribed)
-            m_bSubscribed = kernel->Subscribe(m_pModel->GetModelId(), this);
-    } else if (code == IXEV_DETACHED && kernel && m_bSubscribed) {
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-        m_bSubscribed = FALSE;
+        m_listen.Listen(this, TRUE);
+    } else if (code == IXEV_DETACHED) {
+        m_listen.Listen(this, FALSE);
     }
     return CBroadcastRowList::OnEvent(code, param);
 }

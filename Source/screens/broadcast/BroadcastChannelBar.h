@@ -9,6 +9,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/broadcast/BroadcastRowList.h"
 #include "Source/ui/BroadcastListPanel.h"
 #include "platform/base/Types.h"
@@ -38,7 +39,7 @@ private:
     void FollowCurrent();
 
     IxRef<RadioModel> m_pModel;
-    BOOL m_bSubscribed = FALSE;
+    IxListenScope m_listen; // the model, from attach to detach
 };
 
 class CBroadcastChannelBar : public CBroadcastListPanel {

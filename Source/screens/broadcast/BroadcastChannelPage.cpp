@@ -200,12 +200,15 @@ CBroadcastChannelPage::CBroadcastChannelPage(BcSource source, RadioModel* model)
     : CBroadcastListPanel(model), m_source(source), m_bFm(source == BcSource::Fm),
       m_pModel(IxRef<RadioModel>::Share(model))
 {
+    if (!m_pModel)
+        return;
+    m_listen.Subscribe(kHeard);
+    if (IsBroadcast())
+        m_listen.Subscribe(kBroadcastKeys);
+    m_listen.Subscribe(m_pModel->GetModelId());
 }
 
-CBroadcastChannelPage::~CBroadcastChannelPage()
-{
-    Listen(FALSE);
-}
+CBroadcastChannelPage::~CBroadcastChannelPage() = default;
 
 int CBroadcastChannelPage::OnCreate(const IxElementParams* params)
 {
@@ -220,38 +223,14 @@ int CBroadcastChannelPage::OnCreate(const IxElementParams* params)
     return result;
 }
 
-void CBroadcastChannelPage::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || !m_pModel || on == m_bListening)
-        return;
-    auto hear = [&](int id) {
-        if (on)
-            kernel->Subscribe(id, this);
-        else
-            kernel->Unsubscribe(id, this);
-    };
-    for (int id : kHeard)
-        hear(id);
-    if (IsBroadcast())
-        for (int id : kBroadcastKeys)
-            hear(id);
-    if (on)
-        kernel->Subscribe(m_pModel->GetModelId(), this);
-    else
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    m_bListening = on;
-}
-
 LRESULT CBroadcastChannelPage::OnEvent(int code, LPARAM param)
 {
+    m_listen.Follow(this, code);
     if (code == IXEV_ATTACHED) {
-        Listen(TRUE);
         if (m_pList)
             m_pList->FollowCurrent();
         Refresh();
     } else if (code == IXEV_DETACHED) {
-        Listen(FALSE);
         if (IsLayerShown(BCC_REGIONPAGE))
             PopLayer(BCC_REGIONPAGE);
     }

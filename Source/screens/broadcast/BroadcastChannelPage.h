@@ -22,6 +22,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/broadcast/BroadcastRowList.h"
 #include "Source/ui/BroadcastListPanel.h"
 #include "platform/base/Types.h"
@@ -81,7 +82,6 @@ public:
 
 private:
     void Refresh();
-    void Listen(BOOL on);
     BOOL IsBroadcast() const { return m_source == BcSource::Dmb || m_source == BcSource::Dab; }
     // A key of the DMB and DAB pages: TRUE when the page took it.
     BOOL OnBroadcastKey(int code, int kind);
@@ -90,5 +90,5 @@ private:
     BOOL m_bFm;
     IxRef<RadioModel> m_pModel;
     CBroadcastChannelList* m_pList = nullptr;
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen; // the keys and the model, from attach to detach
 };

@@ -62,14 +62,11 @@ int CSearchProgress::Width(int done)
 CBroadcastSearchPopup::CBroadcastSearchPopup(int mode, RadioModel* model, int startFrequency)
     : m_nMode(mode), m_pModel(IxRef<RadioModel>::Share(model)), m_nStart(startFrequency)
 {
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
 
-CBroadcastSearchPopup::~CBroadcastSearchPopup()
-{
-    if (m_bSubscribed && m_pModel)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->Unsubscribe(m_pModel->GetModelId(), this);
-}
+CBroadcastSearchPopup::~CBroadcastSearchPopup() = default;
 
 int CBroadcastSearchPopup::OnCreate(const IxElementParams* params)
 {
@@ -85,16 +82,13 @@ int CBroadcastSearchPopup::OnCreate(const IxElementParams* params)
 
 LRESULT CBroadcastSearchPopup::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel && m_pModel && !m_bSubscribed) {
-        m_bSubscribed = kernel->Subscribe(m_pModel->GetModelId(), this);
+    const BOOL was = m_listen.IsListening();
+    m_listen.Follow(this, code);
+    if (code == IXEV_ATTACHED && m_pModel && !was && m_listen.IsListening()) {
         if (m_nMode == 0)
             UpdateProgress(m_nStart);
         else
             UpdateProgress(m_pModel->Scan().GetScanSearched(), m_pModel->Scan().GetScanTotal());
-    } else if (code == IXEV_DETACHED && kernel && m_pModel && m_bSubscribed) {
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-        m_bSubscribed = FALSE;
     }
     return IxView::OnEvent(code, param);
 }
@@ -163,18 +157,12 @@ constexpr const WCHAR* kCancelPicture = u"\\NAND\\Wren\\Images\\Bluetooth\\popup
 
 } // namespace
 
-CBroadcastMessagePopup::CBroadcastMessagePopup(int kind, int timeoutMs) : m_nKind(kind), m_nTimeout(timeoutMs)
+CBroadcastMessagePopup::CBroadcastMessagePopup(int kind, int timeoutMs)
+    : m_nKind(kind), m_nTimeout(timeoutMs), m_listen{{BCA_POPUPOK, AEV_DEFAULT}, {BCA_POPUPCANCEL, AEV_DEFAULT}}
 {
-    m_filter[0] = IxActionWord(BCA_POPUPOK, AEV_DEFAULT);
-    m_filter[1] = IxActionWord(BCA_POPUPCANCEL, AEV_DEFAULT);
 }
 
-CBroadcastMessagePopup::~CBroadcastMessagePopup()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_filter, this);
-}
+CBroadcastMessagePopup::~CBroadcastMessagePopup() = default;
 
 int CBroadcastMessagePopup::OnCreate(const IxElementParams* params)
 {
@@ -197,16 +185,13 @@ int CBroadcastMessagePopup::OnCreate(const IxElementParams* params)
 
 LRESULT CBroadcastMessagePopup::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
-        m_bListening = kernel->AddListener(m_filter, this);
+    const BOOL was = m_listen.IsListening();
+    m_listen.Follow(this, code);
+    if (code == IXEV_ATTACHED && !was) {
         if (m_nTimeout > 0)
             SetElementTimer(this, IxTimerId(&m_nTimeout), m_nTimeout);
-    } else if (code == IXEV_DETACHED && kernel) {
+    } else if (code == IXEV_DETACHED) {
         KillElementTimer(this, IxTimerId(&m_nTimeout));
-        if (m_bListening)
-            kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
     } else if (code == IXEV_TIMER && static_cast<UINT_PTR>(param) == IxTimerId(&m_nTimeout)) {
         KillElementTimer(this, IxTimerId(&m_nTimeout));
         PushGlobalAction(GetId(), AEV_COMPLETE, 0);

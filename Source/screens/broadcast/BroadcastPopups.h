@@ -18,6 +18,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class IxImage;
@@ -72,7 +73,7 @@ private:
     int m_nStart;
     CSearchProgress m_progress;
     IxRef<IxImage> m_pBar;
-    BOOL m_bSubscribed = FALSE;
+    IxListenScope m_listen; // the model's reports, from attach to detach
 };
 
 class CBroadcastMessagePopup : public IxView {
@@ -94,7 +95,6 @@ private:
     void Close();
 
     int m_nKind;
-    int m_nTimeout; // its address is the timer's id
-    DWORD m_filter[3] = {};
-    BOOL m_bListening = FALSE;
+    int m_nTimeout;         // its address is the timer's id
+    IxListenScope m_listen; // its buttons, from attach to detach
 };

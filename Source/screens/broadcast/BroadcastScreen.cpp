@@ -27,12 +27,12 @@ CBroadcastScreen::CBroadcastScreen(RadioModel* model, const BroadcastScreenCodes
     : CRadioView(ZONE_MAIN, model), m_codes(codes), m_pHandOver(handOver)
 {
     SetUpdateInterval(kUpdateMs);
+    // The other screen's button reaches the screen before the view center
+    // runs the other screen.
+    m_heard.Subscribe(m_codes.otherScreen);
 }
 
-CBroadcastScreen::~CBroadcastScreen()
-{
-    Listen(FALSE);
-}
+CBroadcastScreen::~CBroadcastScreen() = default;
 
 void CBroadcastScreen::SetState(int state, LPARAM param)
 {
@@ -45,33 +45,10 @@ void CBroadcastScreen::SetState(int state, LPARAM param)
 
 void CBroadcastScreen::SetHeard(std::initializer_list<int> ids, BOOL voicePages)
 {
-    std::size_t i = 0;
     for (int id : ids)
-        if (i + 1 < std::size(m_heard))
-            m_heard[i++] = IxActionWord(id, 0);
-    m_heard[i] = 0;
-    m_bVoicePages = voicePages;
-}
-
-void CBroadcastScreen::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bHeard)
-        return;
-    // The other screen's button reaches the screen before the view center
-    // runs the other screen.
-    if (on) {
-        if (m_bVoicePages)
-            kernel->Subscribe(BDA_VOICEPAGE, this);
-        kernel->Subscribe(m_codes.otherScreen, this);
-        kernel->AddListener(m_heard, this);
-    } else {
-        if (m_bVoicePages)
-            kernel->Unsubscribe(BDA_VOICEPAGE, this);
-        kernel->Unsubscribe(m_codes.otherScreen, this);
-        kernel->RemoveListener(m_heard, this);
-    }
-    m_bHeard = on;
+        m_heard.Hear(id, 0);
+    if (voicePages)
+        m_heard.Subscribe(BDA_VOICEPAGE);
 }
 
 BOOL CBroadcastScreen::HasNoChannel() const
@@ -83,7 +60,7 @@ LRESULT CBroadcastScreen::OnEvent(int code, LPARAM param)
 {
     switch (code) {
     case IXEV_ATTACHED:
-        Listen(TRUE);
+        m_heard.Listen(this, TRUE);
         break;
     case IXEV_PAUSED: {
         OnShown();
@@ -97,7 +74,7 @@ LRESULT CBroadcastScreen::OnEvent(int code, LPARAM param)
     case IXEV_DETACHED:
         for (int* timer : {&m_nSettle, &m_nFirstWait, &m_nSecondWait})
             KillElementTimer(this, IxTimerId(timer));
-        Listen(FALSE);
+        m_heard.Listen(this, FALSE);
         break;
     case IXEV_TIMER: {
         const auto id = static_cast<UINT_PTR>(param);

@@ -11,6 +11,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/RadioView.h"
 #include "platform/base/Types.h"
 
@@ -84,7 +85,6 @@ protected:
     void AddChannelPage(BOOL dab);
 
 private:
-    void Listen(BOOL on);
     // The wait animation up (unless a scan runs or no channel exists) and
     // the timer started.
     void ShowWait(int* timer);
@@ -101,9 +101,7 @@ private:
     const BroadcastScreenCodes m_codes;
     DWORD* const m_pHandOver;
     BOOL m_bBuilt = FALSE;
-    BOOL m_bHeard = FALSE;
-    BOOL m_bVoicePages = FALSE;
-    DWORD m_heard[8] = {};
+    IxListenScope m_heard; // the screen's codes, from attach to detach
     // The timers' periods; their addresses are the timers' ids.
     int m_nSettle = kSettleMs;
     int m_nFirstWait = kWaitMs;

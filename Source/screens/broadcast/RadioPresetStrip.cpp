@@ -58,14 +58,12 @@ int CRadioPresetButton::SetProperty(int id, LPARAM value)
 // ---------------------------------------------------------------------------
 // CRadioPresetList
 
-CRadioPresetList::CRadioPresetList(RadioModel* model) : m_pModel(IxRef<RadioModel>::Share(model)) {}
-
-CRadioPresetList::~CRadioPresetList()
+CRadioPresetList::CRadioPresetList(RadioModel* model) : m_pModel(IxRef<RadioModel>::Share(model))
 {
-    if (m_bSubscribed)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->Unsubscribe(BCA_PRESETSCHANGED, this);
+    m_listen.Subscribe(BCA_PRESETSCHANGED);
 }
+
+CRadioPresetList::~CRadioPresetList() = default;
 
 int CRadioPresetList::OnCreate(const IxElementParams* params)
 {
@@ -106,14 +104,10 @@ void CRadioPresetList::FillItems()
 
 LRESULT CRadioPresetList::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel && !m_bSubscribed) {
-        m_bSubscribed = kernel->Subscribe(BCA_PRESETSCHANGED, this);
+    const BOOL was = m_listen.IsListening();
+    m_listen.Follow(this, code);
+    if (code == IXEV_ATTACHED && !was && m_listen.IsListening())
         FillItems();
-    } else if (code == IXEV_DETACHED && kernel && m_bSubscribed) {
-        kernel->Unsubscribe(BCA_PRESETSCHANGED, this);
-        m_bSubscribed = FALSE;
-    }
     return IxView::OnEvent(code, param);
 }
 

@@ -12,6 +12,7 @@
 #include "Lib_cpp/controls/ButtonView.h"
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/FrequencyText.h"
 #include "platform/base/Types.h"
 
@@ -56,7 +57,7 @@ public:
 
 private:
     IxRef<RadioModel> m_pModel;
-    BOOL m_bSubscribed = FALSE;
+    IxListenScope m_listen; // preset changes, from attach to detach
 };
 
 // The strip: the list over the whole strip, on the radio title base, which

@@ -45,12 +45,10 @@ CScreenTable BroadcastScreens()
 CFmAmRadioSheet::CFmAmRadioSheet(BOOL fm, CFmAmRadioModel* model) : CRadioView(ZONE_MAIN, model), m_bFm(fm)
 {
     SetUpdateInterval(kUpdateMs);
+    m_otherBand.Subscribe(OtherBand());
 }
 
-CFmAmRadioSheet::~CFmAmRadioSheet()
-{
-    Subscribe(FALSE);
-}
+CFmAmRadioSheet::~CFmAmRadioSheet() = default;
 
 int CFmAmRadioSheet::OtherBand() const
 {
@@ -89,28 +87,14 @@ void CFmAmRadioSheet::Build()
     }
 }
 
-void CFmAmRadioSheet::Subscribe(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bSubscribed)
-        return;
-    if (on)
-        kernel->Subscribe(OtherBand(), this);
-    else
-        kernel->Unsubscribe(OtherBand(), this);
-    m_bSubscribed = on;
-}
-
 LRESULT CFmAmRadioSheet::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED) {
-        Subscribe(TRUE);
-    } else if (code == IXEV_DETACHED) {
+    if (code == IXEV_DETACHED) {
         // Leaving the screen stops a running seek on the station it reached.
         if (m_pModel && m_pModel->Search().IsSeeking())
             m_pModel->Search().EndSeek(FALSE, TRUE);
-        Subscribe(FALSE);
     }
+    m_otherBand.Follow(this, code);
     return CRadioView::OnEvent(code, param);
 }
 

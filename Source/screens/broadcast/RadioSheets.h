@@ -13,6 +13,7 @@
 // (5223) stands over the screen. User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ScreenTable.h"
 #include "Source/ui/RadioView.h"
 
@@ -50,7 +51,6 @@ private:
     void Build();
     // A seek the bridge ended: on while an arrow is held, else finished.
     void OnSeekDone();
-    void Subscribe(BOOL on);
     // The automatic store's progress popup over the screen (once), and its
     // end.
     void MakeSearchPopup();
@@ -58,7 +58,7 @@ private:
 
     BOOL m_bFm;
     BOOL m_bBuilt = FALSE;
-    BOOL m_bSubscribed = FALSE;
+    IxListenScope m_otherBand; // the other band's screen asked for, from attach to detach
 };
 
 class CFMRadioSheet : public CFmAmRadioSheet {

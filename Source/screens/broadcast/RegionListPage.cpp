@@ -56,12 +56,14 @@ void CRegionList::SelectRow(int index)
 // ---------------------------------------------------------------------------
 // CRegionListPage
 
-CRegionListPage::CRegionListPage(BOOL fm, RadioModel* model) : m_bFm(fm), m_pModel(IxRef<RadioModel>::Share(model)) {}
-
-CRegionListPage::~CRegionListPage()
+CRegionListPage::CRegionListPage(BOOL fm, RadioModel* model) : m_bFm(fm), m_pModel(IxRef<RadioModel>::Share(model))
 {
-    Listen(FALSE);
+    m_listen.Subscribe(kHeard);
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
+
+CRegionListPage::~CRegionListPage() = default;
 
 int CRegionListPage::OnCreate(const IxElementParams* params)
 {
@@ -71,35 +73,15 @@ int CRegionListPage::OnCreate(const IxElementParams* params)
     return result;
 }
 
-void CRegionListPage::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    for (int id : kHeard) {
-        if (on)
-            kernel->Subscribe(id, this);
-        else
-            kernel->Unsubscribe(id, this);
-    }
-    if (m_pModel && on)
-        kernel->Subscribe(m_pModel->GetModelId(), this);
-    else if (m_pModel)
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    m_bListening = on;
-}
-
 LRESULT CRegionListPage::OnEvent(int code, LPARAM param)
 {
+    m_listen.Follow(this, code);
     if (code == IXEV_ATTACHED) {
-        Listen(TRUE);
         if (m_pList)
             m_pList->Build();
         if (m_pModel)
             BcShowBandTitle(this, m_bFm, m_pModel->GetBandIndex());
         ShowTitle();
-    } else if (code == IXEV_DETACHED) {
-        Listen(FALSE);
     }
     return IxView::OnEvent(code, param);
 }

@@ -8,6 +8,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/broadcast/BroadcastRowList.h"
 #include "Source/screens/broadcast/RegionTables.h"
 #include "platform/base/Types.h"
@@ -43,11 +44,10 @@ public:
     CRegionList* GetList() const { return m_pList; }
 
 private:
-    void Listen(BOOL on);
     void ShowTitle();
 
     BOOL m_bFm;
     IxRef<RadioModel> m_pModel;
     CRegionList* m_pList = nullptr;
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen; // the keys and the model, from attach to detach
 };

@@ -42,12 +42,10 @@ CAuxVideoView::CAuxVideoView(IxSourceModel* model, const CVideoViewLook& look)
       m_pSource(IxRef<IxSourceModel>::Share(model)),
       m_pDark(IxRef<IxImage>::Adopt(new (std::nothrow) IxColorImage(kDark, 10, 10))), m_look(look)
 {
+    m_others.Subscribe(kOtherSources);
 }
 
-CAuxVideoView::~CAuxVideoView()
-{
-    Listen(FALSE);
-}
+CAuxVideoView::~CAuxVideoView() = default;
 
 int CAuxVideoView::OnCreate(const IxElementParams* params)
 {
@@ -65,26 +63,12 @@ int CAuxVideoView::OnCreate(const IxElementParams* params)
     return result;
 }
 
-void CAuxVideoView::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    for (int id : kOtherSources) {
-        if (on)
-            kernel->Subscribe(id, this);
-        else
-            kernel->Unsubscribe(id, this);
-    }
-    m_bListening = on;
-}
-
 LRESULT CAuxVideoView::OnEvent(int code, LPARAM param)
 {
     switch (code) {
     case IXEV_ATTACHED:
         m_bLeaving = FALSE;
-        Listen(TRUE);
+        m_others.Listen(this, TRUE);
         SetChildVisibleInside(this, AUX_CAPTURE, AuxCapturePossible(m_pSource), FALSE);
         break;
     case IXEV_PAUSED:
@@ -94,7 +78,7 @@ LRESULT CAuxVideoView::OnEvent(int code, LPARAM param)
             PushGlobalAction(m_pSource->GetModelId(), SMN_VIDEOSHOWN, 0);
         break;
     case IXEV_DETACHED:
-        Listen(FALSE);
+        m_others.Listen(this, FALSE);
         SetChildVisibleInside(this, AUX_CAPTURE, FALSE, FALSE);
         break;
     default:

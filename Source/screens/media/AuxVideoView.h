@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/Sheet.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/MediaScreenCodes.h"
 #include "Source/ui/SheetCodes.h"
@@ -60,12 +61,11 @@ public:
     BOOL IsLeaving() const { return m_bLeaving; }
 
 private:
-    void Listen(BOOL on);
     void Leave();
 
     IxRef<IxSourceModel> m_pSource;
     IxRef<IxImage> m_pDark;
     CVideoViewLook m_look;
     BOOL m_bLeaving = FALSE;
-    BOOL m_bListening = FALSE;
+    IxListenScope m_others; // the other sources' screens, from attach to detach
 };

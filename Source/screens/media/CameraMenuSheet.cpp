@@ -33,16 +33,9 @@ IxImage* CameraButtonPicture(const WCHAR* path)
 
 } // namespace
 
-CCameraMenuSheet::CCameraMenuSheet()
-{
-    m_heard[0] = IxActionWord(CAM_FRONTBUTTON, 0);
-    m_heard[1] = IxActionWord(CAM_REARBUTTON, 0);
-}
+CCameraMenuSheet::CCameraMenuSheet() : m_heard{{CAM_FRONTBUTTON, 0}, {CAM_REARBUTTON, 0}} {}
 
-CCameraMenuSheet::~CCameraMenuSheet()
-{
-    Listen(FALSE);
-}
+CCameraMenuSheet::~CCameraMenuSheet() = default;
 
 int CCameraMenuSheet::OnCreate(const IxElementParams* params)
 {
@@ -58,22 +51,16 @@ int CCameraMenuSheet::OnCreate(const IxElementParams* params)
     return result;
 }
 
-void CCameraMenuSheet::Listen(BOOL on)
+void CCameraMenuSheet::FollowSignals(BOOL on)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    if (on) {
-        kernel->AddListener(m_heard, this);
-        m_signals = GetUnitLink().Subscribe([this](UnitState state, int) {
-            if (state == UnitState::FrontCameraNoSignal || state == UnitState::RearCameraNoSignal)
-                RefreshButtons(TRUE);
-        });
-    } else {
-        kernel->RemoveListener(m_heard, this);
+    if (!on) {
         m_signals = CUnitLink::Subscription();
+        return;
     }
-    m_bListening = on;
+    m_signals = GetUnitLink().Subscribe([this](UnitState state, int) {
+        if (state == UnitState::FrontCameraNoSignal || state == UnitState::RearCameraNoSignal)
+            RefreshButtons(TRUE);
+    });
 }
 
 void CCameraMenuSheet::RefreshButtons(BOOL repaint)
@@ -87,11 +74,12 @@ void CCameraMenuSheet::RefreshButtons(BOOL repaint)
 
 LRESULT CCameraMenuSheet::OnEvent(int code, LPARAM param)
 {
+    m_heard.Follow(this, code);
     if (code == IXEV_ATTACHED) {
-        Listen(TRUE);
+        FollowSignals(TRUE);
         RefreshButtons(FALSE);
     } else if (code == IXEV_DETACHED) {
-        Listen(FALSE);
+        FollowSignals(FALSE);
     }
     return IxView::OnEvent(code, param);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/UnitLink.h"
 
 enum : int {
@@ -32,13 +33,13 @@ public:
     BOOL IsRearAvailable() const { return m_bRearAvailable; }
 
 private:
-    void Listen(BOOL on);
+    // The cameras' signal changes followed (on) or no more.
+    void FollowSignals(BOOL on);
     // The availability values from the unit's state, and the buttons.
     void RefreshButtons(BOOL repaint);
 
     BOOL m_bFrontAvailable = FALSE;
     BOOL m_bRearAvailable = FALSE;
-    BOOL m_bListening = FALSE;
-    DWORD m_heard[3] = {};
+    IxListenScope m_heard; // the camera buttons, from attach to detach
     CUnitLink::Subscription m_signals;
 };

@@ -124,9 +124,8 @@ int DualZoneButtonOf(int owner)
 
 CDualZoneSourcePanel::CDualZoneSourcePanel(int* selected) : m_pSelected(selected)
 {
-    int n = 0;
     for (const SourceButton& b : kSourceButtons)
-        m_filter[n++] = IxActionWord(b.id, AEV_CLICK);
+        m_listen.Hear(b.id, AEV_CLICK);
 }
 
 void CDualZoneSourcePanel::CheckSelected(BOOL repaint)
@@ -137,17 +136,13 @@ void CDualZoneSourcePanel::CheckSelected(BOOL repaint)
 
 LRESULT CDualZoneSourcePanel::OnEvent(int code, LPARAM param)
 {
+    m_listen.Follow(this, code);
     switch (code) {
     case IXEV_ATTACHED:
-        if (IxKernel* kernel = IxGetKernel(); kernel && !m_bListening)
-            m_bListening = kernel->AddListener(m_filter, this);
         CheckSelected(FALSE);
         m_nPendingPage = 0;
         break;
     case IXEV_DETACHED:
-        if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
-            kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
         KillElementTimer(this, kDualZonePageTimer);
         break;
     case IXEV_TIMER:
@@ -190,14 +185,12 @@ CDualZoneSheet::CDualZoneSheet()
 {
     SetId(FID_DUALZONE);
     SetFlags(IXF_CREATEONACTIVATE, 0); // built when it is first shown
-    int n = 0;
     for (int id : std::initializer_list<int>{DZ_MUTE, DZ_BACK, DZ_VOLUMEDOWN, DZ_VOLUMEUP, DZ_SHOWPAGE,
                                              static_cast<int>(BTN_PREV), static_cast<int>(BTN_LEFTDOWN),
                                              static_cast<int>(BTN_PAUSE), static_cast<int>(BTN_PLAYPAUSE),
                                              static_cast<int>(BTN_LEFTUP), static_cast<int>(BTN_NEXT), DZ_STRIPMESSAGE})
-        m_filter[n++] = IxActionWord(id, AEV_PRESS);
-    m_filter[n++] = IxActionWord(MODELID_CENTER, 0);
-    m_filter[n++] = IxActionWord(MODELID_MOVIE, 0);
+        m_listen.Hear(id, AEV_PRESS);
+    m_listen.Hear({{MODELID_CENTER, 0}, {MODELID_MOVIE, 0}});
 }
 
 int CDualZoneSheet::OnCreate(const IxElementParams* params)
@@ -272,14 +265,7 @@ BOOL CDualZoneSheet::IsDiscIn() const
 
 LRESULT CDualZoneSheet::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED) {
-        if (IxKernel* kernel = IxGetKernel(); kernel && !m_bListening)
-            m_bListening = kernel->AddListener(m_filter, this);
-    } else if (code == IXEV_DETACHED) {
-        if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
-            kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
-    }
+    m_listen.Follow(this, code);
     return IxSheet::OnEvent(code, param);
 }
 

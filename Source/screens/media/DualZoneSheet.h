@@ -13,6 +13,7 @@
 
 #include "Lib_cpp/controls/Sheet.h"
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
@@ -72,8 +73,7 @@ public:
 private:
     int* m_pSelected;
     int m_nPendingPage = 0;
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[8] = {};
+    IxListenScope m_listen; // the source buttons, from attach to detach
 };
 
 class CDualZoneSheet : public IxSheet {
@@ -103,6 +103,5 @@ private:
 
     int m_nSelected = DZ_SRC_OFF;
     CDualZoneSourcePanel* m_pPanel = nullptr;
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[20] = {};
+    IxListenScope m_listen; // the keys and the models, from attach to detach
 };

@@ -124,15 +124,12 @@ int CiPodProgressBar::ActionIsInvoked(int code, int kind, LPARAM param)
     return CModelProgressBar::ActionIsInvoked(code, kind, param);
 }
 
-CiPodInfoPopup::CiPodInfoPopup(AuxModel* model) : m_pModel(IxRef<AuxModel>::Share(model))
+CiPodInfoPopup::CiPodInfoPopup(AuxModel* model)
+    : m_pModel(IxRef<AuxModel>::Share(model)), m_heard{{BTN_POPUP_OK, AEV_DEFAULT}}
 {
-    m_heard[0] = IxActionWord(BTN_POPUP_OK, AEV_DEFAULT);
 }
 
-CiPodInfoPopup::~CiPodInfoPopup()
-{
-    Listen(FALSE);
-}
+CiPodInfoPopup::~CiPodInfoPopup() = default;
 
 int CiPodInfoPopup::OnCreate(const IxElementParams* params)
 {
@@ -144,26 +141,11 @@ int CiPodInfoPopup::OnCreate(const IxElementParams* params)
     return r;
 }
 
-void CiPodInfoPopup::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    if (on)
-        kernel->AddListener(m_heard, this);
-    else
-        kernel->RemoveListener(m_heard, this);
-    m_bListening = on;
-}
-
 LRESULT CiPodInfoPopup::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED) {
-        Listen(TRUE);
+    m_heard.Follow(this, code);
+    if (code == IXEV_ATTACHED)
         Fill();
-    } else if (code == IXEV_DETACHED) {
-        Listen(FALSE);
-    }
     return IxView::OnEvent(code, param);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/ModelProgressBar.h"
 #include "platform/base/Types.h"
 
@@ -74,11 +75,8 @@ public:
     void Fill();
 
 private:
-    void Listen(BOOL on);
-
     IxRef<AuxModel> m_pModel;
-    DWORD m_heard[2] = {};
-    BOOL m_bListening = FALSE;
+    IxListenScope m_heard; // its OK button, from attach to detach
 };
 
 // The popup over the whole screen, pushed as a layer of priority -1 owned

@@ -97,21 +97,19 @@ CiPodMusicSheet::CiPodMusicSheet(CiPodModel* model, const IpodPageSetup& setup)
     AddIconIndicator(IPM_ICON_REPEATONE, IPM_MODEICON, 0, 0);
     AddIconIndicator(IPM_ICON_SHUFFLESONGS, IPM_MODEICON, 1, 0);
     AddIconIndicator(IPM_ICON_SHUFFLEALBUMS, IPM_MODEICON, 2, 0);
-    int i = 0;
     const int keys[] = {IPM_FASTFORWARD, IPM_REWIND,         MUS_KEY_SEEKUP,    MUS_KEY_SEEKDOWN,
                         MUS_KEY_SWNEXT,  MUS_KEY_SWPREVIOUS, MUS_KEY_PLAYPAUSE, MUS_KEY_RANDOM,
                         MUS_KEY_REPEAT,  MUS_KEY_NEXT,       MUS_KEY_PREVIOUS,  KEY_REMOTE_DISPLAYHELD};
     for (int code : keys)
-        m_heard[i++] = IxActionWord(code, 0);
+        m_heard.Hear(code, 0);
     for (int code : {int{IPM_INFO}, int{IPI_TITLE}, int{IPM_STOPWORK}})
-        m_heard[i++] = IxActionWord(code, AEV_DEFAULT);
-    m_heard[i] = 0;
+        m_heard.Hear(code, AEV_DEFAULT);
+    m_heard.Subscribe(IPM_REPEAT);
+    if (m_setup.shuffle)
+        m_heard.Subscribe(IPM_SHUFFLE);
 }
 
-CiPodMusicSheet::~CiPodMusicSheet()
-{
-    Listen(FALSE);
-}
+CiPodMusicSheet::~CiPodMusicSheet() = default;
 
 CiPodModel* CiPodMusicSheet::GetIpodModel() const
 {
@@ -160,30 +158,11 @@ void CiPodMusicSheet::AddListPage()
     }
 }
 
-void CiPodMusicSheet::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    if (on) {
-        kernel->Subscribe(IPM_REPEAT, this);
-        if (m_setup.shuffle)
-            kernel->Subscribe(IPM_SHUFFLE, this);
-        kernel->AddListener(m_heard, this);
-    } else {
-        kernel->Unsubscribe(IPM_REPEAT, this);
-        if (m_setup.shuffle)
-            kernel->Unsubscribe(IPM_SHUFFLE, this);
-        kernel->RemoveListener(m_heard, this);
-    }
-    m_bListening = on;
-}
-
 LRESULT CiPodMusicSheet::OnEvent(int code, LPARAM param)
 {
+    m_heard.Follow(this, code);
     switch (code) {
     case IXEV_ATTACHED:
-        Listen(TRUE);
         s_fiPodAttached = m_setup.id == FID_IPOD_MUSIC ? 1 : 0;
         break;
     case IXEV_PAUSED:
@@ -194,7 +173,6 @@ LRESULT CiPodMusicSheet::OnEvent(int code, LPARAM param)
     case IXEV_DETACHED:
         KillElementTimer(this, 0);
         m_nSearchEndLeft = 0;
-        Listen(FALSE);
         break;
     case IXEV_TIMER:
         if (OnOwnTimer(static_cast<UINT_PTR>(param)))

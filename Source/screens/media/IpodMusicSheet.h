@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Lock.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/IpodReadingPanel.h"
 #include "Source/ui/SourceSheet.h"
@@ -149,7 +150,6 @@ protected:
     int m_nPollInterval = kPollMs;
 
 private:
-    void Listen(BOOL on);
     void ClosePanelPopup();
     // Takes the text of a music/video switch away once the page is up.
     void EndModeChange();
@@ -175,8 +175,7 @@ private:
     int m_nSearchEndLeft = 0;
     int m_nPending = -1;
     int m_nShuffleStep = 0;
-    BOOL m_bListening = FALSE;
-    DWORD m_heard[16] = {};
+    IxListenScope m_heard; // the keys, the info and the play modes, from attach to detach
 };
 
 // Whether the sheet's model stands ready for the main pages: it has a

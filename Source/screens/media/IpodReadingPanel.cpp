@@ -42,6 +42,11 @@ const WCHAR* IpodMessageText(IpodMessage message)
     return kMessages[static_cast<int>(message)];
 }
 
+CiPodReadingPanel::CiPodReadingPanel()
+{
+    m_listen.Subscribe(MUS_TITLEMODE);
+}
+
 int CiPodReadingPanel::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
@@ -57,13 +62,7 @@ int CiPodReadingPanel::OnCreate(const IxElementParams* params)
 
 LRESULT CiPodReadingPanel::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (kernel && code == IXEV_ATTACHED && !m_bSubscribed)
-        m_bSubscribed = kernel->Subscribe(MUS_TITLEMODE, this);
-    else if (kernel && code == IXEV_DETACHED && m_bSubscribed) {
-        kernel->Unsubscribe(MUS_TITLEMODE, this);
-        m_bSubscribed = FALSE;
-    }
+    m_listen.Follow(this, code);
     return IxView::OnEvent(code, param);
 }
 

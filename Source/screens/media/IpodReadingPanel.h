@@ -12,6 +12,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/MediaScreenCodes.h"
 #include "platform/base/Types.h"
@@ -36,6 +37,8 @@ const WCHAR* IpodMessageText(IpodMessage message);
 
 class CiPodReadingPanel : public IxView {
 public:
+    CiPodReadingPanel();
+
     int OnCreate(const IxElementParams* params) override;
     LRESULT OnEvent(int code, LPARAM param) override;
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
@@ -54,5 +57,5 @@ private:
     // mode changes.
     BOOL HoldsModeButton();
 
-    BOOL m_bSubscribed = FALSE;
+    IxListenScope m_listen; // the mode button, from attach to detach
 };

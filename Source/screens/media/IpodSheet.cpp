@@ -27,20 +27,21 @@ bool StatusOpen(const CModelSheet* page)
     return page && page->GetPopupState() != MSU_NONE;
 }
 
+// The pages asked for, the message layer and device events, heard while
+// attached.
+constexpr int kSubscribed[] = {IPS_SHOWMUSIC, IPS_SHOWVIDEO, IPM_MESSAGELAYER, IXA_DEVICEEVENT};
+
 } // namespace
 
 CiPodSheet::CiPodSheet()
 {
     SetId(FID_IPOD);
     SetFlags(IXF_CREATEONACTIVATE, 0); // the pages are made when first shown
-    m_heard[0] = IxActionWord(IPM_SHOWWAIT, AEV_DEFAULT);
-    m_heard[1] = IxActionWord(IPM_SHOWLOADING, AEV_DEFAULT);
+    m_heard.Hear({{IPM_SHOWWAIT, AEV_DEFAULT}, {IPM_SHOWLOADING, AEV_DEFAULT}});
+    m_heard.Subscribe(kSubscribed);
 }
 
-CiPodSheet::~CiPodSheet()
-{
-    Listen(FALSE);
-}
+CiPodSheet::~CiPodSheet() = default;
 
 int CiPodSheet::OnCreate(const IxElementParams* params)
 {
@@ -75,34 +76,15 @@ int CiPodSheet::OnCreate(const IxElementParams* params)
     return r;
 }
 
-void CiPodSheet::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    for (int code : {int{IPS_SHOWMUSIC}, int{IPS_SHOWVIDEO}, int{IPM_MESSAGELAYER}, int{IXA_DEVICEEVENT}}) {
-        if (on)
-            kernel->Subscribe(code, this);
-        else
-            kernel->Unsubscribe(code, this);
-    }
-    if (on)
-        kernel->AddListener(m_heard, this);
-    else
-        kernel->RemoveListener(m_heard, this);
-    m_bListening = on;
-}
-
 LRESULT CiPodSheet::OnEvent(int code, LPARAM param)
 {
+    m_heard.Follow(this, code);
     switch (code) {
     case IXEV_ATTACHED:
-        Listen(TRUE);
         BroadcastViewEntered(FID_IPOD);
         break;
     case IXEV_DETACHED:
         KillElementTimer(this, 0);
-        Listen(FALSE);
         if (IsLayerShown(IPB_LOADINGVIEW))
             PopLayerLater(IPB_LOADINGVIEW);
         break;

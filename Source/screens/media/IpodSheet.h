@@ -16,6 +16,7 @@
 
 #include "Lib_cpp/controls/Sheet.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
@@ -54,7 +55,6 @@ public:
     int ShowVideoPage() { return ShowPage(TRUE); }
 
 private:
-    void Listen(BOOL on);
     void OnDeviceEvent(int kind, int device);
     int ShowPage(BOOL video);
     // The busy view of that layer id, unless it shows or is on its way.
@@ -64,7 +64,6 @@ private:
     CiPodMusicSheet* m_pMusic = nullptr; // a page of the screen
     CiPodVideoSheet* m_pVideo = nullptr; // a page of the screen
     CiPodReadingPanel* m_pPanel = nullptr;
-    DWORD m_heard[3] = {};
-    BOOL m_bListening = FALSE;
-    int m_nPushing = 0; // the busy view being pushed
+    IxListenScope m_heard; // from attach to detach
+    int m_nPushing = 0;    // the busy view being pushed
 };

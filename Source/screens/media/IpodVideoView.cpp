@@ -26,44 +26,22 @@ CiPodVideoView::CiPodVideoView(CiPodMovieModel* model)
                   new (std::nothrow) IxColorImage(CAuxVideoView::kColourKey, 10, 10)),
       m_pMovie(model), m_pDark(IxRef<IxImage>::Adopt(new (std::nothrow) IxColorImage(CAuxVideoView::kDark, 10, 10)))
 {
-    m_heard[0] = IxActionWord(IPV_RESTARTIDLE, AEV_DEFAULT);
-    m_heard[1] = IxActionWord(IPV_TOFULL, AEV_DEFAULT);
-    m_heard[2] = IxActionWord(IPV_TOBASIC, AEV_DEFAULT);
+    m_heard.Hear({{IPV_RESTARTIDLE, AEV_DEFAULT}, {IPV_TOFULL, AEV_DEFAULT}, {IPV_TOBASIC, AEV_DEFAULT}});
+    m_heard.Subscribe(kSubscribed);
 }
 
-CiPodVideoView::~CiPodVideoView()
-{
-    Listen(FALSE);
-}
-
-void CiPodVideoView::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    for (int id : kSubscribed) {
-        if (on)
-            kernel->Subscribe(id, this);
-        else
-            kernel->Unsubscribe(id, this);
-    }
-    if (on)
-        kernel->AddListener(m_heard, this);
-    else
-        kernel->RemoveListener(m_heard, this);
-    m_bListening = on;
-}
+CiPodVideoView::~CiPodVideoView() = default;
 
 LRESULT CiPodVideoView::OnEvent(int code, LPARAM param)
 {
     switch (code) {
     case IXEV_ATTACHED:
         m_bLeaving = FALSE;
-        Listen(TRUE);
+        m_heard.Listen(this, TRUE);
         ShowLayoutButton();
         break;
     case IXEV_DETACHED:
-        Listen(FALSE);
+        m_heard.Listen(this, FALSE);
         KillElementTimer(this, LayoutTimerId());
         break;
     case IXEV_TIMER:

@@ -12,6 +12,7 @@
 
 #include "Lib_cpp/controls/Sheet.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/SharedScreenIds.h"
 #include "Source/ui/VideoPanel.h"
 
@@ -46,13 +47,11 @@ public:
     UINT_PTR LayoutTimerId() const { return IxTimerId(&m_nLayoutOff); }
 
 private:
-    void Listen(BOOL on);
     void Leave();
 
     CiPodMovieModel* m_pMovie; // held by the base
     IxRef<IxImage> m_pDark;
     int m_nLayoutOff = kLayoutOffMs;
-    DWORD m_heard[4] = {};
+    IxListenScope m_heard; // the layout requests and the screens above, from attach to detach
     BOOL m_bLeaving = FALSE;
-    BOOL m_bListening = FALSE;
 };

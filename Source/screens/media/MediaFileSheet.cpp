@@ -50,28 +50,17 @@ CMediaFileSheet::CMediaFileSheet(int scanWatchMs, int refreshMs, ULONG_PTR voice
     for (const auto& i : icons)
         AddIconIndicator(i.key, i.child, i.icon, 0);
     for (int id : keys)
-        m_codes.push_back(IxActionWord(id, 0));
+        m_codes.Hear(id, 0);
     for (int id : commands)
-        m_codes.push_back(IxActionWord(id, AEV_DEFAULT));
-    m_codes.push_back(0);
+        m_codes.Hear(id, AEV_DEFAULT);
 }
 
-CMediaFileSheet::~CMediaFileSheet()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_codes.data(), this);
-}
+CMediaFileSheet::~CMediaFileSheet() = default;
 
 LRESULT CMediaFileSheet::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
-        m_bListening = kernel->AddListener(m_codes.data(), this);
-    } else if (code == IXEV_DETACHED) {
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_codes.data(), this);
-        m_bListening = FALSE;
+    m_codes.Follow(this, code);
+    if (code == IXEV_DETACHED) {
         KillElementTimer(this, MFS_TIMER_WAIT);
         KillElementTimer(this, MFS_TIMER_SKIP);
         m_bWaiting = FALSE;

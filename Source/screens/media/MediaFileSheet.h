@@ -5,6 +5,7 @@
 // of files offered to the voice program.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/media/FileInfoParts.h"
 #include "Source/screens/media/VoiceFileList.h"
 #include "Source/ui/MediaSheet.h"
@@ -86,6 +87,5 @@ protected:
 
 private:
     ULONG_PTR m_voiceData;
-    std::vector<DWORD> m_codes; // zero-terminated
-    BOOL m_bListening = FALSE;
+    IxListenScope m_codes; // the keys and the commands, from attach to detach
 };

@@ -165,17 +165,12 @@ int CMovieVideoPage::ShowPanel(BOOL show)
 // The play panel
 
 CMovieControlPanel::CMovieControlPanel(MMediaModel* model, DWORD sizeWord, DWORD colourWord)
-    : m_pModel(IxRef<MMediaModel>::Share(model)), m_dwSize(sizeWord), m_dwColour(colourWord)
+    : m_pModel(IxRef<MMediaModel>::Share(model)), m_dwSize(sizeWord),
+      m_dwColour(colourWord), m_listen{{IXA_DEVICEEVENT, 0}}
 {
-    m_filter[0] = IxActionWord(IXA_DEVICEEVENT, 0);
 }
 
-CMovieControlPanel::~CMovieControlPanel()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_filter, this);
-}
+CMovieControlPanel::~CMovieControlPanel() = default;
 
 int CMovieControlPanel::OnCreate(const IxElementParams* params)
 {
@@ -230,15 +225,9 @@ void CMovieControlPanel::UpdateCaptureKey()
 
 LRESULT CMovieControlPanel::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED) {
-        if (kernel && !m_bListening)
-            m_bListening = kernel->AddListener(m_filter, this);
+    m_listen.Follow(this, code);
+    if (code == IXEV_ATTACHED)
         UpdateCaptureKey();
-    } else if (code == IXEV_DETACHED && kernel && m_bListening) {
-        kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
-    }
     return IxView::OnEvent(code, param);
 }
 

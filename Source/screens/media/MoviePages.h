@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ShellIds.h"
 #include "Source/ui/MovieVideoPanel.h"
 #include "platform/base/Types.h"
@@ -86,6 +87,5 @@ private:
     IxRef<MMediaModel> m_pModel;
     DWORD m_dwSize;
     DWORD m_dwColour;
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[2] = {};
+    IxListenScope m_listen; // device events, from attach to detach
 };

@@ -79,7 +79,12 @@ IxStringArray MeterSegments()
 
 } // namespace
 
-CMusicPage::CMusicPage(MMediaModel* model, int page) : m_pModel(IxRef<MMediaModel>::Share(model)), m_nPage(page) {}
+CMusicPage::CMusicPage(MMediaModel* model, int page) : m_pModel(IxRef<MMediaModel>::Share(model)), m_nPage(page)
+{
+    // The play page follows the model (and the level meter with it).
+    if (m_nPage == MUS_PLAYPAGE && m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
+}
 
 CMusicPage::~CMusicPage() {}
 
@@ -158,17 +163,13 @@ void CMusicPage::BuildAlbumPage()
 
 LRESULT CMusicPage::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (m_nPage == MUS_PLAYPAGE && kernel && m_pModel) {
-        if (code == IXEV_ATTACHED && !m_bSubscribed) {
-            m_bSubscribed = kernel->Subscribe(m_pModel->GetModelId(), this);
-            if (m_pModel->IsStarted())
-                PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
-        } else if (code == IXEV_DETACHED && m_bSubscribed) {
-            kernel->Unsubscribe(m_pModel->GetModelId(), this);
-            m_bSubscribed = FALSE;
+    if (m_nPage == MUS_PLAYPAGE && m_pModel) {
+        const BOOL was = m_listen.IsListening();
+        m_listen.Follow(this, code);
+        if (code == IXEV_ATTACHED && !was && m_listen.IsListening() && m_pModel->IsStarted())
+            PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
+        else if (code == IXEV_DETACHED && was)
             PushGlobalAction(ACMD_METERSTOP, AEV_DEFAULT, 0);
-        }
     }
     return IxView::OnEvent(code, param);
 }

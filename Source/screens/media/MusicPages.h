@@ -9,6 +9,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 
 class MMediaModel;
 
@@ -30,7 +31,7 @@ private:
 
     IxRef<MMediaModel> m_pModel;
     int m_nPage;
-    BOOL m_bSubscribed = FALSE;
+    IxListenScope m_listen; // the play page's model, from attach to detach
 };
 
 // The play list page of the music screen over the browsed folder.

@@ -40,21 +40,14 @@ CPhotoSheet::CPhotoSheet() : CMediaSheet(kScanWatchMs, 0, nullptr)
     m_nRefreshInterval = kRefreshMs;
     BindCommand(MSC_NEXT, MSC_NEXT, 0, 0, 0, 0);
     BindCommand(MSC_PREVIOUS, MSC_PREVIOUS, 0, 0, 0, 0);
-    int n = 0;
     for (int id : {MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS, MUS_KEY_PLAYPAUSE,
                    MUS_KEY_NEXT, MUS_KEY_PREVIOUS})
-        m_codes[n++] = IxActionWord(id, 0);
+        m_codes.Hear(id, 0);
     for (int id : {MUS_VOICELIST, MUS_VOICEPLAY})
-        m_codes[n++] = IxActionWord(id, AEV_DEFAULT);
-    m_codes[n] = 0;
+        m_codes.Hear(id, AEV_DEFAULT);
 }
 
-CPhotoSheet::~CPhotoSheet()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_codes, this);
-}
+CPhotoSheet::~CPhotoSheet() = default;
 
 void CPhotoSheet::BuildOnce()
 {
@@ -98,17 +91,11 @@ void CPhotoSheet::StorePage(int page) const
 
 LRESULT CPhotoSheet::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
     if (code == IXEV_ATTACHED)
         BuildOnce();
-    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
-        m_bListening = kernel->AddListener(m_codes, this);
-    } else if (code == IXEV_DETACHED) {
+    else if (code == IXEV_DETACHED)
         StorePage(GetActivePageId());
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_codes, this);
-        m_bListening = FALSE;
-    }
+    m_codes.Follow(this, code);
     return CMediaSheet::OnEvent(code, param);
 }
 

@@ -13,6 +13,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/media/MediaScreenCodes.h"
 #include "Source/screens/media/VoiceFileList.h"
 #include "Source/ui/MediaSheet.h"
@@ -56,7 +57,6 @@ private:
     CVoiceFileList m_voice;
     IxString m_strBrowsed;
     CPhotoViewerPage* m_pViewer = nullptr;
-    BOOL m_bListening = FALSE;
     BOOL m_bBuilt = FALSE;
-    DWORD m_codes[12] = {};
+    IxListenScope m_codes; // the keys and the voice commands, from attach to detach
 };

@@ -35,18 +35,12 @@ bool SameName(const IxString& a, const IxString& b)
 
 } // namespace
 
-CPhotoListPage::CPhotoListPage(MMediaModel* model, IxString* folder) : CPlayListPage(model, folder)
+CPhotoListPage::CPhotoListPage(MMediaModel* model, IxString* folder)
+    : CPlayListPage(model, folder), m_viewCodes{{MSC_SHOWPAGEB, AEV_DEFAULT}}
 {
-    m_viewCodes[0] = IxActionWord(MSC_SHOWPAGEB, AEV_DEFAULT);
-    m_viewCodes[1] = 0;
 }
 
-CPhotoListPage::~CPhotoListPage()
-{
-    if (m_bHearing)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_viewCodes, this);
-}
+CPhotoListPage::~CPhotoListPage() = default;
 
 void CPhotoListPage::Build()
 {
@@ -70,15 +64,9 @@ void CPhotoListPage::Build()
 
 LRESULT CPhotoListPage::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_CHILDRENATTACHED && m_pModel) {
+    m_viewCodes.Follow(this, code);
+    if (code == IXEV_CHILDRENATTACHED && m_pModel)
         Preview(m_pModel->Targets().GetCurrentTargetName());
-    } else if (code == IXEV_ATTACHED && kernel && !m_bHearing) {
-        m_bHearing = kernel->AddListener(m_viewCodes, this);
-    } else if (code == IXEV_DETACHED && kernel && m_bHearing) {
-        kernel->RemoveListener(m_viewCodes, this);
-        m_bHearing = FALSE;
-    }
     return CPlayListPage::OnEvent(code, param);
 }
 

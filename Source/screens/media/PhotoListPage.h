@@ -13,6 +13,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/media/PlayListPage.h"
 
 // The preview of the picture list page. Its back button is the sheet's
@@ -47,6 +48,5 @@ private:
     void Preview(const IxString& name);
 
     IxString m_strPreviewed;
-    DWORD m_viewCodes[2] = {};
-    BOOL m_bHearing = FALSE;
+    IxListenScope m_viewCodes; // the view button, from attach to detach
 };

@@ -207,18 +207,12 @@ int CPhotoThumbGrid::CountLoading()
 // ---------------------------------------------------------------------------
 // The page
 
-CPhotoThumbPage::CPhotoThumbPage(MMediaModel* model, IxString* folder) : CPlayListPage(model, folder)
+CPhotoThumbPage::CPhotoThumbPage(MMediaModel* model, IxString* folder)
+    : CPlayListPage(model, folder), m_codes{{SSV_SLIDESHOW, AEV_DEFAULT}}
 {
-    m_codes[0] = IxActionWord(SSV_SLIDESHOW, AEV_DEFAULT);
-    m_codes[1] = 0;
 }
 
-CPhotoThumbPage::~CPhotoThumbPage()
-{
-    if (m_bHearing)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_codes, this);
-}
+CPhotoThumbPage::~CPhotoThumbPage() = default;
 
 void CPhotoThumbPage::Build()
 {
@@ -266,13 +260,7 @@ void CPhotoThumbPage::Build()
 
 LRESULT CPhotoThumbPage::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel && !m_bHearing) {
-        m_bHearing = kernel->AddListener(m_codes, this);
-    } else if (code == IXEV_DETACHED && kernel && m_bHearing) {
-        kernel->RemoveListener(m_codes, this);
-        m_bHearing = FALSE;
-    }
+    m_codes.Follow(this, code);
     return CPlayListPage::OnEvent(code, param);
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/media/PlayListPage.h"
 #include "Source/ui/MediaFileList.h"
 
@@ -93,6 +94,5 @@ protected:
     void Build() override;
 
 private:
-    DWORD m_codes[2] = {};
-    BOOL m_bHearing = FALSE;
+    IxListenScope m_codes; // the slide show button, from attach to detach
 };

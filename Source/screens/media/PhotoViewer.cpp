@@ -62,17 +62,10 @@ IxImage* MM(const WCHAR* file, int frames)
 
 CPhotoViewerPage::CPhotoViewerPage(MMediaModel* model) : CSlideShowView(model, kMaxZoom, kPanStep, kPanStep, kIdleMs)
 {
-    m_codes[0] = IxActionWord(PHV_USERBACKGROUND, AEV_DEFAULT);
-    m_codes[1] = IxActionWord(PHV_RESUMESLIDES, AEV_DEFAULT);
-    m_codes[2] = 0;
+    m_codes.Hear({{PHV_USERBACKGROUND, AEV_DEFAULT}, {PHV_RESUMESLIDES, AEV_DEFAULT}});
 }
 
-CPhotoViewerPage::~CPhotoViewerPage()
-{
-    if (m_bHearing)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_codes, this);
-}
+CPhotoViewerPage::~CPhotoViewerPage() = default;
 
 int CPhotoViewerPage::OnCreate(const IxElementParams* params)
 {
@@ -118,15 +111,11 @@ void CPhotoViewerPage::BuildArrows()
 
 LRESULT CPhotoViewerPage::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
     if (code == IXEV_ATTACHED) {
         SetChildVisible(this, PHV_USERBACKGROUND, TRUE, FALSE);
-        if (kernel && !m_bHearing)
-            m_bHearing = kernel->AddListener(m_codes, this);
+        m_codes.Listen(this, TRUE);
     } else if (code == IXEV_DETACHED) {
-        if (kernel && m_bHearing)
-            kernel->RemoveListener(m_codes, this);
-        m_bHearing = FALSE;
+        m_codes.Listen(this, FALSE);
         KillElementTimer(this, PHV_TIMER_WAIT);
         KillElementTimer(this, PHV_TIMER_HIDEPANEL);
         m_bLoading = FALSE;

@@ -11,6 +11,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/FileInfoParts.h"
 #include "Source/ui/SlideShowView.h"
@@ -89,6 +90,5 @@ private:
     int m_nSlideIcon = 0;
     int m_nWaitFrame = 9;
     BOOL m_bLoading = FALSE;
-    BOOL m_bHearing = FALSE;
-    DWORD m_codes[3] = {};
+    IxListenScope m_codes; // its two buttons, from attach to detach
 };

@@ -19,18 +19,15 @@ constexpr WCHAR kDrivePicture[] = u"\\NAND\\Wren\\Images\\etc\\drive01.bmp";
 } // namespace
 
 CVideoInputSheet::CVideoInputSheet(int view, int button, int storage, IxSourceModel* model)
-    : CSourceSheet(kMessageTime, kRefreshMs, nullptr), m_nButton(button), m_nStorage(storage)
+    : CSourceSheet(kMessageTime, kRefreshMs, nullptr), m_nButton(button), m_nStorage(storage), m_heard{{button, 0}}
 {
     m_pModel = IxRef<IxSourceModel>::Adopt(model);
     SetId(view);
     SetFlags(IXF_CREATEONACTIVATE, 0); // built when it is first shown
-    m_heard[0] = IxActionWord(button, 0);
+    m_heard.Subscribe(IXA_DEVICEEVENT);
 }
 
-CVideoInputSheet::~CVideoInputSheet()
-{
-    Listen(FALSE);
-}
+CVideoInputSheet::~CVideoInputSheet() = default;
 
 IxView* CVideoInputSheet::AddTitlePage()
 {
@@ -63,33 +60,15 @@ void CVideoInputSheet::AddDrivePicture()
         drive->SetFlags(IXF_HIDDEN, 0);
 }
 
-void CVideoInputSheet::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    if (on) {
-        kernel->Subscribe(IXA_DEVICEEVENT, this);
-        kernel->AddListener(m_heard, this);
-    } else {
-        kernel->Unsubscribe(IXA_DEVICEEVENT, this);
-        kernel->RemoveListener(m_heard, this);
-    }
-    m_bListening = on;
-}
-
 LRESULT CVideoInputSheet::OnEvent(int code, LPARAM param)
 {
+    m_heard.Follow(this, code);
     switch (code) {
-    case IXEV_ATTACHED:
-        Listen(TRUE);
-        break;
     case IXEV_PAUSED:
         GetUnitLink().m_hConnection.IoctlByte(static_cast<DWORD>(ConnectionIoctl::VideoControl), 1);
         ShowPictureOrTitle();
         break;
     case IXEV_DETACHED:
-        Listen(FALSE);
         GetUnitLink().m_hConnection.IoctlByte(static_cast<DWORD>(ConnectionIoctl::VideoControl), 0);
         break;
     default:

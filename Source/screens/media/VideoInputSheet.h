@@ -10,6 +10,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/media/AuxVideoView.h"
 #include "Source/ui/SourceSheet.h"
 
@@ -54,10 +55,7 @@ protected:
     void RefreshButton();
 
 private:
-    void Listen(BOOL on);
-
     int m_nButton;
     int m_nStorage;
-    BOOL m_bListening = FALSE;
-    DWORD m_heard[2] = {};
+    IxListenScope m_heard; // the button and device events, from attach to detach
 };

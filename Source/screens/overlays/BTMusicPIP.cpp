@@ -50,17 +50,19 @@ CBTMusicPIP::CBTMusicPIP(AuxModel* device)
               {PIPK_SWPREVIOUS, 0},
               {PIPK_PLAYPAUSE, 0}})
 {
+    if (m_pDevice)
+        m_keys.Subscribe(m_pDevice->GetModelId());
 }
 
-CBTMusicPIP::~CBTMusicPIP()
-{
-    Listen(FALSE);
-}
+CBTMusicPIP::~CBTMusicPIP() = default;
 
 void CBTMusicPIP::BuildChildren()
 {
-    if (!m_pDevice)
+    if (!m_pDevice) {
         m_pDevice = IxRef<AuxModel>::Adopt(GetBluetoothModel());
+        if (m_pDevice)
+            m_keys.Subscribe(m_pDevice->GetModelId());
+    }
     AddPipPicture(this, 0, PipBox(0, 0, PIP_WIDTH, PIP_BARHEIGHT), u"pip_top_bar.bmp");
     AddPipPicture(this, 0, PipBox(0, 14, 166, 62), u"pip_title_bluetooth.bmp");
     AddPipPicture(this, 0, PipBox(0, PIP_MIDDLETOP, PIP_WIDTH, PIP_MIDDLEHEIGHT), u"pip_bt_middle_bg.bmp");
@@ -75,27 +77,11 @@ void CBTMusicPIP::BuildChildren()
     AddPipMute(this, POINT{0, PIP_MIDDLETOP});
 }
 
-void CBTMusicPIP::Listen(BOOL on)
-{
-    m_keys.Listen(this, on);
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || !m_pDevice || on == m_bSubscribed)
-        return;
-    if (on)
-        kernel->Subscribe(m_pDevice->GetModelId(), this);
-    else
-        kernel->Unsubscribe(m_pDevice->GetModelId(), this);
-    m_bSubscribed = on;
-}
-
 LRESULT CBTMusicPIP::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED) {
-        Listen(TRUE);
+    m_keys.Follow(this, code);
+    if (code == IXEV_ATTACHED)
         RefreshState();
-    } else if (code == IXEV_DETACHED) {
-        Listen(FALSE);
-    }
     return CPIPSourceView::OnEvent(code, param);
 }
 

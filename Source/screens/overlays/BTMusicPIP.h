@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/overlays/OSDBarParts.h"
 #include "Source/ui/SourceSheet.h"
 
@@ -56,9 +57,7 @@ private:
     // A source key: the button it stands for pressed or let go; FALSE for
     // another action.
     BOOL OnSourceKey(int code, int kind);
-    void Listen(BOOL on);
 
     IxRef<AuxModel> m_pDevice;
-    IxListenScope m_keys;
-    BOOL m_bSubscribed = FALSE;
+    IxListenScope m_keys; // the keys and the device, from attach to detach
 };

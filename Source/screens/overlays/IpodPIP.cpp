@@ -36,12 +36,10 @@ template <class Page> void AddIpodPage(IxFrameView* frame, int id)
 CiPodPIP::CiPodPIP()
 {
     SetFlags(IXF_CREATEONACTIVATE, 0);
+    m_requests.Subscribe(kRequests);
 }
 
-CiPodPIP::~CiPodPIP()
-{
-    Subscribe(FALSE);
-}
+CiPodPIP::~CiPodPIP() = default;
 
 int CiPodPIP::OnCreate(const IxElementParams* params)
 {
@@ -65,26 +63,9 @@ int CiPodPIP::GetActivePageId() const
     return page ? page->GetId() : 0;
 }
 
-void CiPodPIP::Subscribe(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bSubscribed)
-        return;
-    for (int code : kRequests) {
-        if (on)
-            kernel->Subscribe(code, this);
-        else
-            kernel->Unsubscribe(code, this);
-    }
-    m_bSubscribed = on;
-}
-
 LRESULT CiPodPIP::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED)
-        Subscribe(TRUE);
-    else if (code == IXEV_DETACHED)
-        Subscribe(FALSE);
+    m_requests.Follow(this, code);
     return IxFrameView::OnEvent(code, param);
 }
 

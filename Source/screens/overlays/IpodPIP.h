@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/FrameView.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 
 class CiPodPIP : public IxFrameView {
 public:
@@ -27,8 +28,7 @@ public:
     int GetActivePageId() const;
 
 private:
-    void Subscribe(BOOL on);
     void ShowPage(int id);
 
-    BOOL m_bSubscribed = FALSE;
+    IxListenScope m_requests; // from attach to detach
 };

@@ -51,17 +51,19 @@ COSDBluetoothView::COSDBluetoothView(AuxModel* device)
               {KEY_REMOTE_RIGHTDOWNHELD, AEV_DEFAULT},
               {KEY_REMOTE_PLAYPAUSEHELD, 0}})
 {
+    if (m_pDevice)
+        m_keys.Subscribe(m_pDevice->GetModelId());
 }
 
-COSDBluetoothView::~COSDBluetoothView()
-{
-    Listen(FALSE);
-}
+COSDBluetoothView::~COSDBluetoothView() = default;
 
 void COSDBluetoothView::BuildChildren()
 {
-    if (!m_pDevice)
+    if (!m_pDevice) {
         m_pDevice = IxRef<AuxModel>::Adopt(GetBluetoothModel());
+        if (m_pDevice)
+            m_keys.Subscribe(m_pDevice->GetModelId());
+    }
     AddOsdBackground(this);
     AddOsdTitle(this, OsdPicture(u"osd_title_bluetooth.bmp").Text(), OSDBAR_WIDETITLEWIDTH);
     AddOsdMute(this);
@@ -69,26 +71,10 @@ void COSDBluetoothView::BuildChildren()
     AddOsdLabel(this, OSDBAR_BTPHONE, kTextBox, u"Bluetooth Phone", TRUE);
 }
 
-void COSDBluetoothView::Listen(BOOL on)
-{
-    m_keys.Listen(this, on);
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || !m_pDevice || on == m_bSubscribed)
-        return;
-    if (on)
-        kernel->Subscribe(m_pDevice->GetModelId(), this);
-    else
-        kernel->Unsubscribe(m_pDevice->GetModelId(), this);
-    m_bSubscribed = on;
-}
-
 LRESULT COSDBluetoothView::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED)
-        Listen(TRUE);
-    else if (code == IXEV_DETACHED)
-        Listen(FALSE);
-    else if (code == IXEV_RESUMED)
+    m_keys.Follow(this, code);
+    if (code == IXEV_RESUMED)
         ShowAudioLabel();
     return COSDSourceView::OnEvent(code, param);
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/screens/overlays/OSDBarParts.h"
 #include "Source/ui/SourceSheet.h"
@@ -43,11 +44,9 @@ private:
     void ShowAudioLabel();
     BOOL LinkUp() const;
     BOOL OnSourceKey(int code, int kind);
-    void Listen(BOOL on);
 
     IxRef<AuxModel> m_pDevice;
-    IxListenScope m_keys;
-    BOOL m_bSubscribed = FALSE;
+    IxListenScope m_keys; // the keys and the device, from attach to detach
 };
 
 class COSDCameraView : public COSDSourceView {

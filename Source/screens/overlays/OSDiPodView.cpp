@@ -340,12 +340,11 @@ BOOL COSDiPodView::OnSourceKey(int code, int kind)
 
 COSDiPodFrame::COSDiPodFrame(CiPodModel* music, CiPodModel* movie) : m_pMusic(IxAdopt(music)), m_pMovie(IxAdopt(movie))
 {
+    for (int code : {int{FID_IPOD_VIDEO}, int{FID_IPOD_MUSIC}, int{IXA_DEVICEEVENT}})
+        m_requests.Subscribe(code);
 }
 
-COSDiPodFrame::~COSDiPodFrame()
-{
-    Listen(FALSE);
-}
+COSDiPodFrame::~COSDiPodFrame() = default;
 
 int COSDiPodFrame::OnCreate(const IxElementParams* params)
 {
@@ -368,26 +367,9 @@ int COSDiPodFrame::OnCreate(const IxElementParams* params)
     return r;
 }
 
-void COSDiPodFrame::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    for (int code : {int{FID_IPOD_VIDEO}, int{FID_IPOD_MUSIC}, int{IXA_DEVICEEVENT}}) {
-        if (on)
-            kernel->Subscribe(code, this);
-        else
-            kernel->Unsubscribe(code, this);
-    }
-    m_bListening = on;
-}
-
 LRESULT COSDiPodFrame::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED)
-        Listen(TRUE);
-    else if (code == IXEV_DETACHED)
-        Listen(FALSE);
+    m_requests.Follow(this, code);
     return IxFrameView::OnEvent(code, param);
 }
 

@@ -24,6 +24,7 @@
 
 #include "Lib_cpp/controls/FrameView.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/overlays/OSDBarParts.h"
 #include "Source/ui/SourceSheet.h"
 
@@ -94,10 +95,9 @@ public:
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
 
 private:
-    void Listen(BOOL on);
     void Activate(int page);
 
     IxRef<CiPodModel> m_pMusic;
     IxRef<CiPodModel> m_pMovie;
-    BOOL m_bListening = FALSE;
+    IxListenScope m_requests; // the pages asked for and device events, from attach to detach
 };

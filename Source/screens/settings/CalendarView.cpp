@@ -77,20 +77,11 @@ int CalendarFirstWeekday(int year, int month)
     return (y + y / 4 - y / 100 + y / 400 + kOffsets[month - 1] + 1) % kWeekDays;
 }
 
-CCalendarView::CCalendarView()
+CCalendarView::CCalendarView() : m_listen{{ID_PREVIOUS, AEV_DEFAULT}, {ID_NEXT, AEV_DEFAULT}, {ACT_TODAY, AEV_DEFAULT}}
 {
-    m_filter[0] = IxActionWord(ID_PREVIOUS, AEV_DEFAULT);
-    m_filter[1] = IxActionWord(ID_NEXT, AEV_DEFAULT);
-    m_filter[2] = IxActionWord(ACT_TODAY, AEV_DEFAULT);
-    m_filter[3] = 0;
 }
 
-CCalendarView::~CCalendarView()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_filter, this);
-}
+CCalendarView::~CCalendarView() = default;
 
 int CCalendarView::OnCreate(const IxElementParams* params)
 {
@@ -114,13 +105,7 @@ int CCalendarView::OnCreate(const IxElementParams* params)
 
 LRESULT CCalendarView::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel && !m_bListening)
-        m_bListening = kernel->AddListener(m_filter, this);
-    else if (code == IXEV_DETACHED && kernel && m_bListening) {
-        kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
-    }
+    m_listen.Follow(this, code);
     return IxView::OnEvent(code, param);
 }
 

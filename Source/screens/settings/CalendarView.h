@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
@@ -62,6 +63,5 @@ private:
     int m_nMonth = 1;
     int m_days[kCells] = {};
     Day m_kinds[kCells] = {};
-    DWORD m_filter[4];
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen; // the month buttons and today, from attach to detach
 };

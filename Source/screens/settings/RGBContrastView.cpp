@@ -41,7 +41,7 @@ void Fill(IxPaintRecord* record, const RECT& area, COLORREF colour)
 
 } // namespace
 
-CRGBContrastView::CRGBContrastView(Build build) : m_build(build) {}
+CRGBContrastView::CRGBContrastView(Build build) : m_build(build), m_movie{{MODELID_MOVIE, 0}} {}
 
 CRGBContrastView::~CRGBContrastView()
 {
@@ -65,20 +65,15 @@ void CRGBContrastView::Bind(int below)
     m_nBelow = below;
     if (below == FID_MOVIE) {
         m_pMovie = IxRef<CMovieModel>::Adopt(GetMovieModel());
-        m_filter[0] = IxActionWord(MODELID_MOVIE, 0);
-        m_filter[1] = 0;
-        IxKernel* kernel = IxGetKernel();
-        m_bListening = m_pMovie && kernel && kernel->AddListener(m_filter, this);
+        if (m_pMovie)
+            m_movie.Listen(this, TRUE);
     }
     Redraw();
 }
 
 void CRGBContrastView::Unbind()
 {
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_filter, this);
-    m_bListening = FALSE;
+    m_movie.Listen(this, FALSE);
     m_pMovie = nullptr;
     m_nBelow = 0;
 }

@@ -14,6 +14,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class CMovieModel;
@@ -54,6 +55,5 @@ private:
     Build m_build;
     int m_nBelow = 0;
     IxRef<CMovieModel> m_pMovie;
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[2] = {};
+    IxListenScope m_movie; // the movie model, while bound to it
 };

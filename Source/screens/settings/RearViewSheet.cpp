@@ -122,14 +122,9 @@ int CallScreenOf(CameraRule rule)
 
 // What the screen takes first while it is up: the mode key, the mode popup
 // and the held tilt keys.
-const DWORD kSubscriptions[] = {
-    ACMD_KEY_MODE,
-    FID_EXT_MODEPOPUP,
-    FID_EXT_SEEKUPHELD,
-    FID_EXT_SEEKDOWNHELD,
-    KEY_REMOTE_RIGHTUPHELD,
-    KEY_REMOTE_RIGHTDOWNHELD,
-    0,
+constexpr int kSubscriptions[] = {
+    ACMD_KEY_MODE,        FID_EXT_MODEPOPUP,      FID_EXT_SEEKUPHELD,
+    FID_EXT_SEEKDOWNHELD, KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_RIGHTDOWNHELD,
 };
 
 int LimitOf(int index)
@@ -172,11 +167,10 @@ IxElementParams PlaceAt(int id, int x, int y, int width, int height, IxImage* im
 
 CRearViewSheet::CRearViewSheet()
 {
-    int row = 0;
-    m_filter[row++] = IxActionWord(ID_CAPTION, 0);
+    m_listen.Hear(ID_CAPTION, 0);
     for (int id = ID_STORE; id <= ID_RIGHTDOWN; ++id)
-        m_filter[row++] = IxActionWord(id, AEV_DEFAULT);
-    m_filter[row] = 0;
+        m_listen.Hear(id, AEV_DEFAULT);
+    m_listen.Subscribe(kSubscriptions);
 }
 
 CRearViewSheet::~CRearViewSheet()
@@ -367,14 +361,10 @@ void CRearViewSheet::SetAdjusting(BOOL on)
 
 LRESULT CRearViewSheet::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
+    m_listen.Follow(this, code);
     switch (code) {
     case IXEV_ATTACHED:
         SetFlags(IXF_HITCLIENT, 0);
-        if (kernel && !m_bListening) {
-            m_bListening = kernel->AddListener(m_filter, this);
-            SubscribeEventList(this, kSubscriptions);
-        }
         break;
     case IXEV_TIMER:
         if (static_cast<UINT_PTR>(param) == AudioTimerId()) {
@@ -385,11 +375,6 @@ LRESULT CRearViewSheet::OnEvent(int code, LPARAM param)
         break;
     case IXEV_DETACHED:
         KillElementTimer(this, AudioTimerId());
-        if (kernel && m_bListening) {
-            kernel->RemoveListener(m_filter, this);
-            UnsubscribeEventList(this, kSubscriptions);
-        }
-        m_bListening = FALSE;
         m_bAdjusting = FALSE;
         break;
     default:

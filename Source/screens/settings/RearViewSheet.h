@@ -16,6 +16,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/ColorKeySheet.h"
 #include "platform/base/Types.h"
 
@@ -120,12 +121,11 @@ private:
     UINT_PTR AudioTimerId() const { return reinterpret_cast<UINT_PTR>(&m_nAudioTimer); }
 
     int m_nAudioTimer = 0;
-    DWORD m_filter[9];
+    IxListenScope m_listen; // the buttons and the keys it takes first, from attach to detach
     IxRef<IxImage> m_pNaviPicture;
     IxRef<IxImage> m_pLine[2];
     BOOL m_bLinesVisible = TRUE;
     BOOL m_bAdjusting = FALSE;
-    BOOL m_bListening = FALSE;
     BOOL m_bHoldsMenuLayer = FALSE; // holding the 3D menu's layer off while up
     int m_geometry[G_COUNT]{};
 };

@@ -153,18 +153,9 @@ LRESULT CSpectrumSaverView::OnEvent(int code, LPARAM param)
 // ---------------------------------------------------------------------------
 // CScreenSaverView
 
-CScreenSaverView::CScreenSaverView()
-{
-    m_filter[0] = IxActionWord(ID_SAVERERROR, 0);
-    m_filter[1] = 0;
-}
+CScreenSaverView::CScreenSaverView() : m_listen{{ID_SAVERERROR, 0}} {}
 
-CScreenSaverView::~CScreenSaverView()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_filter, this);
-}
+CScreenSaverView::~CScreenSaverView() = default;
 
 BOOL CScreenSaverView::IsSizeAccepted(int width, int height)
 {
@@ -254,10 +245,8 @@ BOOL CScreenSaverView::ShowPicture(int index)
 
 LRESULT CScreenSaverView::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
+    m_listen.Follow(this, code);
     if (code == IXEV_ATTACHED) {
-        if (kernel && !m_bListening)
-            m_bListening = kernel->AddListener(m_filter, this);
         ListPictures();
         if (m_pictures.empty()) {
             Black();
@@ -270,9 +259,6 @@ LRESULT CScreenSaverView::OnEvent(int code, LPARAM param)
         }
     } else if (code == IXEV_DETACHED) {
         KillElementTimer(this, TIMER_NEXT);
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
     } else if (code == IXEV_TIMER && param == TIMER_NEXT) {
         KillElementTimer(this, TIMER_NEXT);
         if (m_pictures.empty())

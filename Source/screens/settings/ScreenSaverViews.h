@@ -15,6 +15,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
@@ -78,6 +79,5 @@ private:
     std::vector<IxString> m_pictures;
     int m_nIndex = 0;
     BOOL m_bShowing = FALSE;
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[2];
+    IxListenScope m_listen; // a picture's failure, from attach to detach
 };

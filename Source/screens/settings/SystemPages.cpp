@@ -220,16 +220,10 @@ LRESULT CCameraAmpView::OnEvent(int code, LPARAM param)
 CBackgroundView::CBackgroundView()
 {
     for (int i = 0; i < 5; ++i)
-        m_filter[i] = IxActionWord(SYS_BG_FIRST + i, AEV_DEFAULT);
-    m_filter[5] = 0;
+        m_listen.Hear(SYS_BG_FIRST + i, AEV_DEFAULT);
 }
 
-CBackgroundView::~CBackgroundView()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_filter, this);
-}
+CBackgroundView::~CBackgroundView() = default;
 
 int CBackgroundView::OnCreate(const IxElementParams* params)
 {
@@ -260,10 +254,8 @@ void CBackgroundView::Choose(int button, const IxString& path)
 
 LRESULT CBackgroundView::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
+    m_listen.Follow(this, code);
     if (code == IXEV_ATTACHED) {
-        if (kernel && !m_bListening)
-            m_bListening = kernel->AddListener(m_filter, this);
         const IxString path = SysGetGateBackground();
         int chosen = SYS_BG_USER;
         for (int i = 0; i < kBuiltInBackgrounds; ++i)
@@ -272,9 +264,6 @@ LRESULT CBackgroundView::OnEvent(int code, LPARAM param)
         Choose(chosen, path);
         SetChildEnabled(this, SYS_BG_USER, !SysUserBackgroundPath().IsEmpty(), FALSE);
     } else if (code == IXEV_DETACHED) {
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
         for (int id = SYS_BG_FIRST; id <= SYS_BG_USER; ++id)
             SetChildSelected(this, id, FALSE, FALSE);
     }

@@ -13,6 +13,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/settings/RemoteLearnView.h"
 #include "Source/screens/settings/RemoteTypeView.h"
 #include "Source/screens/settings/SettingParts.h"
@@ -125,8 +126,7 @@ private:
     void Preview(const IxString& path);
 
     IxString m_preview;
-    DWORD m_filter[6];
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen; // the background buttons, from attach to detach
 };
 
 class CClockView : public CSystemPage {

@@ -34,14 +34,11 @@ CDVDDiscSheet::CDVDDiscSheet(int id, const int (*heard)[2], int videoOffMs)
 {
     SetId(id);
     SetFlags(IXF_CREATEONACTIVATE, 0); // built at its first attach
-    for (int i = 0; heard && heard[i][0] != 0 && i < kMaxHeard - 1; ++i)
-        m_heard[i] = IxActionWord(heard[i][0], heard[i][1]);
+    for (int i = 0; heard && heard[i][0] != 0; ++i)
+        m_heard.Hear(heard[i][0], heard[i][1]);
 }
 
-CDVDDiscSheet::~CDVDDiscSheet()
-{
-    Listen(FALSE);
-}
+CDVDDiscSheet::~CDVDDiscSheet() = default;
 
 int CDVDDiscSheet::OnCreate(const IxElementParams* params)
 {
@@ -55,23 +52,11 @@ CDVDModel* CDVDDiscSheet::Dvd() const
     return dynamic_cast<CDVDModel*>(m_pModel.Get());
 }
 
-void CDVDDiscSheet::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    if (on)
-        kernel->AddListener(m_heard, this);
-    else
-        kernel->RemoveListener(m_heard, this);
-    m_bListening = on;
-}
-
 LRESULT CDVDDiscSheet::OnEvent(int code, LPARAM param)
 {
+    m_heard.Follow(this, code);
     switch (code) {
     case IXEV_ATTACHED:
-        Listen(TRUE);
         ModelCenterDevMute(FALSE);
         if (CDVDModel* dvd = Dvd(); dvd && m_nVideoOffMs > 0)
             dvd->Video().MarkVideoOff(m_nVideoOffMs, FALSE);
@@ -81,7 +66,6 @@ LRESULT CDVDDiscSheet::OnEvent(int code, LPARAM param)
         Paused();
         break;
     case IXEV_DETACHED:
-        Listen(FALSE);
         KillPageTimers();
         break;
     case IXEV_TIMER:

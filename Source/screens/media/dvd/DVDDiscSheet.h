@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/SourceSheet.h"
 
 class CDVDModel;
@@ -23,7 +24,6 @@ public:
     static constexpr int kRefreshMs = 500;
     static constexpr int kCaptureDelayMs = 100;
     static constexpr RECT kCaptureBox{138, 175, 138 + 524, 175 + 129};
-    static constexpr int kMaxHeard = 48;
     static constexpr int kInvalidPopupMs = 3000;
     static constexpr RECT kInvalidBox{138, 83, 138 + 524, 83 + 314};
 
@@ -67,11 +67,8 @@ protected:
     BOOL ScanCurrentNode();
 
 private:
-    void Listen(BOOL on);
-
-    DWORD m_heard[kMaxHeard] = {};
+    IxListenScope m_heard;
     int m_nVideoOffMs;
-    BOOL m_bListening = FALSE;
     int m_nCaptureDelay = kCaptureDelayMs; // its address is the capture timer's id
     IxString m_strCapture;
 };

@@ -34,17 +34,9 @@ template <class T> T* MakePage(int id, int width, int height)
 
 } // namespace
 
-CDVDMainSheet::CDVDMainSheet()
-{
-    m_filter[0] = IxActionWord(DVDA_SHOWPAGE, AEV_DEFAULT);
-    m_filter[1] = IxActionWord(IXA_DEVICEEVENT, 0);
-    m_filter[2] = IxActionWord(MODELID_DVD, 0);
-}
+CDVDMainSheet::CDVDMainSheet() : m_listen{{DVDA_SHOWPAGE, AEV_DEFAULT}, {IXA_DEVICEEVENT, 0}, {MODELID_DVD, 0}} {}
 
-CDVDMainSheet::~CDVDMainSheet()
-{
-    Listen(FALSE);
-}
+CDVDMainSheet::~CDVDMainSheet() = default;
 
 void CDVDMainSheet::SetState(int state, LPARAM param)
 {
@@ -88,23 +80,11 @@ void CDVDMainSheet::AddDiscPage(IxView* page)
         AddPage(page);
 }
 
-void CDVDMainSheet::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    if (on)
-        kernel->AddListener(m_filter, this);
-    else
-        kernel->RemoveListener(m_filter, this);
-    m_bListening = on;
-}
-
 LRESULT CDVDMainSheet::OnEvent(int code, LPARAM param)
 {
+    m_listen.Follow(this, code);
     switch (code) {
     case IXEV_ATTACHED:
-        Listen(TRUE);
         if (IsLayerShown(FID_TILTSCREEN))
             PopLayerLater(FID_TILTSCREEN);
         // An upgrade page left once its upgrade ended: the deck was let go
@@ -114,9 +94,6 @@ LRESULT CDVDMainSheet::OnEvent(int code, LPARAM param)
         // hold the tilt for a deck that never answers.
         if (GetActivePageId() == DVDP_UPGRADE)
             ShowManager();
-        break;
-    case IXEV_DETACHED:
-        Listen(FALSE);
         break;
     default:
         break;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/Sheet.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class CDVDManagerSheet;
@@ -37,12 +38,10 @@ public:
 private:
     void Build();
     void AddDiscPage(IxView* page);
-    void Listen(BOOL on);
     void OnDeviceEvent(int kind, int device);
     void ShowManager();
 
     CDVDManagerSheet* m_pManager = nullptr; // a page of the screen
-    DWORD m_filter[4] = {};
+    IxListenScope m_listen;                 // the page requests, device events and the model, from attach to detach
     BOOL m_bBuilt = FALSE;
-    BOOL m_bListening = FALSE;
 };

@@ -57,17 +57,9 @@ constexpr int Code(DvdReport report)
 
 } // namespace
 
-CDVDManagerSheet::CDVDManagerSheet()
-{
-    m_filter[0] = IxActionWord(MODELID_DVD, 0);
-    m_filter[1] = IxActionWord(ACMD_DVD_CANNOTSTART, AEV_DEFAULT);
-    m_filter[2] = 0;
-}
+CDVDManagerSheet::CDVDManagerSheet() : m_listen{{MODELID_DVD, 0}, {ACMD_DVD_CANNOTSTART, AEV_DEFAULT}} {}
 
-CDVDManagerSheet::~CDVDManagerSheet()
-{
-    Listen(FALSE);
-}
+CDVDManagerSheet::~CDVDManagerSheet() = default;
 
 const WCHAR* CDVDManagerSheet::LoaderText(int state)
 {
@@ -99,26 +91,14 @@ void CDVDManagerSheet::Build()
     ShowText(LoaderText(kLoaderReading), FALSE);
 }
 
-void CDVDManagerSheet::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    if (on)
-        kernel->AddListener(m_filter, this);
-    else
-        kernel->RemoveListener(m_filter, this);
-    m_bListening = on;
-}
-
 LRESULT CDVDManagerSheet::OnEvent(int code, LPARAM param)
 {
+    m_listen.Follow(this, code);
     switch (code) {
     case IXEV_ATTACHED:
         Attach();
         break;
     case IXEV_DETACHED:
-        Listen(FALSE);
         CancelLeave();
         break;
     case IXEV_TIMER:
@@ -136,7 +116,6 @@ LRESULT CDVDManagerSheet::OnEvent(int code, LPARAM param)
 
 void CDVDManagerSheet::Attach()
 {
-    Listen(TRUE);
     if (!m_pModel)
         return;
     if (!GetUnitLink().IsDiscInSlot()) {

@@ -13,6 +13,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class CDVDModel;
@@ -45,7 +46,6 @@ public:
 
 private:
     void Build();
-    void Listen(BOOL on);
     void Attach();
     void OnNotice(int notice, LPARAM value);
     void ShowText(const WCHAR* text, BOOL now);
@@ -55,9 +55,8 @@ private:
     void Fail(const WCHAR* log, const WCHAR* text);
 
     IxRef<CDVDModel> m_pModel;
-    DWORD m_filter[4] = {};
+    IxListenScope m_listen; // the model and a deck that cannot start, from attach to detach
     BOOL m_bBuilt = FALSE;
-    BOOL m_bListening = FALSE;
     BOOL m_bLeaveRunning = FALSE;
     int m_nLeaveMs = kLeaveMs; // its address is the leave timer's id
 };

@@ -56,18 +56,12 @@ BOOL IsPlayerButton(int code)
 CDVDPIP::CDVDPIP() : CPIPSourceView(kMessageTime, kRefreshMs, nullptr)
 {
     SetFlags(IXF_CREATEONACTIVATE, 0);
-    int n = 0;
     for (int key : {PIPK_PLAYPAUSE, PIPK_SWNEXT, PIPK_SWPREVIOUS, PIPK_NEXT, PIPK_PREVIOUS})
-        m_keys[n++] = IxActionWord(key, 0);
-    m_keys[n++] = IxActionWord(DVDPIP_SHOWPAGE, AEV_DEFAULT);
-    m_keys[n++] = IxActionWord(ACMD_DVD_CANNOTSTART, AEV_DEFAULT);
-    m_keys[n] = 0;
+        m_keys.Hear(key, 0);
+    m_keys.Hear({{DVDPIP_SHOWPAGE, AEV_DEFAULT}, {ACMD_DVD_CANNOTSTART, AEV_DEFAULT}});
 }
 
-CDVDPIP::~CDVDPIP()
-{
-    Listen(FALSE);
-}
+CDVDPIP::~CDVDPIP() = default;
 
 CDVDModel* CDVDPIP::Dvd() const
 {
@@ -96,24 +90,9 @@ int CDVDPIP::OnCreate(const IxElementParams* params)
     return r;
 }
 
-void CDVDPIP::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    if (on)
-        kernel->AddListener(m_keys, this);
-    else
-        kernel->RemoveListener(m_keys, this);
-    m_bListening = on;
-}
-
 LRESULT CDVDPIP::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED)
-        Listen(TRUE);
-    else if (code == IXEV_DETACHED)
-        Listen(FALSE);
+    m_keys.Follow(this, code);
     return CPIPSourceView::OnEvent(code, param);
 }
 

@@ -9,6 +9,7 @@
 // Built at each activation. User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/SourceSheet.h"
 
 class CDVDModel;
@@ -35,11 +36,9 @@ public:
     static int PageOfDiscType(int discType);
 
 private:
-    void Listen(BOOL on);
     // The deck's disc type again: its page unless it shows (a type above
     // 7 names no page: the page stays).
     void FollowDisc();
 
-    DWORD m_keys[8] = {};
-    BOOL m_bListening = FALSE;
+    IxListenScope m_keys;
 };

@@ -25,15 +25,9 @@ constexpr RECT kSecondLineBox = MediaBox(159, 162, 482, 236);
 
 } // namespace
 
-CDVDUpgradeSheet::CDVDUpgradeSheet()
-{
-    m_filter[0] = IxActionWord(MODELID_DVD, 0);
-}
+CDVDUpgradeSheet::CDVDUpgradeSheet() : m_listen{{MODELID_DVD, 0}} {}
 
-CDVDUpgradeSheet::~CDVDUpgradeSheet()
-{
-    Listen(FALSE);
-}
+CDVDUpgradeSheet::~CDVDUpgradeSheet() = default;
 
 void CDVDUpgradeSheet::SetState(int state, LPARAM param)
 {
@@ -53,27 +47,14 @@ void CDVDUpgradeSheet::Build()
     AddMediaText(this, DVDC_UPGRADETEXT, kSecondLineBox, mediafont::FONT_SMALL, IXF_HCENTER | IXF_VCENTER);
 }
 
-void CDVDUpgradeSheet::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    if (on)
-        kernel->AddListener(m_filter, this);
-    else
-        kernel->RemoveListener(m_filter, this);
-    m_bListening = on;
-}
-
 LRESULT CDVDUpgradeSheet::OnEvent(int code, LPARAM param)
 {
+    m_listen.Follow(this, code);
     switch (code) {
     case IXEV_ATTACHED:
-        Listen(TRUE);
         ShowUpgradeProgress();
         break;
     case IXEV_DETACHED:
-        Listen(FALSE);
         // A leave still waiting would send back to whatever screen came next.
         KillElementTimer(this, LeaveTimerId());
         break;

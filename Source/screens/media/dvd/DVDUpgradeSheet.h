@@ -10,6 +10,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class CDVDModel;
@@ -35,11 +36,9 @@ public:
 
 private:
     void Build();
-    void Listen(BOOL on);
 
     IxRef<CDVDModel> m_pModel;
-    DWORD m_filter[2] = {};
+    IxListenScope m_listen; // the model's notices, from attach to detach
     BOOL m_bBuilt = FALSE;
-    BOOL m_bListening = FALSE;
     int m_nLeaveMs = kLeaveMs; // its address is the leave timer's id
 };

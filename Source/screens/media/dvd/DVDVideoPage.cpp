@@ -29,18 +29,21 @@ IxImage* Colour(COLORREF colour)
     return new (std::nothrow) IxColorImage(colour, 800, 480);
 }
 
+// The screens whose coming the page hears while attached.
+constexpr int kSubscribed[] = {FID_BLUETOOTH, FID_MOVIE, FID_MUSIC, IXA_BACK};
+
 } // namespace
 
 CDVDVideoPage::CDVDVideoPage(CDVDModel* model, IxView* panel, BOOL touchToDeck)
     : CVideoPanel(kIdleMs, model, Colour(kBackground), Colour(kColourKey)), m_pDvd(IxRef<CDVDModel>::Share(model)),
-      m_pStoppedFace(IxRef<IxImage>::Adopt(Colour(kBackground))), m_pPanel(panel), m_bTouchToDeck(touchToDeck)
+      m_pStoppedFace(IxRef<IxImage>::Adopt(Colour(kBackground))), m_pPanel(panel),
+      m_bTouchToDeck(touchToDeck), m_listen{{DVDV_TAP, AEV_DEFAULT}}
 {
-    m_filter[0] = IxActionWord(DVDV_TAP, AEV_DEFAULT);
+    m_listen.Subscribe(kSubscribed);
 }
 
 CDVDVideoPage::~CDVDVideoPage()
 {
-    Listen(FALSE);
     // A panel never placed is the page's to delete.
     if (m_pPanel && !m_pPanel->GetParent())
         delete m_pPanel;
@@ -59,31 +62,12 @@ int CDVDVideoPage::OnCreate(const IxElementParams* params)
     return r;
 }
 
-void CDVDVideoPage::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    for (int id : {int{FID_BLUETOOTH}, int{FID_MOVIE}, int{FID_MUSIC}, int{IXA_BACK}}) {
-        if (on)
-            kernel->Subscribe(id, this);
-        else
-            kernel->Unsubscribe(id, this);
-    }
-    if (on)
-        kernel->AddListener(m_filter, this);
-    else
-        kernel->RemoveListener(m_filter, this);
-    m_bListening = on;
-}
-
 LRESULT CDVDVideoPage::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED) {
+    if (code == IXEV_ATTACHED)
         m_bVideoStopped = FALSE;
-        Listen(TRUE);
-    } else if (code == IXEV_DETACHED) {
-        Listen(FALSE);
+    m_listen.Follow(this, code);
+    if (code == IXEV_DETACHED) {
         // The navigation giving way: the picture must not stay on the plane.
         if (GetUnitLink().Is(UnitState::ActivityEnter))
             StopVideo();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/VideoPanel.h"
 
 class CDVDModel;
@@ -39,7 +40,6 @@ public:
     BOOL IsVideoStopped() const { return m_bVideoStopped; }
 
 private:
-    void Listen(BOOL on);
     void StopVideo();
 
     IxRef<CDVDModel> m_pDvd;
@@ -47,6 +47,5 @@ private:
     IxView* m_pPanel;
     BOOL m_bTouchToDeck;
     BOOL m_bVideoStopped = FALSE;
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[2] = {};
+    IxListenScope m_listen; // the tap and the screens above, from attach to detach
 };
