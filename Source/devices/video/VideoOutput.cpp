@@ -19,8 +19,7 @@ constexpr int kLayerBelow = -1;
 constexpr int kLayerPlane = 0;
 constexpr int kLayerAbove = 1;
 
-template <typename... Args>
-void Step(const std::function<void(Args...)>& step, std::type_identity_t<Args>... args)
+template <typename... Args> void Step(const std::function<void(Args...)>& step, std::type_identity_t<Args>... args)
 {
     if (step)
         step(args...);
