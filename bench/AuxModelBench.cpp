@@ -76,10 +76,11 @@ class BenchTree : public devices::IxBrowseTree {
 public:
     int EntryCount(CDataNode* node) const override { return static_cast<int>(AsBench(node)->children.size()); }
     BOOL IsComplete(CDataNode*) const override { return TRUE; }
-    CDataNode* FindPlayableList(CDataNode* from, CDataNode* after) const override
+    // The list of songs: the node whose children are entries.
+    BOOL IsPlayableList(CDataNode* node) const override
     {
-        BenchNode* list = AsBench(from)->children.empty() ? nullptr : AsBench(from)->children[0];
-        return after ? nullptr : AsNode(list);
+        const BenchNode* n = AsBench(node);
+        return !n->children.empty() && n->children[0]->children.empty();
     }
     BOOL NodeName(CDataNode* node, IxString& name) const override
     {

@@ -96,16 +96,6 @@ int IxDeviceBridge::GetTargetInfo(int, XxTargetInfo*)
     return 0;
 }
 
-int IxDeviceBridge::GetVideoRect(RECT*)
-{
-    return 0;
-}
-
-int IxDeviceBridge::SetVideo(const XxVideoPlacement&)
-{
-    return 0;
-}
-
 int IxDeviceBridge::Capture(LPCWSTR, int)
 {
     return 0;

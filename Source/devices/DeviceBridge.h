@@ -1,16 +1,18 @@
 // The device bridge: the object through which a model drives one device
 // (the Bluetooth module, the cameras and video inputs, the iPod, the DVD
-// deck). A bridge is a worker thread (IxWorkerThread) with one common table
-// of operations that its model calls on the user-interface thread; it
-// reports back through its notify target, which posts to the main window
-// with the bridge's weak handle as the value (a report that arrives after
-// the bridge was deleted resolves to null and is dropped).
+// deck). A bridge is a worker thread under the base it shares with the
+// tuner bridges (BridgeBase.h), with one common table of operations that its
+// model calls on the user-interface thread; it reports back through its
+// notify target, which posts to the main window with the bridge's weak
+// handle as the value (a report that arrives after the bridge was deleted
+// resolves to null and is dropped).
 //
 // Every operation has a default body here; each bridge gives its own only
 // to the operations it serves. A bridge that keeps state shared with its
 // worker guards it with its own lock; the worker never calls a model.
 #pragma once
 
+#include "Source/devices/BridgeBase.h"
 #include "Source/devices/VideoPlacement.h"
 
 #include "Lib_cpp/core/String.h"
@@ -81,10 +83,10 @@ struct XxTargetInfo {
     LONG trackNumber = -1;
 };
 
-class IxDeviceBridge : public IxWorkerThread {
+class IxDeviceBridge : public IxBridgeBase {
 public:
     // Takes a reference to the target (which may be null).
-    explicit IxDeviceBridge(IxNotifyTarget* target) : IxWorkerThread(target) {}
+    explicit IxDeviceBridge(IxNotifyTarget* target) : IxBridgeBase(target) {}
 
     // The result of the last failed operation, set before Failure is posted.
     DWORD LastError() const { return m_dwError; }
@@ -135,9 +137,6 @@ public:
     virtual int GetPlayingTarget(CDataNode* root, CDataNode** node, int* index);
     // Fills the record as the code asks; non-zero when filled.
     virtual int GetTargetInfo(int code, XxTargetInfo* info);
-    // The video rectangle; non-zero when answered.
-    virtual int GetVideoRect(RECT* rect);
-    virtual int SetVideo(const XxVideoPlacement& placement);
     // The output level of a device that sets its own; non-zero when the
     // device keeps its level itself (default 1: the unit's volume rules).
     virtual int SetLevel(int level);

@@ -1,6 +1,7 @@
 #include "Source/devices/PendingVideo.h"
 
 #include "Lib_cpp/core/Lock.h"
+#include "Lib_cpp/kernel/Kernel.h"
 
 #include <algorithm>
 #include <vector>
@@ -43,6 +44,12 @@ void LeavePendingVideo(IxPendingVideo* device)
     PendingList& list = List();
     const IxLockGuard hold(list.lock);
     std::erase(list.devices, device);
+}
+
+void RequestDeferredPlacement()
+{
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->RequestDeferredWork();
 }
 
 BOOL HasAnyPendingVideo()

@@ -6,6 +6,7 @@
 // switched off by one source never stays over the next source's screen.
 #pragma once
 
+#include "Source/devices/VideoPlacement.h"
 #include "platform/base/Types.h"
 
 namespace devices {
@@ -20,6 +21,28 @@ public:
 protected:
     ~IxPendingVideo() = default;
 };
+
+// A placement that waits: who it waits for (null: nothing waits), whether
+// it may switch the plane, and the placement. Each device keeps its own
+// record, or shares one among its kind.
+template <typename Owner> struct XxWaitingPlacement {
+    Owner* owner = nullptr;
+    BOOL planeFlag = FALSE;
+    XxVideoPlacement placement;
+
+    bool Waits() const { return owner != nullptr; }
+    void Forget() { owner = nullptr; }
+    // The record as it stood; nothing waits after.
+    XxWaitingPlacement Take()
+    {
+        const XxWaitingPlacement was = *this;
+        owner = nullptr;
+        return was;
+    }
+};
+
+// Asks the kernel to run its deferred work after the current message.
+void RequestDeferredPlacement();
 
 // Joins the list (once, however often called) and leaves it; a device
 // leaves before it is destroyed.

@@ -6,14 +6,13 @@
 #include "Source/devices/dmb/DmbChannelStore.h"
 #include "Source/devices/dmb/ExDeviceDMB.h"
 #include "Source/devices/tuner/TunerPort.h"
-#include "Source/devices/video/XxFilter.h"
+#include "Source/devices/video/VideoOutput.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/Notify.h"
 #include "Lib_cpp/core/WeakRef.h"
-#include "Lib_cpp/kernel/Kernel.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Text.h"
@@ -21,7 +20,6 @@
 #include "platform/io/File.h"
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
 namespace devices {
@@ -41,7 +39,6 @@ std::vector<XxDMBBridgeDevice*>& Bridges()
 }
 
 constexpr int kDmbBandNumber = 3;
-constexpr int kVideoPlane = 1;
 
 const char16_t* YesNo(int value)
 {
@@ -80,11 +77,7 @@ XxDMBBridgeDevice::~XxDMBBridgeDevice()
     }
     if (m_pLink)
         Cleanup();
-    if (m_pFilter) {
-        m_pFilter->StopGraph();
-        m_pFilter->Destroy();
-        m_pFilter.reset();
-    }
+    m_pFilter.Release(true);
 }
 
 void XxDMBBridgeDevice::PrepareToEnd()
@@ -159,7 +152,7 @@ void XxDMBBridgeDevice::Cleanup()
     NKDbgPrintfW(u"[XxDMBBridgeDevice] Cleanup() \r\n");
     {
         IxLockGuard guard(m_lock);
-        m_bPending = false;
+        m_pending.Forget();
     }
     Stop();
     // The worker ends after its current exchange: a read it waits in is cut
@@ -632,11 +625,11 @@ TunerResult XxDMBBridgeDevice::Capture(LPCWSTR target)
 {
     if (Busy() != DmbBusy::Free)
         return TunerResult::Busy;
-    if (!m_pFilter) {
+    if (!m_pFilter.Shown()) {
         NKDbgPrintfW(u"[XxDMBBridgeDevice] : Error doNOT call Capture() in DIRTY state\n");
         return TunerResult::Busy;
     }
-    return static_cast<TunerResult>(m_pFilter->Capture(target, kDmbCaptureWidth, kDmbCaptureHeight, 0));
+    return static_cast<TunerResult>(m_pFilter.Capture(target, kDmbCaptureWidth, kDmbCaptureHeight, 0));
 }
 
 int XxDMBBridgeDevice::SetVideo(const XxVideoPlacement& placement)
@@ -652,21 +645,19 @@ int XxDMBBridgeDevice::SetVideo(const XxVideoPlacement& placement)
                  placement.x, placement.y, placement.width, placement.height);
     if (when != 0 && when != 1 && when != 2 && when != 4 && when != 5)
         return static_cast<int>(TunerResult::Busy);
-    if (PictureOn(placement) && when != 5 && m_pFilter) {
+    if (PictureOn(placement) && when != 5 && m_pFilter.Shown()) {
         {
             IxLockGuard guard(m_lock);
-            m_pending = placement;
-            m_bPending = true;
+            m_pending = {this, SwitchesPlane(placement) ? TRUE : FALSE, placement};
         }
         JoinPendingVideo(this);
         // The running picture is moved after the current message.
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RequestDeferredWork();
+        RequestDeferredPlacement();
         return 0;
     }
     {
         IxLockGuard guard(m_lock);
-        m_bPending = false;
+        m_pending.Forget();
     }
     return SetVideoCore(placement);
 }
@@ -674,102 +665,57 @@ int XxDMBBridgeDevice::SetVideo(const XxVideoPlacement& placement)
 BOOL XxDMBBridgeDevice::HasPendingVideo()
 {
     IxLockGuard guard(m_lock);
-    return m_bPending ? 1 : 0;
+    return m_pending.Waits() ? 1 : 0;
 }
 
 void XxDMBBridgeDevice::ApplyPendingVideo()
 {
-    XxVideoPlacement request;
+    XxWaitingPlacement<XxDMBBridgeDevice> taken;
     {
         IxLockGuard guard(m_lock);
-        if (!m_bPending)
-            return;
-        request = m_pending;
-        m_bPending = false;
+        taken = m_pending.Take();
     }
-    SetVideoCore(request);
+    if (taken.owner)
+        SetVideoCore(taken.placement);
 }
 
 int XxDMBBridgeDevice::SetVideoCore(const XxVideoPlacement& request)
 {
-    const bool planeSwitch = SwitchesPlane(request);
-    const int plane = request.layout;
-    const auto planeOn = [&] {
-        if (plane == 0 && planeSwitch) {
-            NKDbgPrintfW(u"[XxDMBBridgeDevice] SetVideo() : Set Video Plane 1, at [%ld]\r\n",
-                         static_cast<long>(GetTickCount()));
-            m_pFilter->SetPlane(kVideoPlane);
-        }
+    XxVideoShow show{PictureOn(request) ? TRUE : FALSE, SwitchesPlane(request) ? TRUE : FALSE, request.layout, {}};
+    if (show.on) {
+        IxLockGuard guard(m_lock);
+        Place(request);
+        show.where = m_placed;
+    }
+    XxVideoSteps steps;
+    steps.planeOn = [](bool) {
+        NKDbgPrintfW(u"[XxDMBBridgeDevice] SetVideo() : Set Video Plane 1, at [%ld]\r\n",
+                     static_cast<long>(GetTickCount()));
     };
-    if (PictureOn(request)) {
-        XxVideoPlacement placed;
-        {
-            IxLockGuard guard(m_lock);
-            Place(request);
-            placed = m_placed;
-        }
-        if (m_pFilter) {
-            planeOn();
-            m_pFilter->SetVideoRegion(0, placed.x, placed.y, placed.width, placed.height);
-            NKDbgPrintfW(u"[XxDMBBridgeDevice] SetVideoRegionCore() \r\n");
-        } else {
-            m_pFilter.reset(new (std::nothrow) XxFilter);
-            if (!m_pFilter) {
-                IxRecordError(IXERR_NOMEMORY);
-                return static_cast<int>(BridgeResult::OutOfMemory);
-            }
-            DWORD result = m_pFilter->Create();
-            if (result == 0)
-                result = m_pFilter->AddFilters();
-            if (result == 0 && !m_pFilter->ConnectPins()) {
-                NKDbgPrintfW(u"[XxDMBBridgeDevice] TurnVideo(), ConnectCAPFilter fail \r\n");
-                result = static_cast<DWORD>(BridgeResult::Refused);
-            }
-            if (result == 0)
-                result = m_pFilter->SetCaptureFormat();
-            if (result == 0) {
-                planeOn();
-                result = m_pFilter->SetVideoRegion(1, placed.x, placed.y, placed.width, placed.height);
-            }
-            if (result == 0)
-                result = m_pFilter->Run();
-            if (result != 0) {
-                // A graph that did not come up is not kept half made.
-                m_pFilter->Destroy();
-                m_pFilter.reset();
-                return static_cast<int>(result);
-            }
-            Post(TunerReport::VideoOn);
-            NKDbgPrintfW(u"[XxDMBBridgeDevice] SetVideoCore(), mmnVideoOn \r\n");
-            NKDbgPrintfW(u"[XxDMBBridgeDevice] TurnVideo() : turn on CAM filter\r\n");
-        }
-        if ((plane == -1 || plane == 1) && planeSwitch) {
-            NKDbgPrintfW(u"[XxDMBBridgeDevice] SetVideo() : Set Video Plane 0, at [%ld]\r\n",
-                         static_cast<long>(GetTickCount()));
-            m_pFilter->SetPlane(0);
-        }
-        return 0;
-    }
-    if (!m_pFilter)
-        return 0;
-    if (plane >= -1 && planeSwitch) {
-        if (plane != 0) {
-            m_pFilter->SetPlane(0);
-            NKDbgPrintfW(u"[XxDMBBridgeDevice] SetVideo() : set Render Layer 0\r\n");
-        } else {
-            m_pFilter->SetPlane(kVideoPlane);
-            NKDbgPrintfW(u"[XxDMBBridgeDevice] SetVideo() : set Render Layer 1\r\n");
-        }
-    }
-    Post(TunerReport::VideoOff);
-    NKDbgPrintfW(u"[XxDMBBridgeDevice] SetVideoCore(), mmnVideoOff \r\n");
-    const DWORD stopped = m_pFilter->StopGraph();
-    if (stopped != 0)
-        return static_cast<int>(stopped);
-    m_pFilter->Destroy();
-    m_pFilter.reset();
-    NKDbgPrintfW(u"[XxDMBBridgeDevice] TurnVideo() : turn off CAM filter\r\n");
-    return 0;
+    steps.moved = [] { NKDbgPrintfW(u"[XxDMBBridgeDevice] SetVideoRegionCore() \r\n"); };
+    steps.bringUpFailed = [](DWORD result) {
+        if (result == static_cast<DWORD>(BridgeResult::Refused))
+            NKDbgPrintfW(u"[XxDMBBridgeDevice] TurnVideo(), ConnectCAPFilter fail \r\n");
+    };
+    steps.broughtUp = [this](BOOL) {
+        Post(TunerReport::VideoOn);
+        NKDbgPrintfW(u"[XxDMBBridgeDevice] SetVideoCore(), mmnVideoOn \r\n");
+        NKDbgPrintfW(u"[XxDMBBridgeDevice] TurnVideo() : turn on CAM filter\r\n");
+    };
+    steps.planeOff = [] {
+        NKDbgPrintfW(u"[XxDMBBridgeDevice] SetVideo() : Set Video Plane 0, at [%ld]\r\n",
+                     static_cast<long>(GetTickCount()));
+    };
+    steps.hidePlaneSet = [](BOOL on) {
+        NKDbgPrintfW(on ? u"[XxDMBBridgeDevice] SetVideo() : set Render Layer 1\r\n"
+                        : u"[XxDMBBridgeDevice] SetVideo() : set Render Layer 0\r\n");
+    };
+    steps.stopping = [this] {
+        Post(TunerReport::VideoOff);
+        NKDbgPrintfW(u"[XxDMBBridgeDevice] SetVideoCore(), mmnVideoOff \r\n");
+    };
+    steps.takenDown = [] { NKDbgPrintfW(u"[XxDMBBridgeDevice] TurnVideo() : turn off CAM filter\r\n"); };
+    return static_cast<int>(m_pFilter.Show(show, steps));
 }
 
 } // namespace devices

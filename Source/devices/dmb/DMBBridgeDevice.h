@@ -19,17 +19,16 @@
 #include "Source/devices/PendingVideo.h"
 #include "Source/devices/VideoPlacement.h"
 #include "Source/devices/tuner/BridgeDevice.h"
+#include "Source/devices/video/VideoOutput.h"
 
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
 
 #include <atomic>
-#include <memory>
 
 namespace devices {
 
 class XxExDeviceDMB;
-class XxFilter;
 
 // What the bridge is busy with.
 enum class DmbBusy : int {
@@ -85,7 +84,7 @@ public:
     bool IsDmb() const { return m_bDmb; }
     DmbBusy Busy() const;
     int Channel() const;
-    BOOL HasVideo() const { return m_pFilter != nullptr; }
+    BOOL HasVideo() const { return m_pFilter.Shown() ? TRUE : FALSE; }
 
     // The placement core: the picture of a request SetVideo took on (moved,
     // or the graph made and run) or off (the graph stopped and gone).
@@ -115,7 +114,7 @@ private:
 
     const bool m_bDmb;
     XxExDeviceDMB* m_pLink = nullptr;
-    std::unique_ptr<XxFilter> m_pFilter;
+    XxVideoOutput m_pFilter;
     const int m_nThreadPriority;
     int m_nAttempt = 0;
     // The placement of the last tune or video request: its video mode in
@@ -127,8 +126,7 @@ private:
     int m_nScanLast = -1;
     int m_nScanPos = -1;
     IxString m_strText;
-    bool m_bPending = false;
-    XxVideoPlacement m_pending; // the request as SetVideo took it
+    XxWaitingPlacement<XxDMBBridgeDevice> m_pending; // the request as SetVideo took it
     std::atomic<bool> m_bStopping{false};
 };
 

@@ -35,6 +35,7 @@
 #include "Source/devices/dvd/DvdPending.h"
 #include "Source/devices/dvd/DvdPlayPosition.h"
 #include "Source/devices/dvd/ExDeviceDVD.h"
+#include "Source/devices/video/VideoOutput.h"
 
 #include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/String.h"
@@ -44,8 +45,6 @@
 #include <vector>
 
 namespace devices {
-
-class XxFilter;
 
 // The bridge's states.
 enum class DvdState : int {
@@ -266,7 +265,7 @@ public:
     // planeFlag is set: 0 on; -1 and 1 off after a show; a hide leaves it on
     // for 0 and off for -1 and 1.
     int ShowVideo(BOOL on, BOOL planeFlag, const XxVideoPlacement& placement);
-    BOOL HasVideo() const { return m_video != nullptr; }
+    BOOL HasVideo() const { return m_video.Shown() ? TRUE : FALSE; }
 
     // Reads one frame and dispatches it, under the lock: its command, or -1
     // when none was accepted.
@@ -366,7 +365,7 @@ private:
     std::vector<IxString> m_names;
 
     // The deck's picture on the screen (user-interface thread).
-    std::unique_ptr<XxFilter> m_video;
+    XxVideoOutput m_video;
 
     // What the deck plays and where it stands.
     DvdPlayPosition m_position;

@@ -3,12 +3,8 @@
 #include "Source/devices/dvd/DvdBridge.h"
 
 #include "Lib_cpp/core/Diag.h"
-#include "Lib_cpp/kernel/Kernel.h"
-#include "Source/devices/video/XxFilter.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
-
-#include <new>
 
 namespace devices {
 
@@ -27,28 +23,13 @@ constexpr DWORD kDone = static_cast<DWORD>(BridgeResult::Done);
 constexpr int kLastPlaneMode = 2;
 constexpr int kUnsupportedMode = 3;
 constexpr int kPictureCame = 6;
-// The layers a placement gives: the plane on, or off (below and above).
-constexpr int kLayerBelow = -1;
-constexpr int kLayerPlane = 0;
-constexpr int kLayerAbove = 1;
 
-// The show waiting for the deferred work: its bridge (null: none waits)
-// and the core's arguments. One for the process.
-struct PendingShow {
-    IxDVDBridge* owner = nullptr;
-    BOOL planeFlag = FALSE;
-    XxVideoPlacement placement;
-};
-
-PendingShow& Pending()
+// The show waiting for the deferred work, with the core's plane flag. One
+// for the process.
+XxWaitingPlacement<IxDVDBridge>& Pending()
 {
-    static PendingShow pending;
+    static XxWaitingPlacement<IxDVDBridge> pending;
     return pending;
-}
-
-void DropPending()
-{
-    Pending().owner = nullptr;
 }
 
 } // namespace
@@ -60,61 +41,44 @@ int IxDVDBridge::SetVideo(const XxVideoPlacement& placement)
     const BOOL planeFlag
         = (placement.mode >= 0 && placement.mode <= kLastPlaneMode) || placement.mode == kPictureCame ? TRUE : FALSE;
     if (placement.hideA || placement.hideB) {
-        DropPending();
+        Pending().Forget();
         return ShowVideo(FALSE, planeFlag, placement);
     }
-    if (m_video) {
+    if (m_video.Shown()) {
         // The running graph is moved after the current message. A newer
         // request replaces a waiting one, but a move that arrives before the
         // deferred work (a busy unit) keeps the waiting one's plane switch:
         // else the picture's plane would stay as it was, off on a graph
         // brought up by a move, and the colour key would show.
-        PendingShow next{this, planeFlag, placement};
-        if (const PendingShow& waiting = Pending(); waiting.owner == this && waiting.planeFlag && !planeFlag) {
+        XxWaitingPlacement<IxDVDBridge> next{this, planeFlag, placement};
+        if (const auto& waiting = Pending(); waiting.owner == this && waiting.planeFlag && !planeFlag) {
             next.planeFlag = TRUE;
             next.placement.planeState = waiting.placement.planeState;
         }
         Pending() = next;
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RequestDeferredWork();
+        RequestDeferredPlacement();
         return 0;
     }
-    DropPending();
+    Pending().Forget();
     return ShowVideo(TRUE, planeFlag, placement);
 }
 
 BOOL IxDVDBridge::HasPendingVideo()
 {
-    return Pending().owner != nullptr;
+    return Pending().Waits();
 }
 
 void IxDVDBridge::ApplyPendingVideo()
 {
-    const PendingShow pending = Pending();
-    if (!pending.owner)
-        return;
-    DropPending();
-    pending.owner->ShowVideo(TRUE, pending.planeFlag, pending.placement);
+    const auto pending = Pending().Take();
+    if (pending.owner)
+        pending.owner->ShowVideo(TRUE, pending.planeFlag, pending.placement);
 }
 
 int IxDVDBridge::ShowVideo(BOOL on, BOOL planeFlag, const XxVideoPlacement& placement)
 {
-    const int layer = placement.planeState;
-    if (!on) {
-        if (!m_video)
-            return 0;
-        if (layer >= kLayerBelow && planeFlag)
-            m_video->SetPlane(layer == kLayerPlane ? TRUE : FALSE);
-        if (const DWORD result = m_video->TakeDown(); result != kDone)
-            return static_cast<int>(result);
-        m_video.reset();
-        return 0;
-    }
-    const BOOL planeOn = layer == kLayerPlane && planeFlag ? TRUE : FALSE;
-    if (m_video) {
-        if (planeOn)
-            m_video->SetPlane(TRUE);
-        m_video->SetVideoRegion(FALSE, placement.x, placement.y, placement.width, placement.height);
+    XxVideoSteps steps;
+    steps.moved = [this] {
         bool starting = false;
         {
             IxLockGuard hold(m_lock);
@@ -125,47 +89,31 @@ int IxDVDBridge::ShowVideo(BOOL on, BOOL planeFlag, const XxVideoPlacement& plac
             PostReport(DvdReport::PlayBegun);
             PostReport(DvdReport::Refresh);
         }
-    } else {
-        std::unique_ptr<XxFilter> video(new (std::nothrow) XxFilter());
-        if (!video) {
-            IxRecordError(IXERR_NOMEMORY);
-            return static_cast<int>(BridgeResult::OutOfMemory);
-        }
-        // A show that fails lets go of all it made, so the next show builds
-        // the graph again rather than moving a picture nobody shows.
-        if (const DWORD result = video->BringUp(planeOn, placement.x, placement.y, placement.width, placement.height);
-            result != kDone)
-            return static_cast<int>(result);
+    };
+    steps.broughtUp = [](BOOL planeOn) {
         if (planeOn)
             NKDbgPrintfW(u"[XxFilterBridge] SetVideo() : Set Video Plane 1, at [%ld]\r\n",
                          static_cast<long>(GetTickCount()));
-        m_video = std::move(video);
-    }
-    if ((layer == kLayerBelow || layer == kLayerAbove) && planeFlag) {
+    };
+    steps.planeOff = [] {
         NKDbgPrintfW(u"[XxFilterBridge] SetVideo() : Set Video Plane 0, at [%ld]\r\n",
                      static_cast<long>(GetTickCount()));
-        m_video->SetPlane(FALSE);
-    }
-    return 0;
+    };
+    return static_cast<int>(m_video.Show({on, planeFlag, placement.planeState, placement}, steps));
 }
 
 int IxDVDBridge::Capture(LPCWSTR file, int extraWaitMs)
 {
-    if (!m_video)
-        return 0;
     const DWORD wait = extraWaitMs > 0 ? static_cast<DWORD>(extraWaitMs) : 0;
-    return m_video->Capture(file, 0, 0, wait) == kDone ? 1 : 0;
+    return m_video.Capture(file, 0, 0, wait) == kDone ? 1 : 0;
 }
 
 void IxDVDBridge::EndVideo()
 {
     if (Pending().owner == this)
-        DropPending();
+        Pending().Forget();
     LeavePendingVideo(this);
-    if (m_video) {
-        m_video->TakeDown();
-        m_video.reset();
-    }
+    m_video.Release(true);
 }
 
 } // namespace devices

@@ -11,21 +11,6 @@ DVDFolderNode* Folder(CDataNode* node)
     return static_cast<DVDFolderNode*>(node);
 }
 
-BOOL HasFiles(CDataNode* node)
-{
-    return Folder(node)->Expected() > Folder(node)->FirstFile();
-}
-
-// The node after node in pre-order below from; null at the end.
-CDataNode* NextInOrder(CDataNode* from, CDataNode* node)
-{
-    if (node->FirstChild())
-        return node->FirstChild();
-    while (node != from && !node->Next())
-        node = node->GetParent();
-    return node == from ? nullptr : node->Next();
-}
-
 } // namespace
 
 int DvdBrowseTree::EntryCount(CDataNode* node) const
@@ -38,17 +23,9 @@ BOOL DvdBrowseTree::IsComplete(CDataNode* node) const
     return node && Folder(node)->IsComplete();
 }
 
-CDataNode* DvdBrowseTree::FindPlayableList(CDataNode* from, CDataNode* after) const
+BOOL DvdBrowseTree::IsPlayableList(CDataNode* node) const
 {
-    // Pre-order without recursion: a disc may nest folders deep.
-    bool passed = after == nullptr;
-    for (CDataNode* node = from; node; node = NextInOrder(from, node)) {
-        if (passed && node != after && HasFiles(node))
-            return node;
-        if (node == after)
-            passed = true;
-    }
-    return nullptr;
+    return node && Folder(node)->Expected() > Folder(node)->FirstFile();
 }
 
 BOOL DvdBrowseTree::EntryName(CDataNode* node, int index, IxString& name) const

@@ -14,7 +14,7 @@ class DvdBrowseTree : public IxBrowseTree {
 public:
     int EntryCount(CDataNode* node) const override;
     BOOL IsComplete(CDataNode* node) const override;
-    CDataNode* FindPlayableList(CDataNode* from, CDataNode* after) const override;
+    BOOL IsPlayableList(CDataNode* node) const override;
     BOOL EntryName(CDataNode* node, int index, IxString& name) const override;
 };
 

@@ -12,18 +12,6 @@ bool IsKind(const CDataNode* node, IpodKind kind)
     return node && node->GetId() == static_cast<int>(kind);
 }
 
-// The next node after node in depth-first order below top (null at the end).
-CDataNode* NextInOrder(CDataNode* node, const CDataNode* top)
-{
-    if (CDataNode* child = node->FirstChild())
-        return child;
-    for (CDataNode* at = node; at && at != top; at = at->GetParent()) {
-        if (CDataNode* next = at->Next())
-            return next;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 BOOL XxiPodBrowseTree::IsSongList(const CDataNode* node)
@@ -49,18 +37,9 @@ BOOL XxiPodBrowseTree::IsComplete(CDataNode* node) const
     return node && node->GetTotalCount() >= 0 && EntryCount(node) >= node->GetTotalCount();
 }
 
-CDataNode* XxiPodBrowseTree::FindPlayableList(CDataNode* from, CDataNode* after) const
+BOOL XxiPodBrowseTree::IsPlayableList(CDataNode* node) const
 {
-    bool passed = after == nullptr;
-    for (CDataNode* node = from; node; node = NextInOrder(node, from)) {
-        if (!passed) {
-            passed = node == after;
-            continue;
-        }
-        if (IsSongList(node))
-            return node;
-    }
-    return nullptr;
+    return IsSongList(node);
 }
 
 BOOL XxiPodBrowseTree::EntryName(CDataNode* node, int index, IxString& name) const

@@ -15,7 +15,7 @@ class XxiPodBrowseTree : public IxBrowseTree {
 public:
     int EntryCount(CDataNode* node) const override;
     BOOL IsComplete(CDataNode* node) const override;
-    CDataNode* FindPlayableList(CDataNode* from, CDataNode* after) const override;
+    BOOL IsPlayableList(CDataNode* node) const override;
     BOOL EntryName(CDataNode* node, int index, IxString& name) const override;
 
     // Whether the node's entries are songs (or films).

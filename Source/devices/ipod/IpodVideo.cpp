@@ -1,5 +1,7 @@
 #include "Source/devices/ipod/IpodVideo.h"
 
+#include "Source/devices/video/XxFilter.h"
+
 #include <algorithm>
 
 namespace devices {
@@ -39,23 +41,20 @@ bool IpodVideo::TakesKind(int kind)
 int IpodVideo::Set(const XxVideoPlacement& placement)
 {
     const int kind = placement.mode;
-    if (SwitchesOff(placement) && m_filter && kind != 5) {
+    if (SwitchesOff(placement) && m_output.Shown() && kind != 5) {
         // The picture goes after the current message (the next screen is
         // laid out meanwhile).
-        m_placement = placement;
-        m_pending = true;
+        m_pending = {this, FALSE, placement};
         return 0;
     }
-    m_pending = false;
+    m_pending.Forget();
     return Apply(placement);
 }
 
 void IpodVideo::ApplyPending()
 {
-    if (!m_pending)
-        return;
-    m_pending = false;
-    Apply(m_placement);
+    if (const auto taken = m_pending.Take(); taken.owner)
+        Apply(taken.placement);
 }
 
 int IpodVideo::Apply(const XxVideoPlacement& placement)
@@ -73,36 +72,42 @@ int IpodVideo::Apply(const XxVideoPlacement& placement)
         m_area = middle ? kMiddleArea : placement;
         m_on = true;
     }
-    const bool first = !m_filter;
+    const bool first = !m_output.Shown();
     DWORD result = static_cast<DWORD>(BridgeResult::Done);
     const auto failed = [&result](DWORD r) {
         result = r;
         return r != static_cast<DWORD>(BridgeResult::Done);
     };
+    if (first && failed(m_output.Make())) {
+        SwitchOff(false);
+        return static_cast<int>(result);
+    }
+    // The window's own order: the plane's switch is checked, and a step
+    // that fails after it takes the plane down again with the graph.
+    XxFilter* const filter = m_output.Graph();
     if (first) {
-        m_filter = std::make_unique<XxFilter>();
-        if (failed(m_filter->Create()) || failed(m_filter->AddFilters())
-            || (!m_filter->ConnectPins() && failed(static_cast<DWORD>(BridgeResult::Refused)))
-            || failed(m_filter->SetCaptureFormat())) {
+        if (failed(filter->Create()) || failed(filter->AddFilters())
+            || (!filter->ConnectPins() && failed(static_cast<DWORD>(BridgeResult::Refused)))
+            || failed(filter->SetCaptureFormat())) {
             SwitchOff(false);
             return static_cast<int>(result);
         }
     }
     const int kind = placement.mode;
     if ((kind == 0 || kind == 1 || kind == 2 || kind == kPictureCame) && placement.planeState == 0) {
-        if (failed(m_filter->SetPlane(TRUE))) {
+        if (failed(filter->SetPlane(TRUE))) {
             SwitchOff(false);
             return static_cast<int>(result);
         }
         m_planeShown = true;
     }
-    if (failed(m_filter->SetVideoRegion(first, m_area.x, m_area.y, m_area.width, m_area.height))
-        || (first && failed(m_filter->Run()))) {
+    if (failed(filter->SetVideoRegion(first, m_area.x, m_area.y, m_area.width, m_area.height))
+        || (first && failed(filter->Run()))) {
         SwitchOff(true);
         return static_cast<int>(result);
     }
     if ((placement.planeState == 1 || placement.planeState == -1) && m_planeShown) {
-        m_filter->SetPlane(FALSE);
+        filter->SetPlane(FALSE);
         m_planeShown = false;
     }
     return 0;
@@ -114,19 +119,17 @@ void IpodVideo::SwitchOff(bool hidePlane)
         IxLockGuard hold(m_lock);
         m_on = false;
     }
-    if (!m_filter)
+    if (!m_output.Shown())
         return;
     if (hidePlane && m_planeShown)
-        m_filter->SetPlane(FALSE);
+        m_output.SetPlane(FALSE);
     m_planeShown = false;
-    m_filter->StopGraph();
-    m_filter->Destroy();
-    m_filter.reset();
+    m_output.Release(true);
 }
 
 DWORD IpodVideo::Capture(LPCWSTR file, int extraWaitMs)
 {
-    return m_filter->Capture(file, 0, 0, static_cast<DWORD>(std::max(extraWaitMs, 0)));
+    return m_output.Capture(file, 0, 0, static_cast<DWORD>(std::max(extraWaitMs, 0)));
 }
 
 } // namespace devices

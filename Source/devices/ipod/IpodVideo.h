@@ -8,12 +8,11 @@
 #pragma once
 
 #include "Source/devices/DeviceBridge.h"
-#include "Source/devices/video/XxFilter.h"
+#include "Source/devices/PendingVideo.h"
+#include "Source/devices/video/VideoOutput.h"
 
 #include "Lib_cpp/core/Lock.h"
 #include "platform/base/Types.h"
-
-#include <memory>
 
 namespace devices {
 
@@ -32,13 +31,13 @@ public:
     // Places, shows or switches off the video: a switch-off while the graph
     // runs waits (0); 0, or the failing step's result.
     int Set(const XxVideoPlacement& placement);
-    bool HasPending() const { return m_pending; }
+    bool HasPending() const { return m_pending.Waits(); }
     void ApplyPending();
     // Takes the graph down; hidePlane hides the plane it showed.
     void SwitchOff(bool hidePlane);
     // Whether the graph stands, and its current frame into a JPEG file
     // (the graph's result).
-    bool Shown() const { return m_filter != nullptr; }
+    bool Shown() const { return m_output.Shown(); }
     DWORD Capture(LPCWSTR file, int extraWaitMs);
 
 private:
@@ -46,12 +45,11 @@ private:
     int Apply(const XxVideoPlacement& placement);
 
     IxLock& m_lock;
-    std::unique_ptr<XxFilter> m_filter;
+    XxVideoOutput m_output;
     bool m_on = false;
     bool m_planeShown = false;
     XxVideoPlacement m_area; // the rectangle the video stands in
-    bool m_pending = false;
-    XxVideoPlacement m_placement;
+    XxWaitingPlacement<IpodVideo> m_pending;
 };
 
 } // namespace devices

@@ -63,16 +63,6 @@ int XxBridgeDevice::PauseVideo(bool)
 
 void XxBridgeDevice::Event(int, const DWORD*, std::size_t) {}
 
-int XxBridgeDevice::GetVideoRect(RECT*)
-{
-    return 0;
-}
-
-int XxBridgeDevice::SetVideo(const XxVideoPlacement&)
-{
-    return 0;
-}
-
 int XxBridgeDevice::SetVolume(int)
 {
     return 0;

@@ -1,11 +1,12 @@
 // The tuner bridges' base (FM/AM over the micom, DMB/DAB over the module
-// link): a worker thread that reports to its model through its notify
+// link): a bridge (BridgeBase.h) that reports to its model through its notify
 // target, with a lock over every field its worker and the user-interface
 // thread share. Device input and output and waits happen outside the lock.
 // The radio model calls the operations on the user-interface thread; each
 // has a default body here that a bridge keeps when it has none of its own.
 #pragma once
 
+#include "Source/devices/BridgeBase.h"
 #include "Source/devices/VideoPlacement.h"
 
 #include "Lib_cpp/core/Lock.h"
@@ -67,9 +68,9 @@ struct TunerScanProgress {
     int searched = -1;
 };
 
-class XxBridgeDevice : public IxWorkerThread {
+class XxBridgeDevice : public IxBridgeBase {
 public:
-    XxBridgeDevice(int mode, IxNotifyTarget* target) : IxWorkerThread(target), m_nMode(mode) {}
+    XxBridgeDevice(int mode, IxNotifyTarget* target) : IxBridgeBase(target), m_nMode(mode) {}
 
     int Mode() const { return m_nMode; }
     TunerResult LastError() const;
@@ -93,8 +94,6 @@ public:
     virtual int PauseVideo(bool on);
     // A micom event for the tuner (code, its record's words).
     virtual void Event(int code, const DWORD* data, std::size_t words);
-    virtual int GetVideoRect(RECT* rect);
-    virtual int SetVideo(const XxVideoPlacement& placement);
     virtual int SetVolume(int level);
     virtual TunerResult GetStatus(TunerStatus* status);
     virtual int GetLevel(int frequency);

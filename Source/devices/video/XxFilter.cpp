@@ -153,7 +153,7 @@ DWORD XxFilter::GetDuration() const
     return static_cast<DWORD>(m_engine->Info().durationUs / 1000000);
 }
 
-DWORD XxFilter::BringUp(BOOL planeOn, int x, int y, int width, int height)
+DWORD XxFilter::BringUp(BOOL planeOn, int x, int y, int width, int height, const std::function<void()>& beforePlane)
 {
     DWORD result = Create();
     if (result == Code(BridgeResult::Done))
@@ -162,8 +162,11 @@ DWORD XxFilter::BringUp(BOOL planeOn, int x, int y, int width, int height)
         result = Code(BridgeResult::Refused);
     if (result == Code(BridgeResult::Done))
         result = SetCaptureFormat();
-    if (result == Code(BridgeResult::Done) && planeOn)
+    if (result == Code(BridgeResult::Done) && planeOn) {
+        if (beforePlane)
+            beforePlane();
         result = SetPlane(TRUE);
+    }
     if (result == Code(BridgeResult::Done))
         result = SetVideoRegion(TRUE, x, y, width, height);
     if (result == Code(BridgeResult::Done))

@@ -74,9 +74,10 @@ public:
     DWORD Capture(LPCWSTR file, DWORD reserved1, DWORD reserved2, DWORD extraWaitMs);
 
     // The whole bring-up in the callers' order, the plane switched on before
-    // the first placement when planeOn: Done, or the failing step's result
-    // (Refused when the pins do not connect), what was made let go again.
-    DWORD BringUp(BOOL planeOn, int x, int y, int width, int height);
+    // the first placement when planeOn (beforePlane called just before it):
+    // Done, or the failing step's result (Refused when the pins do not
+    // connect), what was made let go again.
+    DWORD BringUp(BOOL planeOn, int x, int y, int width, int height, const std::function<void()>& beforePlane = {});
     // The take-down: Done, or StopGraph's failure (the graph stays then).
     DWORD TakeDown();
 

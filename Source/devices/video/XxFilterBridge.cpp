@@ -13,15 +13,12 @@
 #include "platform/io/ProgramLinks.h"
 #include "platform/ui/Window.h"
 
-#include <new>
-
 namespace devices {
 
 namespace {
 
 constexpr DWORD kDone = static_cast<DWORD>(BridgeResult::Done);
 constexpr DWORD kNotAvailable = static_cast<DWORD>(BridgeResult::NotAvailable);
-constexpr DWORD kOutOfMemory = static_cast<DWORD>(BridgeResult::OutOfMemory);
 
 // The full screen a switched-on video fills.
 constexpr int kScreenWidth = 800;
@@ -29,31 +26,24 @@ constexpr int kScreenHeight = 480;
 
 } // namespace
 
-// The placement waiting for the kernel's deferred work: its bridge (null:
-// none waits) and ShowVideo's arguments. One for every video-input bridge.
+// The placement waiting for the kernel's deferred work, with ShowVideo's
+// show flag. One for every video-input bridge.
 class XxFilterBridge::Pending final : public IxPendingVideo {
 public:
-    XxFilterBridge* bridge = nullptr;
-    BOOL on = FALSE;
-    BOOL show = FALSE;
-    XxVideoPlacement placement;
+    XxWaitingPlacement<XxFilterBridge> waiting;
 
-    void Wait(XxFilterBridge* waiting, BOOL placeOn, BOOL showIt, const XxVideoPlacement& where)
+    void Wait(XxFilterBridge* bridge, BOOL show, const XxVideoPlacement& where)
     {
-        bridge = waiting, on = placeOn, show = showIt, placement = where;
+        waiting = {bridge, show, where};
         JoinPendingVideo(this);
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RequestDeferredWork();
+        RequestDeferredPlacement();
     }
-    void Forget() { bridge = nullptr; }
 
-    BOOL HasPendingVideo() override { return bridge != nullptr; }
+    BOOL HasPendingVideo() override { return waiting.Waits() ? TRUE : FALSE; }
     void ApplyPendingVideo() override
     {
-        XxFilterBridge* waiting = bridge;
-        bridge = nullptr;
-        if (waiting)
-            waiting->ShowVideo(on, show, placement);
+        if (const auto taken = waiting.Take(); taken.owner)
+            taken.owner->ShowVideo(TRUE, taken.planeFlag, taken.placement);
     }
 };
 
@@ -74,12 +64,9 @@ XxFilterBridge::XxFilterBridge(IxNotifyTarget* target, const XxVideoInput& input
 
 XxFilterBridge::~XxFilterBridge()
 {
-    if (Waiting().bridge == this)
-        Waiting().Forget();
-    if (m_graph) {
-        m_graph->StopGraph();
-        m_graph->Destroy();
-    }
+    if (Waiting().waiting.owner == this)
+        Waiting().waiting.Forget();
+    m_graph.Release(true);
 }
 
 int XxFilterBridge::Initialize(DWORD first, DWORD second)
@@ -94,12 +81,9 @@ void XxFilterBridge::Cleanup(DWORD, DWORD)
 {
     m_dwInit[0] = m_dwInit[1] = 0;
     Stop();
-    if (Waiting().bridge == this)
-        Waiting().Forget();
-    if (m_graph) {
-        m_graph->Destroy();
-        m_graph.reset();
-    }
+    if (Waiting().waiting.owner == this)
+        Waiting().waiting.Forget();
+    m_graph.Release(false);
 }
 
 void XxFilterBridge::Activate(BOOL on)
@@ -117,9 +101,9 @@ void XxFilterBridge::Activate(BOOL on)
 
 int XxFilterBridge::Play(CDataNode*, int, int)
 {
-    if (!m_graph)
+    if (!m_graph.Shown())
         return 0;
-    if (const DWORD result = m_graph->Run(); result != kDone) {
+    if (const DWORD result = m_graph.Graph()->Run(); result != kDone) {
         Fail(static_cast<BridgeResult>(result));
         return 0;
     }
@@ -130,9 +114,9 @@ int XxFilterBridge::Play(CDataNode*, int, int)
 int XxFilterBridge::Stop()
 {
     m_bVideoOn = FALSE;
-    if (!m_graph)
+    if (!m_graph.Shown())
         return 0;
-    if (const DWORD result = m_graph->StopGraph(); result != kDone) {
+    if (const DWORD result = m_graph.Graph()->StopGraph(); result != kDone) {
         Fail(static_cast<BridgeResult>(result));
         return 0;
     }
@@ -192,83 +176,51 @@ int XxFilterBridge::SetVideo(const XxVideoPlacement& placement)
         return static_cast<int>(kNotAvailable);
     const BOOL show = placement.mode == XXV_SHOW || placement.mode == XXV_SHOWAGAIN || placement.mode == XXV_SHOWLAST;
     if (placement.hideA || placement.hideB) {
-        Waiting().Forget();
+        Waiting().waiting.Forget();
         return ShowVideo(FALSE, show, placement);
     }
-    if (m_graph) {
+    if (m_graph.Shown()) {
         // A running graph is moved after the current message.
-        Waiting().Wait(this, TRUE, show, placement);
+        Waiting().Wait(this, show, placement);
         return 0;
     }
-    Waiting().Forget();
+    Waiting().waiting.Forget();
     return ShowVideo(TRUE, show, placement);
 }
 
 int XxFilterBridge::ShowVideo(BOOL on, BOOL show, const XxVideoPlacement& placement)
 {
-    const int planeState = placement.planeState;
     if (on) {
         m_placement = placement;
-        if (m_bVideoOn) {
-            const BOOL planeOn = planeState == XXP_PLANEON && show;
-            if (m_graph) {
-                if (planeOn)
-                    m_graph->SetPlane(TRUE);
-                m_graph->SetVideoRegion(FALSE, placement.x, placement.y, placement.width, placement.height);
-            } else if (const DWORD result
-                       = BringUp(planeOn, placement.x, placement.y, placement.width, placement.height);
-                       result != kDone) {
-                // No graph, no picture: the input's signal alone must not
-                // leave the model showing its video window (the colour key).
-                // The signal stays, so the next placement tries again.
-                if (!m_bPictureFailed) {
-                    m_bPictureFailed = TRUE;
-                    Post(BridgeReport::Ended);
-                }
-                return static_cast<int>(result);
-            } else if (m_bPictureFailed) {
-                m_bPictureFailed = FALSE;
-                Post(BridgeReport::Running);
-                Post(BridgeReport::CameraView);
-            }
-            if ((planeState == XXP_PLANEOFF || planeState == XXP_PLANEKEEP) && show)
-                m_graph->SetPlane(FALSE);
+        // A graph is made only while the input's video is on.
+        if (!m_bVideoOn)
+            return 0;
+    }
+    XxVideoSteps steps;
+    steps.bringUpFailed = [this](DWORD) {
+        // No graph, no picture: the input's signal alone must not leave the
+        // model showing its video window (the colour key). The signal stays,
+        // so the next placement tries again.
+        if (!m_bPictureFailed) {
+            m_bPictureFailed = TRUE;
+            Post(BridgeReport::Ended);
         }
-    } else if (m_graph) {
-        if (planeState >= XXP_PLANEKEEP && show)
-            m_graph->SetPlane(planeState == XXP_PLANEON ? TRUE : FALSE);
-        if (const DWORD result = TakeDown(); result != kDone)
-            return static_cast<int>(result);
-    }
-    return 0;
-}
-
-DWORD XxFilterBridge::BringUp(BOOL planeOn, int x, int y, int width, int height)
-{
-    std::unique_ptr<XxFilter> graph(new (std::nothrow) XxFilter());
-    if (!graph) {
-        IxRecordError(IXERR_NOMEMORY);
-        return kOutOfMemory;
-    }
-    if (const DWORD result = graph->BringUp(planeOn, x, y, width, height); result != kDone)
-        return result;
-    m_graph = std::move(graph);
-    return kDone;
-}
-
-DWORD XxFilterBridge::TakeDown()
-{
-    if (const DWORD result = m_graph->TakeDown(); result != kDone)
-        return result;
-    m_graph.reset();
-    return kDone;
+    };
+    steps.broughtUp = [this](BOOL) {
+        if (m_bPictureFailed) {
+            m_bPictureFailed = FALSE;
+            Post(BridgeReport::Running);
+            Post(BridgeReport::CameraView);
+        }
+    };
+    return static_cast<int>(m_graph.Show({on, show, placement.planeState, placement}, steps));
 }
 
 int XxFilterBridge::Capture(LPCWSTR file, int extraWaitMs)
 {
-    if (!m_graph)
+    if (!m_graph.Shown())
         return 0;
-    if (const DWORD result = m_graph->Capture(file, 0, 0, static_cast<DWORD>(extraWaitMs)); result != kDone) {
+    if (const DWORD result = m_graph.Capture(file, 0, 0, static_cast<DWORD>(extraWaitMs)); result != kDone) {
         Fail(static_cast<BridgeResult>(result));
         return 0;
     }
@@ -281,13 +233,11 @@ int XxFilterBridge::SwitchVideo(BOOL on)
     if (on) {
         if (m_rearCameraOn && m_rearCameraOn())
             return 0;
-        if (m_graph)
+        if (m_graph.Shown())
             return 0;
-        return static_cast<int>(BringUp(FALSE, 0, 0, kScreenWidth, kScreenHeight));
+        return static_cast<int>(m_graph.BringUp(FALSE, {.width = kScreenWidth, .height = kScreenHeight}));
     }
-    if (m_graph)
-        return static_cast<int>(TakeDown());
-    return 0;
+    return static_cast<int>(m_graph.TakeDown());
 }
 
 void XxFilterBridge::SaveLocationData(DWORD latitude, DWORD longitude)

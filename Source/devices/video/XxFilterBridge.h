@@ -21,13 +21,10 @@
 #include "Lib_cpp/core/String.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/DeviceBridge.h"
+#include "Source/devices/video/VideoOutput.h"
 #include "platform/base/Types.h"
 
-#include <memory>
-
 namespace devices {
-
-class XxFilter;
 
 // What tells one video input from another.
 struct XxVideoInput {
@@ -78,7 +75,7 @@ public:
 
     BOOL IsActive() const { return m_bActive; }
     BOOL IsVideoOn() const { return m_bVideoOn; }
-    BOOL HasGraph() const { return m_graph != nullptr; }
+    BOOL HasGraph() const { return m_graph.Shown() ? TRUE : FALSE; }
     const IxString& CaptureFile() const { return m_strCapture; }
 
     // Stamps the last capture with the position (values as LocationStamp.h
@@ -89,16 +86,11 @@ public:
     class Pending;
 
 private:
-    // Makes and runs a graph; the plane is switched on when asked. 0 or the
-    // failing step's result (no graph stays then).
-    DWORD BringUp(BOOL planeOn, int x, int y, int width, int height);
-    // Stops and lets the graph go: 0, or StopGraph's failure (the graph stays).
-    DWORD TakeDown();
     void VideoSignal(ViewId view, int state);
 
     XxVideoInput m_input;
     RearCameraQuery m_rearCameraOn;
-    std::unique_ptr<XxFilter> m_graph;
+    XxVideoOutput m_graph;
     DWORD m_dwInit[2] = {0, 0};
     IxString m_strCapture;
     BOOL m_bVideoOn = FALSE;

@@ -63,13 +63,7 @@ public:
         const TestNode* n = AsTest(node);
         return n->expected >= 0 && static_cast<int>(n->children.size()) >= n->expected;
     }
-    CDataNode* FindPlayableList(CDataNode* from, CDataNode* after) const override
-    {
-        bool passed = after == nullptr;
-        TestNode* found = nullptr;
-        Walk(AsTest(from), AsTest(after), passed, found);
-        return AsNode(found);
-    }
+    BOOL IsPlayableList(CDataNode* node) const override { return node && AsTest(node)->playable; }
     BOOL NodeName(CDataNode* node, IxString& name) const override
     {
         return node && name.Assign(reinterpret_cast<LPCWSTR>(AsTest(node)->name.c_str()));
@@ -95,21 +89,6 @@ public:
     }
 
     int* deleted;
-
-private:
-    static void Walk(TestNode* node, TestNode* after, bool& passed, TestNode*& found)
-    {
-        if (!node || found)
-            return;
-        if (node->playable && passed && node != after) {
-            found = node;
-            return;
-        }
-        if (node == after)
-            passed = true;
-        for (auto& child : node->children)
-            Walk(child.get(), after, passed, found);
-    }
 };
 
 class FakeBridge : public devices::IxDeviceBridge {
