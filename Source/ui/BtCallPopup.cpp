@@ -77,10 +77,8 @@ BOOL IsOneOf(int id, int a, int b)
 
 CBTCallPopup::CBTCallPopup(int kind, CBluetoothModel* model) : CPopupCore(0, PopupNotices::None), m_nKind(kind)
 {
-    if (!model) {
-        IxModelCenter* center = IxModelCenter::GetInstance();
-        model = center ? dynamic_cast<CBluetoothModel*>(center->Models().FindModel(MODELID_BLUETOOTH)) : nullptr;
-    }
+    if (!model)
+        model = CenterModelOf<CBluetoothModel>(MODELID_BLUETOOTH);
     m_pModel = IxRef<CBluetoothModel>::Share(model);
     m_dwFlags |= IXF_HITCLIENT;
 }

@@ -58,6 +58,9 @@ private:
 
     BOOL m_bFm;
     BOOL m_bBuilt = FALSE;
+    // The band's own model, as the control page and the band switch know it
+    // (the same model the radio view holds).
+    IxRef<CFmAmRadioModel> m_pRadio;
     BOOL m_bSubscribed = FALSE;
 };
 

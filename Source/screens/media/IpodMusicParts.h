@@ -12,7 +12,7 @@
 #include "Source/ui/ModelProgressBar.h"
 #include "platform/base/Types.h"
 
-class AuxModel;
+class IxSourceModel;
 class IxImage;
 class IxSourceModel;
 
@@ -63,7 +63,7 @@ private:
 // the popup.
 class CiPodInfoPopup : public IxView {
 public:
-    explicit CiPodInfoPopup(AuxModel* model);
+    explicit CiPodInfoPopup(IxSourceModel* model);
     ~CiPodInfoPopup() override;
 
     int OnCreate(const IxElementParams* params) override;
@@ -76,11 +76,11 @@ public:
 private:
     void Listen(BOOL on);
 
-    IxRef<AuxModel> m_pModel;
+    IxRef<IxSourceModel> m_pModel;
     DWORD m_heard[2] = {};
     BOOL m_bListening = FALSE;
 };
 
 // The popup over the whole screen, pushed as a layer of priority -1 owned
 // by the owner; FALSE when it cannot be made.
-BOOL ShowIpodInfoPopup(IxElement* owner, AuxModel* model);
+BOOL ShowIpodInfoPopup(IxElement* owner, IxSourceModel* model);

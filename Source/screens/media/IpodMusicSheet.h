@@ -144,6 +144,8 @@ protected:
     void AddListPage();
     BOOL IsWaitShown() const;
     BOOL IsHoldRunning() const;
+    // The sheet's iPod model, which the source sheet holds too.
+    void HoldIpod(const IxRef<CiPodModel>& model);
 
     // The first interval; its address is the timer's id.
     int m_nPollInterval = kPollMs;
@@ -177,6 +179,7 @@ private:
     int m_nShuffleStep = 0;
     BOOL m_bListening = FALSE;
     DWORD m_heard[16] = {};
+    IxRef<CiPodModel> m_pIpod;
 };
 
 // Whether the sheet's model stands ready for the main pages: it has a

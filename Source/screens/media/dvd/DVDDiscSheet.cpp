@@ -45,14 +45,16 @@ CDVDDiscSheet::~CDVDDiscSheet()
 
 int CDVDDiscSheet::OnCreate(const IxElementParams* params)
 {
-    if (!m_pModel)
-        m_pModel = IxRef<IxSourceModel>::Adopt(GetDVDModel());
+    if (!m_pModel) {
+        m_pDvd = IxRef<CDVDModel>::Adopt(GetDVDModel());
+        m_pModel = m_pDvd;
+    }
     return CSourceSheet::OnCreate(params);
 }
 
 CDVDModel* CDVDDiscSheet::Dvd() const
 {
-    return dynamic_cast<CDVDModel*>(m_pModel.Get());
+    return m_pDvd;
 }
 
 void CDVDDiscSheet::Listen(BOOL on)

@@ -11,6 +11,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Source/ui/SourceSheet.h"
 
@@ -74,4 +75,6 @@ private:
     BOOL m_bListening = FALSE;
     int m_nCaptureDelay = kCaptureDelayMs; // its address is the capture timer's id
     IxString m_strCapture;
+    // The screen's own model, the one the source sheet holds.
+    IxRef<CDVDModel> m_pDvd;
 };

@@ -71,7 +71,7 @@ CDVDPIP::~CDVDPIP()
 
 CDVDModel* CDVDPIP::Dvd() const
 {
-    return dynamic_cast<CDVDModel*>(m_pModel.Get());
+    return m_pDvd;
 }
 
 int CDVDPIP::PageOfDiscType(int discType)
@@ -81,8 +81,10 @@ int CDVDPIP::PageOfDiscType(int discType)
 
 int CDVDPIP::OnCreate(const IxElementParams* params)
 {
-    if (!m_pModel)
-        m_pModel = IxRef<IxSourceModel>::Adopt(GetDVDModel());
+    if (!m_pModel) {
+        m_pDvd = IxRef<CDVDModel>::Adopt(GetDVDModel());
+        m_pModel = m_pDvd;
+    }
     const int r = CPIPSourceView::OnCreate(params);
     AddDiscPage<CDVDStatePIP>(this, DVDP_MANAGER);
     AddDiscPage<CDVDVideoPIP>(this, DVDP_VIDEO);

@@ -9,6 +9,7 @@
 // Built at each activation. User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Source/ui/SourceSheet.h"
 
 class CDVDModel;
@@ -42,4 +43,6 @@ private:
 
     DWORD m_keys[8] = {};
     BOOL m_bListening = FALSE;
+    // The screen's own model, the one the source sheet holds.
+    IxRef<CDVDModel> m_pDvd;
 };
