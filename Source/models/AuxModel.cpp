@@ -39,6 +39,7 @@ AuxModel::AuxModel(int modelId, IxDeviceBridge* bridge, int device, IxBrowseTree
     : IxSourceModel(modelId), m_pBridge(bridge), m_nDevice(device), m_connection(*this), m_playback(*this),
       m_browse(*this, tree), m_requests(*this), m_video(*this)
 {
+    m_pDeviceControl = this;
     m_browse.TakeRoot();
     if (IxKernel* kernel = IxGetKernel())
         kernel->AddListener(kAuxListen, this);

@@ -14,7 +14,8 @@
 // once one is loaded (the auto-start delay decides when).
 //
 // The model is the face the screens and the factory see (the screens see it
-// as an IxSourceModel, AuxSourceModel.cpp); its state lives in
+// as an IxSourceModel, AuxSourceModel.cpp, and its device as an
+// IxDeviceControl); its state lives in
 // collaborators it owns: the browse tree and its loads (AuxBrowse), the
 // modes, options and the deferred request (AuxRequests), the connection to
 // the device (AuxDeviceConnection), the play state, position and target
@@ -69,7 +70,7 @@ enum : int {
 // A target information record as the model reads it from the bridge.
 using devices::XxTargetInfo;
 
-class AuxModel : public IxSourceModel {
+class AuxModel : public IxSourceModel, public IxDeviceControl {
     friend class AuxBrowse;
     friend class AuxDeviceConnection;
     friend class AuxPlayback;
@@ -98,11 +99,11 @@ public:
     AuxBrowse& Browse() { return m_browse; }
     const AuxBrowse& Browse() const { return m_browse; }
     AuxRequests& Requests() { return m_requests; }
-    AuxVideoWindow& Video() { return m_video; }
+    AuxVideoWindow& Video() override { return m_video; }
     AuxPlayback& Playback() { return m_playback; }
 
     // ---- Playing (the playback's face) ----
-    int SelectTarget(CDataNode* list, int index, BOOL play);
+    int SelectTarget(CDataNode* list, int index, BOOL play) override;
     int PlayCurrent() override;
     int StartPlayback() override;
     int RequestPause() override;
@@ -117,22 +118,22 @@ public:
     BOOL IsPlaying() const override { return GetState() >= AUXS_PLAYNEW && GetPlayState() == AUXS_PLAYING; }
 
     // ---- Commands (the requests' face) ----
-    int SendCommand(int code, LPARAM argument) { return m_requests.SendCommand(code, argument); }
+    int SendCommand(int code, LPARAM argument) override { return m_requests.SendCommand(code, argument); }
 
     // ---- What the device reports ----
     const IxString& GetTitle() const { return m_playback.GetTitle(); }
     int GetLength() const override { return m_playback.GetLength(); }
     int GetTrackTotal() const override { return m_playback.GetTrackTotal(); }
     int GetTrackNumber() const override { return m_playback.GetTrackNumber(); }
-    int GetBridgeStatus(int code, LPARAM argument);
-    int BridgeCapture(LPCWSTR file, int extraWaitMs);
+    int GetBridgeStatus(int code, LPARAM argument) override;
+    int BridgeCapture(LPCWSTR file, int extraWaitMs) override;
     devices::IxDeviceBridge* GetBridge() const { return m_pBridge; }
 
     // ---- The browse tree (the browse's face) ----
     virtual void SetCurrentNode(CDataNode* node);
     virtual CDataNode* GetCurrentNode() const { return m_browse.GetCurrentNode(); }
     CDataNode* GetRoot() const { return m_browse.GetRoot(); }
-    CDataNode* GetTargetNode() const { return m_browse.GetTargetNode(); }
+    CDataNode* GetTargetNode() const override { return m_browse.GetTargetNode(); }
 
     // Back to a new device: stops, forgets the target and the tree, and
     // takes a new root from the bridge.

@@ -63,6 +63,7 @@ CFmAmRadioModel::CFmAmRadioModel(bool fm, devices::XxBridgeDevice* bridge)
                  kRadioVideoReadyMs),
       m_bFm(fm), m_record(fm)
 {
+    m_pListed = this;
     if (IxKernel* kernel = IxGetKernel())
         kernel->AddListener(kRadioListen, this);
     LoadLastStatus();

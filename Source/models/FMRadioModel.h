@@ -19,7 +19,7 @@ inline constexpr int kRadioBlockDelayMs = 1000;
 inline constexpr DWORD kRadioBlockSendWaitMs = 50;
 inline constexpr int kRadioGroupId = 1;
 
-class CFmAmRadioModel : public RadioModel {
+class CFmAmRadioModel : public RadioModel, public IxListedStations {
 public:
     // Loads the record (LoadLastStatus); the bridge is owned from here on.
     CFmAmRadioModel(bool fm, devices::XxBridgeDevice* bridge);
@@ -40,11 +40,11 @@ public:
     void SystemInit();
     // The next (up) or previous station of the current band's found list,
     // round its ends.
-    int TuneNextListed(BOOL up);
+    int TuneNextListed(BOOL up) override;
     // The same station made the current frequency without tuning it yet
     // (TuneCurrent tunes it; a tune still running retunes to it when it is
     // confirmed): the station, or -1 without a list or while a scan runs.
-    int SelectNextListed(BOOL up);
+    int SelectNextListed(BOOL up) override;
     // The source goes to the other band's screen: the tuner the two bands
     // share stays powered through the switch.
     void KeepTunerPoweredThroughSwitch();

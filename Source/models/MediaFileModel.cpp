@@ -57,6 +57,7 @@ CMediaFileModel::CMediaFileModel(int modelId, MediaRecordKind kind, devices::IxP
                                  const LPCWSTR* extensions, int count)
     : MMediaModel(modelId, player, extensions, count), m_record(kind)
 {
+    m_faces.record = &m_record;
     m_record.LoadFile();
     Storages().SetScanPollInterval(kScanPollMs);
     Storages().SetStorageScan(DEVNO_SD0, u"\\", -1, 0x7FFFFFFF);

@@ -54,7 +54,12 @@ private:
 // a file model keeps none.
 class CPlayingFileModel : public CMediaFileModel, public IxMediaViewServices {
 public:
-    using CMediaFileModel::CMediaFileModel;
+    CPlayingFileModel(int modelId, MediaRecordKind kind, devices::IxPlayer* player, const LPCWSTR* extensions,
+                      int count)
+        : CMediaFileModel(modelId, kind, player, extensions, count)
+    {
+        m_faces.services = this;
+    }
 
     BOOL StartTargetScan(int direction) override { return TrickPlay().StartTargetScan(direction != 0); }
     BOOL SkipScan(int direction) override { return TrickPlay().SkipStep(direction != 0); }

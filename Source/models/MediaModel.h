@@ -18,6 +18,7 @@
 #include "Lib_cpp/fs/FileSystem.h"
 #include "Source/devices/media/Player.h"
 #include "Source/models/MediaCodes.h"
+#include "Source/models/MediaFaces.h"
 #include "Source/models/MediaOverlayTimer.h"
 #include "Source/models/MediaStorages.h"
 #include "Source/models/MediaSubtitles.h"
@@ -85,6 +86,9 @@ public:
 
     // The current file's captions (read when it is prepared).
     const MediaSubtitles& Subtitles() const { return m_subtitles; }
+
+    // What the model is beyond a media model (MediaFaces.h).
+    const MediaFaces& Faces() const { return m_faces; }
 
     // ---- Video (the video window's face) ----
     // The display mode, the window mode a screen asked for
@@ -170,6 +174,8 @@ protected:
     BOOL HoldsAudio() const;
     void Deliver(int event, LPARAM value) const;
 
+    // Filled by the concrete models when they are made.
+    MediaFaces m_faces;
     BOOL m_bSystemStarted = FALSE;
     BOOL m_bFirstActivation = FALSE;
     DWORD m_dwOptions = 0;
@@ -196,3 +202,10 @@ protected:
     MediaOverlayTimer m_overlay{*this};
     MediaTargets m_targets{*this};
 };
+
+// The faces of a model the screen may not hold yet (none without one).
+inline const MediaFaces& FacesOf(const MMediaModel* model)
+{
+    static const MediaFaces kNone;
+    return model ? model->Faces() : kNone;
+}

@@ -196,3 +196,11 @@ protected:
     BOOL m_bSourcesStarted = FALSE;
     int m_nPollInterval; // its address is the poll timer's id
 };
+
+// The running center's model of the id as the class its caller knows it by
+// (ModelRegistry::FindModelAs); null without a center.
+template <class M> M* CenterModelOf(ModelId modelId)
+{
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    return center ? center->Models().FindModelAs<M>(modelId) : nullptr;
+}

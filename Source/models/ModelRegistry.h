@@ -23,6 +23,10 @@ public:
     // Unlinks a model that is being deleted (the model's destructor calls it).
     void ForgetModel(IxModel* model);
     IxModel* FindModel(ModelId modelId) const;
+    // The listed model of the id as the class its caller knows it by (the
+    // caller includes that class); null when none is listed or the model is
+    // of another class.
+    template <class M> M* FindModelAs(ModelId modelId) const { return dynamic_cast<M*>(FindModel(modelId)); }
     int GetModelCount() const { return m_models.Count(); }
     // Drops the list's reference of every model (deleting those no one else
     // holds) and empties the list.

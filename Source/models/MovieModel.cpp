@@ -28,6 +28,7 @@ CMovieModel::CMovieModel(devices::IxPlayer* player)
     : CPlayingFileModel(MODELID_MOVIE, MediaRecordKind::Movie, player, kMovieExtensions,
                         static_cast<int>(std::size(kMovieExtensions)))
 {
+    m_faces.picture = this;
     TrickPlay().SetIntroSeconds(kIntroScanSeconds);
     SetOptions(MMO_SUBTITLES | MMO_SHOWONPREPARE | MMO_HOLDEVENTS | MMO_STEPSEARCHPAUSE);
     Video().SetRectangle(0, kFullScreen.left, kFullScreen.top, kFullScreen.right, kFullScreen.bottom);

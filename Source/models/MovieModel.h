@@ -18,20 +18,15 @@ inline constexpr int kVideoSmallHeight = 480;
 // with the second zone in use.
 inline constexpr int MVN_LARGEVIDEO = 10820;
 
-class CMovieModel : public CPlayingFileModel {
+class CMovieModel : public CPlayingFileModel, public IxMoviePicture {
 public:
     explicit CMovieModel(devices::IxPlayer* player);
 
-    // The picture mode a screen asked for (-1 the whole screen, 0 the
-    // picture's own shape; kMediaWindowUnset before any).
-    int GetVideoMode() const { return Video().GetWindowMode(); }
-    // -1: the picture fills the screen; 0: the picture keeps its shape
-    // (fitted). Applied at once while the model holds the video.
-    void SetPictureMode(int mode);
-    // Blanks the video for the time (ms) while its mode changes.
-    void MarkVideoOff(int delayMs) { Overlay().Start(delayMs, TRUE); }
-    // Writes the frame shown as a JPEG picture; 1 when written.
-    BOOL CaptureFrame(LPCWSTR file);
+    // ---- The picture (IxMoviePicture) ----
+    int GetVideoMode() const override { return Video().GetWindowMode(); }
+    void SetPictureMode(int mode) override;
+    void MarkVideoOff(int delayMs) override { Overlay().Start(delayMs, TRUE); }
+    BOOL CaptureFrame(LPCWSTR file) override;
 
     // "WMV1", "WMV2" and "MP42" are refused: the play ends (0x02 with 14);
     // answers 0 then, else 1.

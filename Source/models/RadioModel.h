@@ -14,6 +14,7 @@
 #include "Lib_cpp/core/String.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
+#include "Source/models/ListedStations.h"
 #include "Source/models/Model.h"
 #include "Source/models/RadioChannelScan.h"
 #include "Source/models/RadioReception.h"
@@ -244,6 +245,8 @@ public:
     // ---- The collaborators ----
     RadioSearch& Search() { return m_search; }
     const RadioSearch& Search() const { return m_search; }
+    // The band's found list, for a model that keeps one; else null.
+    IxListedStations* ListedStations() const { return m_pListed; }
     RadioVideo& Video() { return m_video; }
     RadioChannelScan& Scan() { return m_scan; }
     const RadioChannelScan& Scan() const { return m_scan; }
@@ -261,6 +264,9 @@ public:
     virtual void SaveLastStatus(int reason, int value);
 
 protected:
+    // Set by a model that keeps a found list when it is made.
+    IxListedStations* m_pListed = nullptr;
+
     RadioBand* CurrentBand() { return m_pBand; }
     RadioBandGroup* Group(int index);
     BOOL IsOwnBridge(LPARAM handle) const;
@@ -284,3 +290,9 @@ protected:
     RadioSearch m_search;
     RadioVideo m_video;
 };
+
+// The found list of a model the screen may not hold yet.
+inline IxListedStations* ListedStationsOf(const RadioModel* model)
+{
+    return model ? model->ListedStations() : nullptr;
+}

@@ -8,6 +8,7 @@
 
 #include "Lib_cpp/core/String.h"
 #include "Source/base/SourceModelCodes.h"
+#include "Source/models/DeviceControl.h"
 #include "Source/models/Model.h"
 #include "platform/base/Types.h"
 
@@ -100,4 +101,19 @@ public:
     virtual void ResumeScreen(int zone) = 0;
     virtual void PauseScreen(int zone) = 0;
     virtual void DetachScreen() = 0;
+
+    // ---- The device behind the source ----
+    // Its commands, status words, picture, video window and target; null
+    // for a source without a device.
+    IxDeviceControl* DeviceControl() const { return m_pDeviceControl; }
+
+protected:
+    // A device-source model sets it to itself when it is made.
+    IxDeviceControl* m_pDeviceControl = nullptr;
 };
+
+// The device behind a source the screen may not hold yet.
+inline IxDeviceControl* DeviceControlOf(const IxSourceModel* model)
+{
+    return model ? model->DeviceControl() : nullptr;
+}

@@ -33,8 +33,7 @@ BOOL CTiltDisc::IsDiscInSlot()
 
 IxDVDModel* CTiltDisc::DvdModel()
 {
-    IxModelCenter* center = IxModelCenter::GetInstance();
-    return center ? dynamic_cast<IxDVDModel*>(center->Models().FindModel(MODELID_DVD)) : nullptr;
+    return CenterModelOf<IxDVDModel>(MODELID_DVD);
 }
 
 void CTiltDisc::DvdCommand(int operation, LPARAM value)

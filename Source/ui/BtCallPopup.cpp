@@ -72,10 +72,8 @@ BOOL IsOneOf(int id, int a, int b)
 CBTCallPopup::CBTCallPopup(int kind, CBluetoothModel* model)
     : CPopupCore(0, PopupNotices::None), m_nKind(kind), m_listen{{FID_EXT_STEERINGMODE, AEV_DEFAULT}}
 {
-    if (!model) {
-        IxModelCenter* center = IxModelCenter::GetInstance();
-        model = center ? dynamic_cast<CBluetoothModel*>(center->Models().FindModel(MODELID_BLUETOOTH)) : nullptr;
-    }
+    if (!model)
+        model = CenterModelOf<CBluetoothModel>(MODELID_BLUETOOTH);
     m_pModel = IxRef<CBluetoothModel>::Share(model);
     m_dwFlags |= IXF_HITCLIENT;
     // Besides its own buttons: the steering wheel's mode key, the held

@@ -6,7 +6,7 @@
 #include "Source/ui/MediaViewCodes.h"
 
 CMediaProgressBar::CMediaProgressBar(MMediaModel* model)
-    : m_pModel(IxRef<MMediaModel>::Share(model)), m_pServices(dynamic_cast<IxMediaViewServices*>(model))
+    : m_pModel(IxRef<MMediaModel>::Share(model)), m_pServices(FacesOf(model).services)
 {
 }
 

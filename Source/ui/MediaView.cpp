@@ -55,7 +55,7 @@ CMediaView::CMediaView(MMediaModel* model, int animationInterval)
       m_strLengthPattern(kTimePattern), m_strPositionPattern(kTimePattern), m_nAnimationInterval(animationInterval),
       m_tricks(*this)
 {
-    m_pServices = dynamic_cast<IxMediaViewServices*>(model);
+    m_pServices = FacesOf(model).services;
     int n = 0;
     for (const auto& range : kFilterRanges)
         for (int id = range[0]; id <= range[1]; ++id)

@@ -42,7 +42,8 @@ CScreenTable BroadcastScreens()
     return kBroadcastScreens;
 }
 
-CFmAmRadioSheet::CFmAmRadioSheet(BOOL fm, CFmAmRadioModel* model) : CRadioView(ZONE_MAIN, model), m_bFm(fm)
+CFmAmRadioSheet::CFmAmRadioSheet(BOOL fm, CFmAmRadioModel* model)
+    : CRadioView(ZONE_MAIN, model), m_bFm(fm), m_pRadio(IxRef<CFmAmRadioModel>::Share(model))
 {
     SetUpdateInterval(kUpdateMs);
     m_otherBand.Subscribe(OtherBand());
@@ -57,7 +58,7 @@ int CFmAmRadioSheet::OtherBand() const
 
 CFmAmRadioModel* CFmAmRadioSheet::GetRadioModel() const
 {
-    return static_cast<CFmAmRadioModel*>(m_pModel.Get());
+    return m_pRadio;
 }
 
 void CFmAmRadioSheet::SetState(int state, LPARAM param)
@@ -70,9 +71,11 @@ void CFmAmRadioSheet::SetState(int state, LPARAM param)
 void CFmAmRadioSheet::Build()
 {
     m_bBuilt = TRUE;
-    if (!m_pModel)
-        m_pModel = IxRef<RadioModel>::Adopt(m_bFm ? static_cast<RadioModel*>(GetFMRadioModel())
-                                                  : static_cast<RadioModel*>(GetAMRadioModel()));
+    if (!m_pModel) {
+        m_pRadio = IxRef<CFmAmRadioModel>::Adopt(m_bFm ? static_cast<CFmAmRadioModel*>(GetFMRadioModel())
+                                                       : static_cast<CFmAmRadioModel*>(GetAMRadioModel()));
+        m_pModel = m_pRadio;
+    }
     // A page that cannot be made is left out: the screen runs without it.
     if (auto* control = new (std::nothrow) CRadioControlView(m_bFm, GetRadioModel())) {
         IxElementParams params = FullPage(BCP_CONTROL, *this);

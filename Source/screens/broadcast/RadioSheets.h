@@ -59,6 +59,9 @@ private:
     BOOL m_bFm;
     BOOL m_bBuilt = FALSE;
     IxListenScope m_otherBand; // the other band's screen asked for, from attach to detach
+    // The band's own model, as the control page and the band switch know it
+    // (the same model the radio view holds).
+    IxRef<CFmAmRadioModel> m_pRadio;
 };
 
 class CFMRadioSheet : public CFmAmRadioSheet {

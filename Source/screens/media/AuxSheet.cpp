@@ -73,7 +73,7 @@ BOOL CAuxSheet::CaptureNow()
     CreateDirectoryW(kCaptureFolder, nullptr);
     IxString name;
     BOOL done = FALSE;
-    auto* aux = dynamic_cast<AuxModel*>(m_pModel.Get());
+    auto* aux = DeviceControlOf(m_pModel);
     if (aux && MakeCaptureFileName(kCapturePrefix, kCaptureExtension, &name)) {
         NKDbgPrintfW(u"Capture Path %s \r\n", name.Text());
         done = aux->BridgeCapture(name.Text(), 0) != 0;

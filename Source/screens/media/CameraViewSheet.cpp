@@ -186,7 +186,7 @@ BOOL CCameraViewSheet::TakePhoto()
     const std::u16string folder = std::u16string(card.Text()) + kPhotoFolder;
     CreateFolders(folder);
     IxString name;
-    auto* camera = dynamic_cast<AuxModel*>(m_pModel.Get());
+    auto* camera = DeviceControlOf(m_pModel);
     if (!camera || !MakeCaptureFileName((folder + u"CAPTURE_").c_str(), kCaptureExtension, &name))
         return FALSE;
     NKDbgPrintfW(u"Capture Path %s \r\n", name.Text());

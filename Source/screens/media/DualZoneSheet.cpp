@@ -293,7 +293,7 @@ int CDualZoneSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         return 0;
     case MODELID_MOVIE:
         if (kind == MVN_LARGEVIDEO && center)
-            if (auto* movie = dynamic_cast<MMediaModel*>(center->Models().FindModel(MODELID_MOVIE)))
+            if (auto* movie = center->Models().FindModelAs<MMediaModel>(MODELID_MOVIE))
                 movie->TargetScanTimerStep();
         return 0;
     case DZ_STRIPMESSAGE:

@@ -211,7 +211,7 @@ int CDualZoneDVDPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         using devices::DvdOperation;
         using devices::DvdSearch;
         const DvdSearch search = code == MVC_SEARCHBACKSTEP ? DvdSearch::Forward : DvdSearch::Backward;
-        if (auto* deck = dynamic_cast<AuxModel*>(m_pModel.Get()))
+        if (auto* deck = DeviceControlOf(m_pModel))
             deck->SendCommand(static_cast<int>(DvdOperation::FastSearch), static_cast<LPARAM>(search));
         return 0;
     }
@@ -219,7 +219,7 @@ int CDualZoneDVDPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         // During the deck's fast search the play button returns to normal
         // play, as on the DVD screen: pausing would leave the disc stuck at
         // its search speed.
-        auto* deck = dynamic_cast<AuxModel*>(m_pModel.Get());
+        auto* deck = DeviceControlOf(m_pModel);
         if (deck && deck->GetBridgeStatus(static_cast<int>(devices::DvdInfo::Search), 0) > 0) {
             deck->SendCommand(static_cast<int>(devices::DvdOperation::FastSearch),
                               static_cast<LPARAM>(devices::DvdSearch::Normal));
@@ -459,7 +459,7 @@ int CDualZoneIpodPanel::KeyButton(int code, int kind) const
 int CDualZoneIpodPanel::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if (const int command = KeyCommand(code, kind)) {
-        if (auto* ipod = dynamic_cast<AuxModel*>(m_pModel.Get()))
+        if (auto* ipod = DeviceControlOf(m_pModel))
             ipod->SendCommand(command, 0);
         return 0;
     }

@@ -7,7 +7,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/ipod/IpodBridge.h"
-#include "Source/models/AuxModel.h"
+#include "Source/models/SourceModel.h"
 #include "Source/screens/media/IpodMusicSheet.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/MediaScreenCodes.h"
@@ -124,8 +124,8 @@ int CiPodProgressBar::ActionIsInvoked(int code, int kind, LPARAM param)
     return CModelProgressBar::ActionIsInvoked(code, kind, param);
 }
 
-CiPodInfoPopup::CiPodInfoPopup(AuxModel* model)
-    : m_pModel(IxRef<AuxModel>::Share(model)), m_heard{{BTN_POPUP_OK, AEV_DEFAULT}}
+CiPodInfoPopup::CiPodInfoPopup(IxSourceModel* model)
+    : m_pModel(IxRef<IxSourceModel>::Share(model)), m_heard{{BTN_POPUP_OK, AEV_DEFAULT}}
 {
 }
 
@@ -158,8 +158,8 @@ void CiPodInfoPopup::Fill()
     } lines[] = {{IPI_TITLE, IpodInfo::Title}, {IPI_ALBUM, IpodInfo::Album}, {IPI_ARTIST, IpodInfo::Artist}};
     for (const auto& line : lines) {
         IxString text;
-        if (m_pModel)
-            m_pModel->GetBridgeStatus(static_cast<int>(line.info), reinterpret_cast<LPARAM>(&text));
+        if (IxDeviceControl* device = DeviceControlOf(m_pModel))
+            device->GetBridgeStatus(static_cast<int>(line.info), reinterpret_cast<LPARAM>(&text));
         SetChildText(this, line.child, text, TRUE);
     }
 }
@@ -174,7 +174,7 @@ int CiPodInfoPopup::ActionIsInvoked(int code, int kind, LPARAM param)
     return IxView::ActionIsInvoked(code, kind, param);
 }
 
-BOOL ShowIpodInfoPopup(IxElement* owner, AuxModel* model)
+BOOL ShowIpodInfoPopup(IxElement* owner, IxSourceModel* model)
 {
     auto* popup = new (std::nothrow) CiPodInfoPopup(model);
     if (!popup)

@@ -13,7 +13,7 @@
 #include "Source/ui/ModelProgressBar.h"
 #include "platform/base/Types.h"
 
-class AuxModel;
+class IxSourceModel;
 class IxImage;
 class IxSourceModel;
 
@@ -64,7 +64,7 @@ private:
 // the popup.
 class CiPodInfoPopup : public IxView {
 public:
-    explicit CiPodInfoPopup(AuxModel* model);
+    explicit CiPodInfoPopup(IxSourceModel* model);
     ~CiPodInfoPopup() override;
 
     int OnCreate(const IxElementParams* params) override;
@@ -75,10 +75,10 @@ public:
     void Fill();
 
 private:
-    IxRef<AuxModel> m_pModel;
+    IxRef<IxSourceModel> m_pModel;
     IxListenScope m_heard; // its OK button, from attach to detach
 };
 
 // The popup over the whole screen, pushed as a layer of priority -1 owned
 // by the owner; FALSE when it cannot be made.
-BOOL ShowIpodInfoPopup(IxElement* owner, AuxModel* model);
+BOOL ShowIpodInfoPopup(IxElement* owner, IxSourceModel* model);

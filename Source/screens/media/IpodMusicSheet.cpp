@@ -92,7 +92,7 @@ CiPodMusicSheet::CiPodMusicSheet(CiPodModel* model, const IpodPageSetup& setup)
     : CSourceSheet(kMessageTime, kRefreshMs, nullptr), m_nPollInterval(setup.firstMs), m_setup(setup),
       m_nHoldTime(setup.holdMs)
 {
-    m_pModel = IxRef<IxSourceModel>::Adopt(model);
+    HoldIpod(IxRef<CiPodModel>::Adopt(model));
     SetId(setup.id);
     AddIconIndicator(IPM_ICON_REPEATONE, IPM_MODEICON, 0, 0);
     AddIconIndicator(IPM_ICON_SHUFFLESONGS, IPM_MODEICON, 1, 0);
@@ -113,7 +113,13 @@ CiPodMusicSheet::~CiPodMusicSheet() = default;
 
 CiPodModel* CiPodMusicSheet::GetIpodModel() const
 {
-    return dynamic_cast<CiPodModel*>(m_pModel.Get());
+    return m_pIpod;
+}
+
+void CiPodMusicSheet::HoldIpod(const IxRef<CiPodModel>& model)
+{
+    m_pIpod = model;
+    m_pModel = model;
 }
 
 CiPodReadingPanel* CiPodMusicSheet::GetReadingPanel() const
@@ -125,7 +131,7 @@ CiPodReadingPanel* CiPodMusicSheet::GetReadingPanel() const
 int CiPodMusicSheet::OnCreate(const IxElementParams* params)
 {
     if (!m_pModel)
-        m_pModel = IxRef<IxSourceModel>::Adopt(GetiPodMusicModel());
+        HoldIpod(IxRef<CiPodModel>::Adopt(GetiPodMusicModel()));
     return CSourceSheet::OnCreate(params);
 }
 
@@ -259,7 +265,7 @@ void CiPodMusicSheet::PollConnection()
 void CiPodMusicSheet::SelectPending()
 {
     SetElementTimer(this, HoldTimerId(), m_nHoldTime);
-    auto* model = dynamic_cast<AuxModel*>(m_pModel.Get());
+    auto* model = DeviceControlOf(m_pModel);
     CDataNode* node = model ? model->GetTargetNode() : nullptr;
     if (!node) {
         KillElementTimer(this, SelectTimerId());
@@ -344,7 +350,7 @@ int CiPodMusicSheet::OnModelNoticeOfIpod(int kind, LPARAM param)
 
 int CiPodMusicSheet::OnSourceKey(int code, int kind)
 {
-    auto* model = dynamic_cast<AuxModel*>(m_pModel.Get());
+    auto* model = DeviceControlOf(m_pModel);
     const BOOL refused = IsWaitShown() && IsHoldRunning();
     struct Mirror {
         int key;
@@ -409,7 +415,7 @@ int CiPodMusicSheet::OnSourceKey(int code, int kind)
 
 int CiPodMusicSheet::OnButton(int code, int kind)
 {
-    auto* model = dynamic_cast<AuxModel*>(m_pModel.Get());
+    auto* model = DeviceControlOf(m_pModel);
     switch (code) {
     case IPM_FASTFORWARD:
     case IPM_REWIND:
@@ -445,7 +451,7 @@ int CiPodMusicSheet::OnButton(int code, int kind)
         StepRepeat();
         return 1;
     case IPM_INFO:
-        ShowIpodInfoPopup(this, model);
+        ShowIpodInfoPopup(this, m_pModel);
         return 1;
     case IPM_STOPWORK:
         ShowPageA();
@@ -458,7 +464,7 @@ int CiPodMusicSheet::OnButton(int code, int kind)
 void CiPodMusicSheet::EndSearch()
 {
     KillElementTimer(this, SearchEndTimerId());
-    auto* model = dynamic_cast<AuxModel*>(m_pModel.Get());
+    auto* model = DeviceControlOf(m_pModel);
     if (!model || m_nSearchEndLeft <= 0)
         return;
     --m_nSearchEndLeft;

@@ -145,6 +145,8 @@ protected:
     void AddListPage();
     BOOL IsWaitShown() const;
     BOOL IsHoldRunning() const;
+    // The sheet's iPod model, which the source sheet holds too.
+    void HoldIpod(const IxRef<CiPodModel>& model);
 
     // The first interval; its address is the timer's id.
     int m_nPollInterval = kPollMs;
@@ -176,6 +178,7 @@ private:
     int m_nPending = -1;
     int m_nShuffleStep = 0;
     IxListenScope m_heard; // the keys, the info and the play modes, from attach to detach
+    IxRef<CiPodModel> m_pIpod;
 };
 
 // Whether the sheet's model stands ready for the main pages: it has a

@@ -45,20 +45,25 @@ void SetVideoControl(BYTE on)
 CiPodVideoSheet::CiPodVideoSheet(CiPodMovieModel* model)
     : CiPodMusicSheet(model,
                       IpodPageSetup{FID_IPOD_VIDEO, FID_IPOD_MUSIC, &s_fiPodNoPlayableFile, &s_fiPodNoMusicFile,
-                                    kCaptureDelayMs, kHoldMs, FALSE, FALSE})
+                                    kCaptureDelayMs, kHoldMs, FALSE, FALSE}),
+      m_pMovie(IxRef<CiPodMovieModel>::Share(model))
 {
 }
 
+CiPodVideoSheet::~CiPodVideoSheet() = default;
+
 int CiPodVideoSheet::OnCreate(const IxElementParams* params)
 {
-    if (!m_pModel)
-        m_pModel = IxRef<IxSourceModel>::Adopt(GetiPodMovieModel());
+    if (!m_pModel) {
+        m_pMovie = IxRef<CiPodMovieModel>::Adopt(GetiPodMovieModel());
+        HoldIpod(m_pMovie);
+    }
     return CiPodMusicSheet::OnCreate(params);
 }
 
 void CiPodVideoSheet::BuildChildren()
 {
-    auto* view = new (std::nothrow) CiPodVideoView(dynamic_cast<CiPodMovieModel*>(m_pModel.Get()));
+    auto* view = new (std::nothrow) CiPodVideoView(m_pMovie);
     if (view) {
         IxElementParams place{};
         place.Clear();
@@ -184,7 +189,7 @@ BOOL CiPodVideoSheet::CaptureNow()
     if (MakeCaptureFileName(kCapturePrefix, kCaptureExtension, &name)) {
         PushGlobalAction(IPV_RESTARTIDLE, AEV_DEFAULT, 0);
         // The capture port's frame, 720 × 480.
-        if (auto* model = dynamic_cast<AuxModel*>(m_pModel.Get())) {
+        if (auto* model = DeviceControlOf(m_pModel)) {
             NKDbgPrintfW(u"Capture Path %s \r\n", name.Text());
             done = model->BridgeCapture(name.Text(), 0) != 0;
         }

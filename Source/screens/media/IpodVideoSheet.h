@@ -34,6 +34,7 @@ public:
     // model: null for the iPod's film model, taken when the page is made
     // (the page keeps the reference it is given).
     explicit CiPodVideoSheet(CiPodMovieModel* model = nullptr);
+    ~CiPodVideoSheet() override;
 
     int OnCreate(const IxElementParams* params) override;
     void BuildChildren() override;
@@ -57,5 +58,6 @@ private:
     void ToggleLayout();
 
     CiPodVideoView* m_pView = nullptr; // a page of the sheet
+    IxRef<CiPodMovieModel> m_pMovie;   // the sheet's model as the film's view knows it
     IxString m_strCapture;
 };

@@ -38,7 +38,7 @@ void CMediaFilePIP::TakeModel(MMediaModel* model)
 {
     // The screen's reference, released when the screen goes.
     m_pModel = IxRef<MMediaModel>::Adopt(model);
-    m_pServices = dynamic_cast<IxMediaViewServices*>(model);
+    m_pServices = FacesOf(model).services;
 }
 
 void CMediaFilePIP::ListenAlso(int code)

@@ -70,7 +70,7 @@ void CMovieSheet::BuildOnce()
         // The screen's reference, released when the screen goes.
         m_pModel = IxRef<MMediaModel>::Adopt(GetMovieModel());
         if (m_pModel) {
-            m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel.Get());
+            m_pServices = FacesOf(m_pModel).services;
             // The one-time start resets the record's start-up words before
             // the screen reads what it keeps there.
             m_pModel->SystemStart();
@@ -101,8 +101,8 @@ void CMovieSheet::BuildPages()
 
 CMovieKept CMovieSheet::GetKept() const
 {
-    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel.Get());
-    const BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr;
+    CMediaRecord* record = FacesOf(m_pModel).record;
+    const BYTE* payload = record ? record->GetPayload() : nullptr;
     if (!payload)
         return {MOV_VIDEOPAGE, 0, 0};
     return {RecordWord(payload, kKeptPage), RecordWord(payload, kKeptSize), RecordWord(payload, kKeptColour)};
@@ -110,8 +110,8 @@ CMovieKept CMovieSheet::GetKept() const
 
 void CMovieSheet::PutKept(DWORD offset, DWORD value) const
 {
-    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel.Get());
-    if (BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr)
+    CMediaRecord* record = FacesOf(m_pModel).record;
+    if (BYTE* payload = record ? record->GetPayload() : nullptr)
         PutRecordWord(payload, offset, value);
 }
 
@@ -176,7 +176,7 @@ void CMovieSheet::ShowParkNotice(BOOL on)
 
 void CMovieSheet::ShowPictureMode()
 {
-    auto* movie = dynamic_cast<CMovieModel*>(m_pModel.Get());
+    IxMoviePicture* movie = FacesOf(m_pModel).picture;
     if (IxElement* key = Child(MOV_PICTUREMODE); key && movie)
         key->SetProperty(IXP_FRAME, movie->GetVideoMode() == kPictureFull ? 1 : 0);
 }
@@ -246,14 +246,14 @@ BOOL CMovieSheet::IsModeSettling() const
 
 BOOL CMovieSheet::SwitchPictureMode()
 {
-    auto* movie = dynamic_cast<CMovieModel*>(m_pModel.Get());
+    IxMoviePicture* movie = FacesOf(m_pModel).picture;
     if (!movie || IsModeSettling())
         return FALSE;
     const int mode = movie->GetVideoMode();
     if (mode != kPictureFull && mode != kPictureShaped)
         return FALSE;
     movie->MarkVideoOff(kModeDelayMs);
-    movie->Overlay().Cancel();
+    m_pModel->Overlay().Cancel();
     m_nModeDelay = kModeDelayMs;
     SetElementTimer(this, IxTimerId(&m_nModeDelay), kModeDelayMs);
     m_nVideoLayout = mode == kPictureFull ? kPictureShaped : kPictureFull;
@@ -277,7 +277,7 @@ BOOL CMovieSheet::StartCapture()
 
 BOOL CMovieSheet::CaptureNow()
 {
-    auto* movie = dynamic_cast<CMovieModel*>(m_pModel.Get());
+    IxMoviePicture* movie = FacesOf(m_pModel).picture;
     IxString name;
     if (!movie || !MakeCaptureFileName(kCapturePrefix, kCaptureExtension, &name))
         return FALSE;

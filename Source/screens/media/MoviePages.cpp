@@ -152,7 +152,7 @@ int CMovieVideoPage::ShowPanel(BOOL show)
     if (!show) {
         // The device itself is read: the first card's number is also the
         // navigation card's alias, which stays unbound without one.
-        auto* services = dynamic_cast<IxMediaViewServices*>(m_pMovie);
+        IxMediaViewServices* services = FacesOf(m_pMovie).services;
         const int storage = services ? services->GetTargetStorageId() : 0;
         IxModelCenter* center = IxModelCenter::GetInstance();
         if (!storage || !center || center->Devices().GetState(storage) < kStoragePresent)
@@ -193,7 +193,7 @@ void CMovieControlPanel::BuildChildren()
     PlaceMediaElement(this, new (std::nothrow) CIndicatorBar, 0,
                       MediaBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
     AddMediaPicture(this, 0, MediaBox(0, 6, 183, 62), MM(u"video_title_bg.bmp", 1));
-    auto* movie = dynamic_cast<CMovieModel*>(m_pModel.Get());
+    IxMoviePicture* movie = FacesOf(m_pModel).picture;
     AddToggle(this, MOV_PICTUREMODE, MediaBox(535, 11, 125, 54), MM(u"title_screenmode_all.bmp", 4),
               movie && movie->GetVideoMode() == -1);
     AddMediaButton(this, MSC_PREVIOUS, MediaBox(0, 413, 98, 67), MM(u"video_rere_btn_all.bmp", 2), kButtonRepeatMs);

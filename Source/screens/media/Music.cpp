@@ -53,7 +53,7 @@ void CMusic::BuildOnce()
         // The screen's reference, released when the screen goes.
         m_pModel = IxRef<MMediaModel>::Adopt(GetMusicModel());
         if (m_pModel) {
-            m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel.Get());
+            m_pServices = FacesOf(m_pModel).services;
         }
     }
     BuildPages();
@@ -79,15 +79,15 @@ void CMusic::BuildPages()
 
 int CMusic::StoredPage() const
 {
-    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel.Get());
-    const BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr;
+    CMediaRecord* record = FacesOf(m_pModel).record;
+    const BYTE* payload = record ? record->GetPayload() : nullptr;
     return payload ? static_cast<int>(RecordWord(payload, MREC_KEPT)) : MUS_PLAYPAGE;
 }
 
 void CMusic::StorePage(int page) const
 {
-    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel.Get());
-    if (BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr)
+    CMediaRecord* record = FacesOf(m_pModel).record;
+    if (BYTE* payload = record ? record->GetPayload() : nullptr)
         PutRecordWord(payload, MREC_KEPT, static_cast<DWORD>(page));
 }
 

@@ -58,7 +58,7 @@ void CPhotoSheet::BuildOnce()
         // The screen's reference, released when the screen goes.
         m_pModel = IxRef<MMediaModel>::Adopt(GetPhotoModel());
         if (m_pModel) {
-            m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel.Get());
+            m_pServices = FacesOf(m_pModel).services;
         }
     }
     IxElementParams place{};
@@ -84,8 +84,8 @@ void CPhotoSheet::BuildOnce()
 
 void CPhotoSheet::StorePage(int page) const
 {
-    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel.Get());
-    if (BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr)
+    CMediaRecord* record = FacesOf(m_pModel).record;
+    if (BYTE* payload = record ? record->GetPayload() : nullptr)
         PutRecordWord(payload, PHREC_PAGE, static_cast<DWORD>(page));
 }
 

@@ -271,8 +271,8 @@ int CPhotoThumbPage::ActionIsInvoked(int code, int kind, LPARAM param)
     // (nothing without a current picture).
     if (code == SSV_SLIDESHOW && kind == AEV_DEFAULT) {
         if (m_pModel && !m_pModel->Targets().GetCurrentTargetName().IsEmpty()) {
-            auto* files = dynamic_cast<CMediaFileModel*>(m_pModel.Get());
-            const BYTE* record = files ? files->GetRecord().GetPayload() : nullptr;
+            CMediaRecord* files = FacesOf(m_pModel).record;
+            const BYTE* record = files ? files->GetPayload() : nullptr;
             const BOOL kept = record && RecordWord(record, PHREC_SLIDEMS) != 0;
             PushGlobalAction(MSC_SHOWPAGEB, AEV_DEFAULT, 0);
             PushGlobalAction(kept ? static_cast<int>(PHV_RESUMESLIDES) : static_cast<int>(SSV_SLIDESHOW), AEV_DEFAULT,

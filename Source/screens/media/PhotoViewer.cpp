@@ -287,15 +287,15 @@ void CPhotoViewerPage::SetSlide(int intervalMs)
 
 void CPhotoViewerPage::StoreInterval() const
 {
-    auto* model = dynamic_cast<CMediaFileModel*>(GetModel());
-    if (BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr)
+    CMediaRecord* record = FacesOf(GetModel()).record;
+    if (BYTE* payload = record ? record->GetPayload() : nullptr)
         PutRecordWord(payload, PHREC_SLIDEMS, static_cast<DWORD>(m_nSlideMs));
 }
 
 int CPhotoViewerPage::StoredInterval() const
 {
-    auto* model = dynamic_cast<CMediaFileModel*>(GetModel());
-    const BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr;
+    CMediaRecord* record = FacesOf(GetModel()).record;
+    const BYTE* payload = record ? record->GetPayload() : nullptr;
     return payload ? static_cast<int>(RecordWord(payload, PHREC_SLIDEMS)) : m_nSlideMs;
 }
 

@@ -105,7 +105,7 @@ void CVideoInputSheet::OnShow()
 {
     // A picture the PIP page placed beside the map comes back to the whole
     // screen before the screen hands the model its window.
-    if (auto* input = dynamic_cast<AuxModel*>(m_pModel.Get()))
+    if (auto* input = DeviceControlOf(m_pModel))
         input->Video().SetVideoRect(nullptr, TRUE);
     CSourceSheet::OnShow();
 }

@@ -85,7 +85,7 @@ int CAuxPIP::ActionIsInvoked(int code, int kind, LPARAM param)
 
 void CAuxPIP::PlaceVideo()
 {
-    if (auto* aux = dynamic_cast<AuxModel*>(m_pModel.Get()))
+    if (auto* aux = DeviceControlOf(m_pModel))
         aux->Video().SetVideoRect(&kVideoRect, TRUE);
 }
 

@@ -106,13 +106,15 @@ CiPodPIPPage::~CiPodPIPPage()
 
 void CiPodPIPPage::TakeModel()
 {
-    if (!m_pModel)
-        m_pModel = IxRef<IxSourceModel>::Adopt(MakeModel());
+    if (!m_pModel) {
+        m_pIpod = IxRef<CiPodModel>::Adopt(MakeModel());
+        m_pModel = m_pIpod;
+    }
 }
 
 CiPodModel* CiPodPIPPage::GetIpod() const
 {
-    return dynamic_cast<CiPodModel*>(m_pModel.Get());
+    return m_pIpod;
 }
 
 int CiPodPIPPage::GetPendingIndex()

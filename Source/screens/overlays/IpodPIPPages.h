@@ -107,6 +107,7 @@ private:
     BOOL m_bReading[2] = {};
     BOOL m_bError = FALSE;
     IxListenScope m_keys;
+    IxRef<CiPodModel> m_pIpod; // the page's model, the one the source view holds
 };
 
 class CiPodMusicPIP : public CiPodPIPPage {

@@ -35,7 +35,7 @@ constexpr RECT Box(int x, int y, int width, int height)
 // The title pictures by the disc's kind: DVD, VCD, CD, a data disc.
 constexpr LPCWSTR kTitles[] = {u"osd_title_dvd.bmp", u"osd_title_vcd.bmp", u"osd_title_cd.bmp", u"osd_title_multi.bmp"};
 
-int Status(AuxModel* deck, DvdInfo info, int which)
+int Status(IxDeviceControl* deck, DvdInfo info, int which)
 {
     return deck ? deck->GetBridgeStatus(static_cast<int>(info), which) : -1;
 }
@@ -57,9 +57,9 @@ COSDDiscView::COSDDiscView(AuxModel* deck)
 {
 }
 
-AuxModel* COSDDiscView::Deck() const
+IxDeviceControl* COSDDiscView::Deck() const
 {
-    return dynamic_cast<AuxModel*>(m_pModel.Get());
+    return DeviceControlOf(m_pModel);
 }
 
 int COSDDiscView::TitleFrame(int disc)
@@ -110,10 +110,10 @@ LRESULT COSDDiscView::OnEvent(int code, LPARAM param)
     if (code == IXEV_ATTACHED) {
         // Until the deck tells its play state, it stays silent unless the
         // DVD has the sound already.
-        AuxModel* deck = Deck();
+        IxDeviceControl* deck = Deck();
         IxModelCenter* center = IxModelCenter::GetInstance();
         if (deck && Status(deck, DvdInfo::PlayState, 0) == -1
-            && !(center && center->Sources().GetSourceOwnerId(ZONE_MAIN) == deck->GetModelId()))
+            && !(center && center->Sources().GetSourceOwnerId(ZONE_MAIN) == m_pModel->GetModelId()))
             ModelCenterDevMute(TRUE);
     }
     const LRESULT r = COSDSourceView::OnEvent(code, param);
@@ -124,7 +124,7 @@ LRESULT COSDDiscView::OnEvent(int code, LPARAM param)
 
 void COSDDiscView::ShowDiscKind()
 {
-    AuxModel* deck = Deck();
+    IxDeviceControl* deck = Deck();
     if (!deck)
         return;
     const int disc = Status(deck, DvdInfo::Disc, 1);
@@ -166,7 +166,7 @@ void COSDDiscView::ShowDiscKind()
 
 void COSDDiscView::ShowTitleCounter()
 {
-    AuxModel* deck = Deck();
+    IxDeviceControl* deck = Deck();
     if (!deck)
         return;
     SetChildText(this, OSDDISC_COUNTER, CounterText(Status(deck, DvdInfo::Titles, 1), Status(deck, DvdInfo::Titles, 0)),
@@ -183,8 +183,8 @@ void COSDDiscView::ShowPosition(int seconds)
 
 int COSDDiscView::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    AuxModel* deck = Deck();
-    if (deck && code == IxActionId(static_cast<DWORD>(deck->GetModelId()))) {
+    IxDeviceControl* deck = Deck();
+    if (deck && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId()))) {
         if (kind == static_cast<int>(DvdReport::TitleChanged))
             ShowTitleCounter();
         else if (kind == static_cast<int>(DvdReport::Disc))
@@ -192,7 +192,7 @@ int COSDDiscView::ActionIsInvoked(int code, int kind, LPARAM param)
         else if (kind == AUXN_CONNECTION && param != AUXC_DETACHED) {
             // The deck is there: the DVD takes the source and is heard.
             if (IxModelCenter* center = IxModelCenter::GetInstance())
-                center->Sources().RequestSource(deck, SourceRequestFlags(deck), ZONE_MAIN);
+                center->Sources().RequestSource(m_pModel, SourceRequestFlags(m_pModel), ZONE_MAIN);
             ModelCenterDevMute(FALSE);
         }
         return COSDSourceView::ActionIsInvoked(code, kind, param);

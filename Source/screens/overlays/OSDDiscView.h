@@ -22,6 +22,7 @@
 #include "Source/ui/SourceSheet.h"
 
 class AuxModel;
+class IxDeviceControl;
 
 class COSDDiscView : public COSDSourceView {
 public:
@@ -42,7 +43,7 @@ public:
     static IxString CounterText(int current, int count);
 
 private:
-    AuxModel* Deck() const;
+    IxDeviceControl* Deck() const;
     // The picture, the labels and their places by the disc's kind.
     void ShowDiscKind();
     void ShowTitleCounter();

@@ -55,7 +55,7 @@ int COSDMediaView::OnCreate(const IxElementParams* params)
     if (!m_pModel) {
         MMediaModel* model = m_bMovie ? static_cast<MMediaModel*>(GetMovieModel()) : GetMusicModel();
         m_pModel = IxRef<MMediaModel>::Adopt(model);
-        m_pServices = dynamic_cast<IxMediaViewServices*>(model);
+        m_pServices = FacesOf(model).services;
     }
     AddOsdBackground(this);
     AddOsdTitle(this, OsdPicture(m_bMovie ? u"osd_title_video.bmp" : u"osd_title_audio.bmp").Text(), OSDBAR_TITLEWIDTH);

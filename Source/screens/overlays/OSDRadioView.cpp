@@ -31,12 +31,6 @@ IxString Decimal(int value)
     return IxString(std::u16string(digits.begin(), digits.end()).c_str());
 }
 
-// The model reached as the FM or AM model (their stored-station list).
-CFmAmRadioModel* AsFmAm(RadioModel* model)
-{
-    return dynamic_cast<CFmAmRadioModel*>(model);
-}
-
 } // namespace
 
 COSDRadioView::COSDRadioView(BOOL fm, RadioModel* model)
@@ -220,7 +214,7 @@ BOOL COSDRadioView::OnSeekKey(BOOL up, int kind)
 
 void COSDRadioView::StepListed(BOOL up)
 {
-    CFmAmRadioModel* radio = AsFmAm(m_pModel);
+    IxListedStations* radio = ListedStationsOf(m_pModel);
     const int next = radio ? radio->SelectNextListed(up) : -1;
     if (next < 0)
         return;

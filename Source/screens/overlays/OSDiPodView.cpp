@@ -72,20 +72,25 @@ COSDiPodView::COSDiPodView(BOOL music, CiPodModel* model)
                                    {KEY_REMOTE_PLAYPAUSEHELD, 0},
                                    {FID_EXT_REPEATKEY, 0},
                                    {FID_EXT_SEEKUPHELD, 0},
-                                   {FID_EXT_SEEKDOWNHELD, 0}})
+                                   {FID_EXT_SEEKDOWNHELD, 0}}),
+      m_pPod(IxRef<CiPodModel>::Share(model))
 {
 }
 
+COSDiPodView::~COSDiPodView() = default;
+
 CiPodModel* COSDiPodView::Pod() const
 {
-    return dynamic_cast<CiPodModel*>(m_pModel.Get());
+    return m_pPod;
 }
 
 void COSDiPodView::BuildChildren()
 {
-    if (!m_pModel)
-        m_pModel = IxRef<IxSourceModel>::Adopt(m_bMusic ? static_cast<CiPodModel*>(GetiPodMusicModel())
-                                                        : static_cast<CiPodModel*>(GetiPodMovieModel()));
+    if (!m_pModel) {
+        m_pPod = IxRef<CiPodModel>::Adopt(m_bMusic ? static_cast<CiPodModel*>(GetiPodMusicModel())
+                                                   : static_cast<CiPodModel*>(GetiPodMovieModel()));
+        m_pModel = m_pPod;
+    }
     AddOsdBackground(this);
     AddOsdTitle(this, OsdPicture(u"osd_title_ipod.bmp").Text(), OSDBAR_TITLEWIDTH);
     AddOsdMute(this);

@@ -52,6 +52,7 @@ protected:
     // The model (null: the side's own, taken when the bar is built) is held
     // while the bar stands.
     COSDiPodView(BOOL music, CiPodModel* model);
+    ~COSDiPodView() override;
 
 private:
     CiPodModel* Pod() const;
@@ -71,6 +72,7 @@ private:
     int m_nNameMs;
     int m_nSwitchMs;
     IxListenScope m_keys;
+    IxRef<CiPodModel> m_pPod; // the bar's model, the one the source view holds
 };
 
 class COSDiPodMusicView : public COSDiPodView {

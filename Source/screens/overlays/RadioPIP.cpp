@@ -41,11 +41,6 @@ IxString Decimal(int value)
     return IxString(std::u16string(digits.begin(), digits.end()).c_str());
 }
 
-CFmAmRadioModel* AsFmAm(RadioModel* model)
-{
-    return dynamic_cast<CFmAmRadioModel*>(model);
-}
-
 // The buttons and keys the page hears (any kind), beside the preset keys.
 constexpr int kHeard[] = {
     PIPR_SEEKUP,     PIPR_SEEKDOWN,   PIPK_SEEKUP, PIPK_SEEKDOWN, PIPK_SWNEXT,
@@ -291,7 +286,7 @@ void CRadioPIP::OnSeekButton(BOOL up, int kind)
     case AEV_SHORTPRESS:
         PressSeekButton(up, FALSE);
         if (!EndRunningSeek())
-            if (CFmAmRadioModel* radio = AsFmAm(m_pModel))
+            if (IxListedStations* radio = ListedStationsOf(m_pModel))
                 radio->TuneNextListed(up);
         break;
     case AEV_LONGPRESS:
@@ -315,7 +310,7 @@ void CRadioPIP::OnStationKey(BOOL up, int kind)
         PressSeekButton(up, TRUE);
         break;
     case AEV_SHORTPRESS:
-        if (CFmAmRadioModel* radio = AsFmAm(m_pModel))
+        if (IxListedStations* radio = ListedStationsOf(m_pModel))
             radio->TuneNextListed(up);
         PressSeekButton(up, FALSE);
         break;

@@ -34,7 +34,11 @@ using modeltest::Log;
 // A file model with the services of the views.
 class ServicedModel : public mediatest::TestMediaModel, public IxMediaViewServices {
 public:
-    using TestMediaModel::TestMediaModel;
+    ServicedModel(devices::IxPlayer* player, const LPCWSTR* extensions, int count)
+        : TestMediaModel(player, extensions, count)
+    {
+        m_faces.services = this;
+    }
 
     BOOL StartTargetScan(int d) override { return Did("target scan ", d); }
     BOOL SkipScan(int d) override { return Did("skip scan ", d); }

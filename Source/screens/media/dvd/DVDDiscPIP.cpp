@@ -111,13 +111,15 @@ CDVDDiscPIP::~CDVDDiscPIP() = default;
 
 CDVDModel* CDVDDiscPIP::Dvd() const
 {
-    return dynamic_cast<CDVDModel*>(m_pModel.Get());
+    return m_pDvd;
 }
 
 int CDVDDiscPIP::OnCreate(const IxElementParams* params)
 {
-    if (!m_pModel)
-        m_pModel = IxRef<IxSourceModel>::Adopt(GetDVDModel());
+    if (!m_pModel) {
+        m_pDvd = IxRef<CDVDModel>::Adopt(GetDVDModel());
+        m_pModel = m_pDvd;
+    }
     return CPIPSourceView::OnCreate(params);
 }
 

@@ -18,6 +18,7 @@
 // with the page. User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Source/ui/SourceSheet.h"
 
 class CDVDModel;
@@ -67,6 +68,8 @@ protected:
 private:
     BOOL m_bUnmute;
     const WCHAR* m_pScanLog;
+    // The screen's own model, the one the source sheet holds.
+    IxRef<CDVDModel> m_pDvd;
 };
 
 class CDVDVideoPIP : public CDVDDiscPIP {

@@ -42,14 +42,16 @@ CDVDDiscSheet::~CDVDDiscSheet() = default;
 
 int CDVDDiscSheet::OnCreate(const IxElementParams* params)
 {
-    if (!m_pModel)
-        m_pModel = IxRef<IxSourceModel>::Adopt(GetDVDModel());
+    if (!m_pModel) {
+        m_pDvd = IxRef<CDVDModel>::Adopt(GetDVDModel());
+        m_pModel = m_pDvd;
+    }
     return CSourceSheet::OnCreate(params);
 }
 
 CDVDModel* CDVDDiscSheet::Dvd() const
 {
-    return dynamic_cast<CDVDModel*>(m_pModel.Get());
+    return m_pDvd;
 }
 
 LRESULT CDVDDiscSheet::OnEvent(int code, LPARAM param)

@@ -11,6 +11,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/SourceSheet.h"
@@ -71,4 +72,6 @@ private:
     int m_nVideoOffMs;
     int m_nCaptureDelay = kCaptureDelayMs; // its address is the capture timer's id
     IxString m_strCapture;
+    // The screen's own model, the one the source sheet holds.
+    IxRef<CDVDModel> m_pDvd;
 };

@@ -65,7 +65,7 @@ CDVDPIP::~CDVDPIP() = default;
 
 CDVDModel* CDVDPIP::Dvd() const
 {
-    return dynamic_cast<CDVDModel*>(m_pModel.Get());
+    return m_pDvd;
 }
 
 int CDVDPIP::PageOfDiscType(int discType)
@@ -75,8 +75,10 @@ int CDVDPIP::PageOfDiscType(int discType)
 
 int CDVDPIP::OnCreate(const IxElementParams* params)
 {
-    if (!m_pModel)
-        m_pModel = IxRef<IxSourceModel>::Adopt(GetDVDModel());
+    if (!m_pModel) {
+        m_pDvd = IxRef<CDVDModel>::Adopt(GetDVDModel());
+        m_pModel = m_pDvd;
+    }
     const int r = CPIPSourceView::OnCreate(params);
     AddDiscPage<CDVDStatePIP>(this, DVDP_MANAGER);
     AddDiscPage<CDVDVideoPIP>(this, DVDP_VIDEO);

@@ -9,6 +9,7 @@
 // Built at each activation. User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/SourceSheet.h"
 
@@ -41,4 +42,6 @@ private:
     void FollowDisc();
 
     IxListenScope m_keys;
+    // The screen's own model, the one the source sheet holds.
+    IxRef<CDVDModel> m_pDvd;
 };

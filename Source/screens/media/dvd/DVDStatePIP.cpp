@@ -56,13 +56,15 @@ int CDVDStatePIP::PageNumber(int discType)
 
 CDVDModel* CDVDStatePIP::Dvd() const
 {
-    return dynamic_cast<CDVDModel*>(m_pModel.Get());
+    return m_pDvd;
 }
 
 int CDVDStatePIP::OnCreate(const IxElementParams* params)
 {
-    if (!m_pModel)
-        m_pModel = IxRef<IxSourceModel>::Adopt(GetDVDModel());
+    if (!m_pModel) {
+        m_pDvd = IxRef<CDVDModel>::Adopt(GetDVDModel());
+        m_pModel = m_pDvd;
+    }
     return CPIPSourceView::OnCreate(params);
 }
 

@@ -14,6 +14,7 @@
 // with the page. User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/ui/SourceSheet.h"
 
@@ -65,4 +66,6 @@ private:
     int m_nEjectMs = kEjectMs;   // its address is the eject timer's id
     BOOL m_bGiveUp = FALSE;
     BOOL m_bEject = FALSE;
+    // The screen's own model, the one the source sheet holds.
+    IxRef<CDVDModel> m_pDvd;
 };
