@@ -1,5 +1,5 @@
 # Checks that Wren's code names its codes: a number in Source/, in the
-# tests of Wren (tests/wren/, tests/common/, and tests/sim/ and
+# tests of Wren (tests/wren/, tests/devices/, tests/common/, and tests/sim/ and
 # tests/updater/, which drive a running unit) or in the simulated board
 # (sim/) that equals a distinctive named code must be written by its name.
 # The framework, the platform and their tests know nothing of Wren's codes:
@@ -110,7 +110,7 @@ def named(value):
     return ' or '.join(ids[value])
 
 # The trees whose code may name Wren's codes, and the rest of the C++ tree.
-coded = ('Source', 'sim', 'tests/wren', 'tests/common', 'tests/sim', 'tests/updater')
+coded = ('Source', 'sim', 'tests/wren', 'tests/devices', 'tests/common', 'tests/sim', 'tests/updater')
 # The board console's table of views: view ids as the unit's wire gives them.
 wire_views = (pathlib.Path('sim/kit/BoardCommand.cpp'),)
 trees = ('Source', 'Lib_cpp', 'platform', 'sim', 'updater', 'tests', 'bench', 'fuzz', 'tools', 'assets')

@@ -12,8 +12,10 @@
 #                                            peers (sim_tests without the
 #                                            console's walks), the device
 #                                            bridges and the capture port
-#                                            (the cases of tests/wren/devices),
-#                                            the media engine (media_tests)
+#                                            (device_tests), the media engine
+#                                            (media_tests); builds only those
+#                                            three programs and the libraries
+#                                            below them (CI's last stage)
 # Run the whole of it before landing a change that touches threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,12 +33,11 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/t
 if [ "${1:-}" = --threads ]; then
     shift
     configure
-    cmake --build "$BUILD" --parallel "$JOBS" --target sim_tests media_tests wren_tests
-    # The device tests' case groups, as their files name them.
-    devices=$(grep -rhoE '^TEST(_F|_P)?\([A-Za-z0-9_]+' tests/wren/devices | sed -E 's/.*\(//' | sort -u | paste -sd'|')
-    ctest --test-dir "$BUILD" --parallel "$JOBS" --output-on-failure -L '^(sim_tests|media_tests)$' \
-        -E '^BoardConsole' "$@"
-    ctest --test-dir "$BUILD" --parallel "$JOBS" --output-on-failure -L '^wren_tests$' -R "^($devices)\\." "$@"
+    # sim_tests builds without the unit here (tests/CMakeLists.txt): its
+    # walks are left out.
+    cmake --build "$BUILD" --parallel "$JOBS" --target sim_tests media_tests device_tests
+    ctest --test-dir "$BUILD" --parallel "$JOBS" --output-on-failure \
+        -L '^(sim_tests|media_tests|device_tests)$' -E '^BoardConsole' "$@"
     exit 0
 fi
 if [ "${1:-}" = --suites ]; then

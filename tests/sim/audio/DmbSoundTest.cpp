@@ -104,7 +104,9 @@ TEST_F(DmbSoundTest, FollowsTheModuleAndTheProcessorStepByStep)
         {"on air again, tuned to nothing",
          [&] {
              clock.Advance(sim::CDmbRunTime::kResetMs);
-             sim::CBoardScheduler::Shared().RunDue();
+             // The board's own thread may take the reset's end while this
+             // one looks: wait for it too.
+             sim::CBoardScheduler::Shared().Settle();
              ASSERT_EQ(module->AirState(), sim::CDmbRunTime::Air::OnAir);
          },
          false, "off"},

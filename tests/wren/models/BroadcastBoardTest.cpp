@@ -16,7 +16,7 @@
 #include "sim/car/ConnectionStatus.h"
 #include "sim/kit/Scheduler.h"
 #include "sim/micom/Micom.h"
-#include "tests/wren/devices/dmb/DmbBoard.h"
+#include "tests/devices/dmb/DmbBoard.h"
 #include "tests/wren/models/RadioFixture.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "sim/audio/AudioProcessor.h"
 #include "sim/car/ConnectionStatus.h"
 #include "sim/micom/Micom.h"
-#include "tests/wren/devices/dmb/DmbBoard.h"
+#include "tests/devices/dmb/DmbBoard.h"
 #include "tests/wren/models/RadioFixture.h"
 
 #include <gtest/gtest.h>

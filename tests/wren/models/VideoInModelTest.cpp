@@ -12,7 +12,7 @@
 #include "Source/models/ModelCenterBase.h"
 #include "Source/ui/SourceSheet.h"
 #include "platform/io/ConnectionDriver.h"
-#include "tests/wren/devices/video/RecordingPort.h"
+#include "tests/devices/video/RecordingPort.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <algorithm>

@@ -151,10 +151,10 @@ protected:
 };
 
 // Hears every plain action the popup queues.
-class Recorder : public IxElement {
+class ModeRecorder : public IxElement {
 public:
-    Recorder() { IxGetKernel()->AddListener(filter, this); }
-    ~Recorder() override
+    ModeRecorder() { IxGetKernel()->AddListener(filter, this); }
+    ~ModeRecorder() override
     {
         if (IxKernel* kernel = IxGetKernel())
             kernel->RemoveListener(filter, this);
@@ -192,7 +192,7 @@ protected:
         WriteFramesBmp(unit.Host(HostName(CModePopup::kFrameImage)), 697, 294,
                        {{RGB(22, 26, 34), RGB(90, 100, 120), 0}});
         FrameScreenshotTest::SetUp();
-        recorder = std::make_unique<Recorder>();
+        recorder = std::make_unique<ModeRecorder>();
     }
     void TearDown() override
     {
@@ -247,10 +247,10 @@ protected:
         Pump();
     }
     // What the popup handed on: a source view, or the navigation update.
-    std::vector<Recorder::Heard> HandedOn()
+    std::vector<ModeRecorder::Heard> HandedOn()
     {
-        std::vector<Recorder::Heard> out;
-        for (const Recorder::Heard& h : recorder->heard)
+        std::vector<ModeRecorder::Heard> out;
+        for (const ModeRecorder::Heard& h : recorder->heard)
             if ((h.code > FID_SOURCE_BASE && h.code <= FID_BLUETOOTH_LAST) || h.code == FID_EXT_VC_SHOWVIEW)
                 out.push_back(h);
         return out;
@@ -258,7 +258,7 @@ protected:
 
     TempUnit unit{"wren-modepopup"};
     platform::ManualClock clock{100000};
-    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<ModeRecorder> recorder;
     TestPopup* popup = nullptr;
 };
 
@@ -335,7 +335,7 @@ TEST_F(ModePopupTest, TakingASourceHandsItOnAsTheNavigationStateAsks)
         BOOL tilt;
         int action;
         int kind;
-        std::vector<Recorder::Heard> handedOn;
+        std::vector<ModeRecorder::Heard> handedOn;
     } cases[] = {
         {"touch another source", FID_FM, 0, FALSE, 13908, AEV_DEFAULT, {{FID_MUSIC, 0}}},
         {"touch the current source", FID_MUSIC, 0, FALSE, 13908, AEV_DEFAULT, {}},
@@ -385,7 +385,7 @@ TEST_F(ModePopupTest, OverASettingsScreenTheSourceThatPlaysBringsItsScreen)
         EXPECT_EQ(popup->GetHighlight(), 0);
         Send(BTN_MODE_FIRST, AEV_DEFAULT);
         EXPECT_FALSE(IsOpen());
-        EXPECT_EQ(HandedOn(), (std::vector<Recorder::Heard>{{FID_FM, 0}})) << shown;
+        EXPECT_EQ(HandedOn(), (std::vector<ModeRecorder::Heard>{{FID_FM, 0}})) << shown;
         recorder->heard.clear();
     }
 }
@@ -398,7 +398,7 @@ TEST_F(ModePopupTest, OverThePhotosTheFilmThatPlaysBringsItsScreen)
     EXPECT_EQ(popup->GetHighlight(), 2);
     Send(13903, AEV_DEFAULT);
     EXPECT_FALSE(IsOpen());
-    EXPECT_EQ(HandedOn(), (std::vector<Recorder::Heard>{{FID_MOVIE, 0}}));
+    EXPECT_EQ(HandedOn(), (std::vector<ModeRecorder::Heard>{{FID_MOVIE, 0}}));
 }
 
 TEST_F(ModePopupTest, EnterOnAnotherSourceSwitchesToIt)
@@ -408,7 +408,7 @@ TEST_F(ModePopupTest, EnterOnAnotherSourceSwitchesToIt)
     Send(FID_EXT_ROWDOWN, AEV_SHORTPRESS);
     Send(FID_EXT_ENTER, AEV_SHORTPRESS);
     EXPECT_FALSE(IsOpen());
-    EXPECT_EQ(HandedOn(), (std::vector<Recorder::Heard>{{FID_DAB, 0}}));
+    EXPECT_EQ(HandedOn(), (std::vector<ModeRecorder::Heard>{{FID_DAB, 0}}));
 }
 
 TEST_F(ModePopupTest, OneSourceHighlighted)

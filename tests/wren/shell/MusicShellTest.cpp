@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr std::int64_t kSongUs = 60 * 1000000LL;
+constexpr std::int64_t kMusicShellSongUs = 60 * 1000000LL;
 
 class MusicShell : public BoardShellFixture {
 protected:
@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         BoardShellFixture::SetUp();
-        script.info.durationUs = kSongUs;
+        script.info.durationUs = kMusicShellSongUs;
         script.info.hasAudio = true;
         CMediaFileModel::SetEngineFactory([this]() -> std::unique_ptr<platform::media::MediaEngine> {
             auto engine = std::make_unique<platform::media::FakeMediaEngine>(script);

@@ -16,7 +16,7 @@ namespace {
 
 using namespace frametest;
 
-enum : int { kWhite };
+enum : int { kSubtitleViewWhite };
 
 class SubtitleViewTest : public FrameScreenshotTest {
 protected:
@@ -45,7 +45,7 @@ protected:
         params.Set(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, 2, IXF_HCENTER);
         view->Create(&params);
         sheet->AddChild(view);
-        view->SetProperty(IXP_FONT, kWhite);
+        view->SetProperty(IXP_FONT, kSubtitleViewWhite);
         view->SetMode(mode);
         view->SetTrack(&track);
         return view;

@@ -31,7 +31,7 @@ constexpr POINT kPrevious{93 + 57, 286 + 31};
 constexpr POINT kPlayPause{213 + 57, 286 + 31};
 constexpr POINT kStop{333 + 57, 286 + 31};
 constexpr POINT kNext{453 + 57, 286 + 31};
-constexpr POINT kVolumeUp{371 + 44, 398 + 29};
+constexpr POINT kMusicVolumeUp{371 + 44, 398 + 29};
 
 class BtMusicViewTest : public BluetoothScreenTest {
 protected:
@@ -159,12 +159,12 @@ TEST_F(BtMusicViewTest, TheVolumeIsResentUntilThePhoneHasIt)
 {
     info[BTV_MUSICVOLUME] = 15;
     Open();
-    Tap(kVolumeUp);
+    Tap(kMusicVolumeUp);
     EXPECT_EQ(u"15", Text(view, BTMV_VOLUME));
     Tick(CBluetoothMusicView::kVolumeMs);
     EXPECT_TRUE(Sent().empty());
     info[BTV_MUSICVOLUME] = 9;
-    Tap(kVolumeUp);
+    Tap(kMusicVolumeUp);
     Tick(CBluetoothMusicView::kVolumeMs);
     Tick(CBluetoothMusicView::kVolumeMs);
     EXPECT_EQ((Log{"op 103:131087", "op 103:131087"}), Sent());

@@ -21,7 +21,7 @@
 #include "Source/ui/SheetCodes.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/Device.h"
-#include "tests/wren/devices/video/RecordingPort.h"
+#include "tests/devices/video/RecordingPort.h"
 #include "tests/wren/screens/media/DVDFixture.h"
 #include "tests/wren/screens/media/DeviceSwitch.h"
 

@@ -28,7 +28,7 @@
 #include "platform/media/CapturePort.h"
 #include "tests/common/ActionListener.h"
 #include "tests/common/Screenshot.h"
-#include "tests/wren/devices/video/RecordingPort.h"
+#include "tests/devices/video/RecordingPort.h"
 #include "tests/wren/models/IpodFixture.h"
 
 #include <gtest/gtest.h>

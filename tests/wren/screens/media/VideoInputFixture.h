@@ -9,7 +9,7 @@
 #include "platform/gfx/Picture.h"
 #include "platform/gfx/Screen.h"
 #include "platform/media/CapturePort.h"
-#include "tests/wren/devices/video/RecordingPort.h"
+#include "tests/devices/video/RecordingPort.h"
 #include "tests/wren/screens/settings/SettingsFixture.h"
 
 #include <filesystem>

@@ -13,7 +13,7 @@
 #include "platform/gfx/Screen.h"
 #include "platform/io/ConnectionDriver.h"
 #include "platform/media/CapturePort.h"
-#include "tests/wren/devices/video/RecordingPort.h"
+#include "tests/devices/video/RecordingPort.h"
 #include "tests/wren/screens/media/DeviceSwitch.h"
 #include "tests/wren/screens/settings/SettingsFixture.h"
 

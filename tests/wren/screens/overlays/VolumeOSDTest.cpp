@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kOverlayFolders[] = {"Basic"};
+constexpr const char* kVolumeOsdFolders[] = {"Basic"};
 constexpr int kLevelPerStep = 200; // not a code: the center's level per volume step
 
 // What the kernel object does with the box's buttons: one volume step per
@@ -39,7 +39,7 @@ public:
 
 class VolumeOSDTest : public settingstest::SettingsFixture {
 protected:
-    VolumeOSDTest() : SettingsFixture(kOverlayFolders) {}
+    VolumeOSDTest() : SettingsFixture(kVolumeOsdFolders) {}
     // The box pushed as the shell pushes it.
     CVolumeOSD* Open()
     {

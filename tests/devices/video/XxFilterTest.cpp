@@ -8,7 +8,7 @@
 #include "Source/devices/video/JpegEncoder.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "tests/common/TempRoot.h"
-#include "tests/wren/devices/video/RecordingPort.h"
+#include "tests/devices/video/RecordingPort.h"
 
 #include <gtest/gtest.h>
 

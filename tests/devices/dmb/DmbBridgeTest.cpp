@@ -25,8 +25,8 @@
 #include "tests/common/ClockFollower.h"
 #include "tests/common/FrameWindow.h"
 #include "tests/common/TempRoot.h"
-#include "tests/wren/devices/dmb/DmbBoard.h"
-#include "tests/wren/devices/video/RecordingPort.h"
+#include "tests/devices/dmb/DmbBoard.h"
+#include "tests/devices/video/RecordingPort.h"
 
 #include <gtest/gtest.h>
 

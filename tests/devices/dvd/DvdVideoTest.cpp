@@ -13,7 +13,7 @@
 #include "platform/ui/Window.h"
 #include "tests/common/FrameWindow.h"
 #include "tests/common/TempUnit.h"
-#include "tests/wren/devices/video/RecordingPort.h"
+#include "tests/devices/video/RecordingPort.h"
 
 #include <gtest/gtest.h>
 

@@ -21,9 +21,9 @@ public:
     FakeMediaEngine* fake;
 };
 
-class NoEnginePlayer : public IxDSObject {
+class EnginelessPlayer : public IxDSObject {
 public:
-    NoEnginePlayer() : IxDSObject(nullptr) {}
+    EnginelessPlayer() : IxDSObject(nullptr) {}
 };
 
 // A hook that answers as told and records the notices.
@@ -194,7 +194,7 @@ TEST(IxDSObjectTest, FailuresOfTheEngineAndNoEngine)
     EXPECT_EQ(p.Play(-1), IXDS_ENGINEFAILED);
     EXPECT_EQ(p.Pause(), IXDS_ENGINEFAILED);
     EXPECT_EQ(p.Seek(1), IXDS_ENGINEFAILED);
-    NoEnginePlayer none;
+    EnginelessPlayer none;
     int w = 1, h = 1;
     EXPECT_EQ(none.Play(0), IXDS_NOGRAPH);
     EXPECT_EQ(none.Pause(), IXDS_NOGRAPH);

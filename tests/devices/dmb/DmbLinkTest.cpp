@@ -17,7 +17,7 @@
 #include "sim/media/DmbRunTime.h"
 #include "tests/common/ClockFollower.h"
 #include "tests/common/TempRoot.h"
-#include "tests/wren/devices/dmb/DmbBoard.h"
+#include "tests/devices/dmb/DmbBoard.h"
 
 #include <gtest/gtest.h>
 
