@@ -18,6 +18,7 @@ void AuxBrowse::TakeRoot()
     devices::IxDeviceBridge* bridge = m_model.m_pBridge;
     m_pRoot = bridge ? bridge->GetRoot() : nullptr;
     m_pCurrentNode = m_pRoot;
+    ++m_nTreeNumber;
 }
 
 void AuxBrowse::DropRoot()

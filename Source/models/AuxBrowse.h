@@ -30,6 +30,9 @@ public:
     // ---- The tree ----
     devices::IxBrowseTree* GetTree() const { return m_pTree; }
     CDataNode* GetRoot() const { return m_pRoot; }
+    // Each root taken from the bridge gets a new number: what was kept of
+    // a tree is known stale once the number moved on.
+    int GetTreeNumber() const { return m_nTreeNumber; }
     CDataNode* GetCurrentNode() const { return m_pCurrentNode; }
     CDataNode* GetTargetNode() const { return m_pTargetNode; }
     int GetTargetIndex() const { return m_nTargetIndex; }
@@ -81,6 +84,7 @@ private:
     AuxModel& m_model;
     devices::IxBrowseTree* m_pTree;
     CDataNode* m_pRoot = nullptr;
+    int m_nTreeNumber = 0;
     CDataNode* m_pCurrentNode = nullptr;
     IxArray<CDataNode*> m_targetLists{8};
     CDataNode* m_pTargetNode = nullptr;

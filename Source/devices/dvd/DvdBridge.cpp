@@ -963,10 +963,8 @@ void IxDVDBridge::Activate(BOOL on)
         } else if (!starting && !known) {
             if (!m_link.Replies().Status() || static_cast<int>(disc) == -1)
                 m_state = DvdState::Running;
-            else {
-                m_pending.ejecting = true;
+            else
                 m_pending.ejectTick = GetTickCount();
-            }
         } else {
             PowerOffPath();
         }

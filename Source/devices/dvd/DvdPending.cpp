@@ -5,7 +5,6 @@ namespace devices {
 void DvdPending::Connect(DWORD now)
 {
     powerHold = false;
-    ejecting = false;
     powerCyclePending = false;
     m_nextTick = now;
     unreadable = 0;

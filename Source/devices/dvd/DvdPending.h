@@ -24,8 +24,8 @@ public:
     // The 11th unreadable reply gives up.
     static constexpr int kUnreadableReplies = 11;
 
-    // A connection: nothing held, no eject, no power cycle, no unreadable
-    // reply; the next press counts from now.
+    // A connection: nothing held, no power cycle, no unreadable reply; the
+    // next press counts from now.
     void Connect(DWORD now);
     // A disc's information starts: no play request, stored value or
     // content query, the power not held.
@@ -47,7 +47,6 @@ public:
     bool PowerCycleDue(DWORD now);
 
     bool powerHold = false;
-    bool ejecting = false;
     DWORD ejectTick = 0;
     bool playByTrackPending = false;
     bool playTargetPending = false;

@@ -9,7 +9,8 @@
 // its connector the iPod strip plays it on the second zone's iPod input and
 // its next button steps the iPod's song. The DVD screen alone: a disc
 // played to its end plays again; a mixed disc's file list follows the deck
-// playing on by itself.
+// playing on by itself, also after a data disc played in a sub-folder went
+// out.
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/ActionCodes.h"
@@ -39,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -340,6 +342,87 @@ protected:
         IxElement* child = page ? page->FindElement(IXFIND_ID, button, nullptr, nullptr, nullptr) : nullptr;
         return child && !child->HasFlag(IXF_HIDDEN);
     }
+    // Songs of 'tenths' of a second each written in the folder (made when
+    // missing).
+    void WriteSongs(const std::filesystem::path& folder, std::initializer_list<const char*> names, int tenths)
+    {
+        std::filesystem::create_directories(folder);
+        for (const char* name : names) {
+            std::string error;
+            EXPECT_TRUE(platform::media::WriteMedia((folder / name).string(), TestSong(tenths), &error)) << error;
+        }
+    }
+    // The data disc's file list, null before it was built.
+    CModelListCtrl* FileList()
+    {
+        IxElement* page = frame->FindElement(IXFIND_ID, DVDP_MUSIC, nullptr, frame, frame);
+        IxElement* found = page ? page->FindElement(IXFIND_ID, MLS_LIST, nullptr, nullptr, nullptr) : nullptr;
+        return dynamic_cast<CModelListCtrl*>(found);
+    }
+    // The file list stands on the screen: it and every element above it
+    // shown.
+    bool FileListShown()
+    {
+        if (core->GetShownView() != FID_DVD)
+            return false;
+        for (IxElement* at = FileList(); at; at = at->GetParent()) {
+            if (at == frame)
+                return true;
+            if (at->HasFlag(IXF_HIDDEN))
+                return false;
+        }
+        return false;
+    }
+    // The list's position text ("n/m").
+    std::string Position()
+    {
+        IxString text;
+        if (CModelListCtrl* control = FileList())
+            QueryChild(control->GetParent(), MLS_PAGENUMBER, IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
+        const std::u16string shown = text.Text() ? std::u16string(text.Text()) : std::u16string();
+        return std::string(shown.begin(), shown.end());
+    }
+    // The entry the list marks as playing (-2 without a list).
+    int Marked()
+    {
+        CModelListCtrl* control = FileList();
+        return control ? control->PlayingEntry() : -2;
+    }
+    // Whether the DVD model names the file as what plays.
+    bool Names(const std::u16string& name)
+    {
+        CDVDModel* dvd = GetDVDModel();
+        const IxString title = dvd ? dvd->GetTitle() : IxString();
+        if (dvd)
+            dvd->Release();
+        return title.Text() && name == title.Text();
+    }
+    std::string Followed() { return "marked " + std::to_string(Marked()) + ", " + Position() + "\n" + Deck(); }
+    // A disc of mixed files whose first two songs are short pushed in: the
+    // file list comes with it, and as the deck plays on by itself to the
+    // third song and then the film, the list's position text, its marked
+    // row and the name of what plays follow the deck.
+    void PushInAMixedDiscAndFollowIt()
+    {
+        const std::filesystem::path disc = std::filesystem::path(card.Path()) / "mixed";
+        WriteSongs(disc, {"01 one.mp3", "02 two.mp3"}, 20);
+        WriteSongs(disc, {"03 three.mp3"}, 30);
+        std::string error;
+        ASSERT_TRUE(platform::media::WriteMedia((disc / "04 coast.mpg").string(), TestPatternFilm(300), &error))
+            << error;
+        std::ofstream(disc / "disc.txt") << "kind data\n";
+        ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+
+        ASSERT_TRUE(RunUntil([&] { return FileList() != nullptr; })) << Deck();
+        ASSERT_TRUE(DeckShows(", file 03 three.mp3")) << Deck();
+        EXPECT_TRUE(RunUntil([&] { return Position() == "3/4" && Marked() == 2 && Names(u"03 three.mp3"); }))
+            << Followed();
+
+        // On to the film: the list and the name follow it too.
+        ASSERT_TRUE(DeckShows(", file 04 coast.mpg")) << Deck();
+        EXPECT_TRUE(RunUntil([&] { return Position() == "4/4" && Marked() == 3 && Names(u"04 coast.mpg"); }))
+            << Followed();
+    }
 };
 
 // A title that ends while the unit starts the deck, and again while the
@@ -390,56 +473,66 @@ TEST_F(DiscShell, ADiscPlayedToItsEndShowsPlayAndPlaysAgain)
 }
 
 // A disc of mixed files whose first two songs are short, shown by the file
-// list that comes with it: as the deck plays on by itself to the third
-// song and then the film, the list's position text, its marked row and the
-// name of what plays follow the deck.
+// list that comes with it: the list follows the deck playing on by itself.
 TEST_F(DiscShell, TheFileListFollowsTheDeckPlayingOnThroughAMixedDisc)
 {
-    const std::filesystem::path disc = std::filesystem::path(card.Path()) / "mixed";
-    std::filesystem::create_directories(disc);
-    const auto song = [&](const char* name, int tenths) {
-        std::string error;
-        EXPECT_TRUE(platform::media::WriteMedia((disc / name).string(), TestSong(tenths), &error)) << error;
-    };
-    song("01 one.mp3", 20);
-    song("02 two.mp3", 20);
-    song("03 three.mp3", 30);
-    std::string error;
-    ASSERT_TRUE(platform::media::WriteMedia((disc / "04 coast.mpg").string(), TestPatternFilm(300), &error)) << error;
-    std::ofstream(disc / "disc.txt") << "kind data\n";
-    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+    ASSERT_NO_FATAL_FAILURE(PushInAMixedDiscAndFollowIt());
+}
 
-    const auto list = [&]() -> CModelListCtrl* {
-        IxElement* page = frame->FindElement(IXFIND_ID, DVDP_MUSIC, nullptr, frame, frame);
-        IxElement* found = page ? page->FindElement(IXFIND_ID, MLS_LIST, nullptr, nullptr, nullptr) : nullptr;
-        return dynamic_cast<CModelListCtrl*>(found);
-    };
-    const auto position = [&] {
-        IxString text;
-        if (CModelListCtrl* control = list())
-            QueryChild(control->GetParent(), MLS_PAGENUMBER, IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
-        return text.Text() ? std::u16string(text.Text()) : std::u16string();
-    };
-    const auto marked = [&] {
-        CModelListCtrl* control = list();
-        return control ? control->PlayingEntry() : -2;
-    };
-    const auto named = [&](const std::u16string& name) {
-        CDVDModel* dvd = GetDVDModel();
-        const IxString title = dvd ? dvd->GetTitle() : IxString();
-        if (dvd)
-            dvd->Release();
-        return title.Text() && name == title.Text();
-    };
-    ASSERT_TRUE(RunUntil([&] { return list() != nullptr; })) << Deck();
-    ASSERT_TRUE(DeckShows(", file 03 three.mp3")) << Deck();
-    EXPECT_TRUE(RunUntil([&] { return position() == u"3/4" && marked() == 2 && named(u"03 three.mp3"); }))
-        << marked() << " " << std::string(position().begin(), position().end());
+// A data disc played in its sub-folder from the file list, sent out by the
+// tilt key held (the radio comes back), then the mixed disc pushed in: its
+// list follows the deck as on a first disc.
+TEST_F(DiscShell, TheFileListFollowsAMixedDiscPushedInAfterADataDiscsSubFolder)
+{
+    const std::filesystem::path data = std::filesystem::path(card.Path()) / "data";
+    WriteSongs(data, {"01 root.mp3"}, 600);
+    WriteSongs(data / "Sub", {"01 one.mp3", "02 two.mp3"}, 600);
+    std::ofstream(data / "disc.txt") << "kind data\n";
+    ASSERT_EQ(board->Run({"disc", "insert", data.string()}), "OK");
+    ASSERT_TRUE(DeckShows(", file 01 root.mp3")) << Deck();
 
-    // On to the film: the list and the name follow it too.
-    ASSERT_TRUE(DeckShows(", file 04 coast.mpg")) << Deck();
-    EXPECT_TRUE(RunUntil([&] { return position() == u"4/4" && marked() == 3 && named(u"04 coast.mpg"); }))
-        << marked() << " " << std::string(position().begin(), position().end());
+    // The music page's list button, then the sub-folder's second song.
+    const auto tap = [&](int x, int y) { EXPECT_EQ(board->Run({"tap", std::to_string(x), std::to_string(y)}), "OK"); };
+    ASSERT_TRUE(RunUntil([&] {
+        if (!FileListShown())
+            tap(730, 175);
+        Run(500);
+        return FileListShown();
+    })) << Deck();
+    const auto entries = [&] {
+        CModelListCtrl* control = FileList();
+        return control ? control->GetItemCount() : -1;
+    };
+    // The root: the sub-folder and a song; the sub-folder: the up entry and
+    // two songs.
+    ASSERT_TRUE(RunUntil([&] { return entries() == 2; })) << Followed();
+    ASSERT_TRUE(RunUntil([&] {
+        if (entries() == 2)
+            tap(360, 179);
+        Run(500);
+        return entries() == 3;
+    })) << Followed();
+    ASSERT_TRUE(RunUntil([&] {
+        if (Deck().find(", file Sub/02 two.mp3") == std::string::npos)
+            tap(360, 279);
+        Run(1000);
+        return Deck().find(", file Sub/02 two.mp3") != std::string::npos;
+    })) << Deck();
+    EXPECT_TRUE(RunUntil([&] { return Position() == "2/2" && Marked() == 1; })) << Followed();
+
+    // The tilt key held: the disc goes out, the radio comes back.
+    ASSERT_TRUE(RunUntil([&] {
+        if (Deck().find("tray open") == std::string::npos) {
+            EXPECT_EQ(board->Run({"key", "tilt", "--hold", "1500"}), "OK");
+        }
+        Run(3000);
+        return Deck().find("tray open") != std::string::npos;
+    })) << Deck();
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_FM; }));
+    ASSERT_EQ(board->Run({"disc", "remove"}), "OK");
+    Run(1000);
+
+    ASSERT_NO_FATAL_FAILURE(PushInAMixedDiscAndFollowIt());
 }
 
 // Each test is a start of the unit with the iPod's link new.

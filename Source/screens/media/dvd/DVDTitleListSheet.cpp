@@ -127,9 +127,6 @@ bool IsPress(int kind)
 
 } // namespace
 
-CDataNode* CDVDTitleListSheet::s_pLastNode = nullptr;
-int CDVDTitleListSheet::s_nLastIndex = -1;
-
 // ---------------------------------------------------------------------------
 // The row
 
@@ -176,11 +173,41 @@ int CDVDFileList::PlayingEntry() const
     if (file >= 0)
         return FolderCount() + file;
     CDataNode* node = GetNode();
-    const int chosen = CDVDTitleListSheet::LastChosenIndex();
-    if (node && node == CDVDTitleListSheet::LastChosenNode() && chosen >= 0
+    const int chosen = ChosenFile();
+    if (node && chosen >= 0 && node == ChosenNode()
         && FolderCount() + chosen < GetItemCount() - (ShowsUpEntry() ? 1 : 0))
         return FolderCount() + chosen;
     return -1;
+}
+
+int CDVDFileList::TreeNumber() const
+{
+    return GetModel() ? GetModel()->Browse().GetTreeNumber() : 0;
+}
+
+void CDVDFileList::Choose(CDataNode* node, int file)
+{
+    m_pChosenNode = node;
+    m_nChosenFile = file;
+    m_nChosenTree = TreeNumber();
+}
+
+void CDVDFileList::ForgetChoice()
+{
+    m_pChosenNode = nullptr;
+    m_nChosenFile = -1;
+}
+
+CDataNode* CDVDFileList::ChosenNode() const
+{
+    // A folder of an earlier tree is gone with it: its address may be
+    // a node of the new one.
+    return m_nChosenTree == TreeNumber() ? m_pChosenNode : nullptr;
+}
+
+int CDVDFileList::ChosenFile() const
+{
+    return ChosenNode() ? m_nChosenFile : -1;
 }
 
 void CDVDFileList::BindItem(IxElement* element, int index)
@@ -291,9 +318,11 @@ int CDVDTitleListSheet::OnCreate(const IxElementParams* params)
 LRESULT CDVDTitleListSheet::OnEvent(int code, LPARAM param)
 {
     IxKernel* kernel = IxGetKernel();
+    if (code == IXEV_ATTACHED || code == IXEV_DETACHED) {
+        if (CDVDFileList* list = GetFileList())
+            list->ForgetChoice();
+    }
     if (code == IXEV_ATTACHED) {
-        s_pLastNode = nullptr;
-        s_nLastIndex = -1;
         if (kernel) {
             kernel->AddListener(m_keys, this);
             for (int id : kSubscribed)
@@ -442,8 +471,8 @@ void CDVDTitleListSheet::SelectEntry(BOOL toParent, int index)
         return;
     }
     const int file = index - folders;
-    s_pLastNode = node;
-    s_nLastIndex = file;
+    if (CDVDFileList* files = GetFileList())
+        files->Choose(node, file);
     if (m_pDvd->GetBridgeStatus(DTL_SCAN, 0) != 0) {
         m_pDvd->SendCommand(DTL_SCAN, 0);
         Sleep(kModeWaitMs);

@@ -59,6 +59,21 @@ public:
     int PlayingEntry() const override;
     void BindItem(IxElement* element, int index) override;
     int FolderCount() const;
+
+    // The file last chosen: its folder and its index among the folder's
+    // files. It holds only within the model's tree it was chosen in: once
+    // the model took a new tree the choice reads as none.
+    void Choose(CDataNode* node, int file);
+    void ForgetChoice();
+    CDataNode* ChosenNode() const;
+    int ChosenFile() const;
+
+private:
+    int TreeNumber() const;
+
+    CDataNode* m_pChosenNode = nullptr;
+    int m_nChosenFile = -1;
+    int m_nChosenTree = 0;
 };
 
 class CDVDTitleListSheet : public CModelListSheet {
@@ -80,10 +95,6 @@ public:
     void UpdatePageText(LPARAM notice);
     CDVDFileList* GetFileList() const;
 
-    // The file last chosen (shared by every list, forgotten at each
-    // attach): its folder and its index among the folder's files.
-    static CDataNode* LastChosenNode() { return s_pLastNode; }
-    static int LastChosenIndex() { return s_nLastIndex; }
     // The file the deck's number stands for in the folder (the model's
     // number counts the sub-folders first; a non-root folder's parent
     // entry is not in it); -1 when it is none of the folder's files.
@@ -99,6 +110,4 @@ private:
 
     CDVDModel* m_pDvd;
     DWORD m_keys[16] = {};
-    static CDataNode* s_pLastNode;
-    static int s_nLastIndex;
 };

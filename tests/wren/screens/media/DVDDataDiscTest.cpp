@@ -229,7 +229,7 @@ TEST_F(DVDDataDisc, AMixedDiscOpensOnTheMusicPagesList)
     Tap(300, 154 + 25); // "Films"
     EXPECT_EQ(DVDP_MUSIC, main->GetActivePageId());
     Tap(300, 154 + 50 + 25); // after "..": "coast.avi"
-    ASSERT_EQ(0, CDVDTitleListSheet::LastChosenIndex());
+    ASSERT_EQ(0, model->Browse().GetTargetIndex());
     EXPECT_NE(std::find(sent.begin(), sent.end(), Command{DTL_LISTREQUEST, 0}), sent.end());
     status[{DTL_LISTREQUEST, 0}] = 0;
     Settle();

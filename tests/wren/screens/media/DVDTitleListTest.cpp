@@ -144,13 +144,44 @@ TEST_F(DVDTitleList, AFolderWithTheUpEntryAndTheFileChosen)
     EXPECT_EQ(8, sheet->GetFileList()->GetItemCount());
     // The song's row: after "..", the two sub-folders and the movie.
     Tap(300, RowY(4));
-    EXPECT_EQ(songs, CDVDTitleListSheet::LastChosenNode());
-    EXPECT_EQ(1, CDVDTitleListSheet::LastChosenIndex());
+    EXPECT_EQ(songs, sheet->GetFileList()->ChosenNode());
+    EXPECT_EQ(1, sheet->GetFileList()->ChosenFile());
     EXPECT_EQ(songs, model->GetTargetNode());
     EXPECT_EQ(1, model->Browse().GetTargetIndex());
     EXPECT_EQ(3, sheet->GetFileList()->PlayingEntry());
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
+}
+
+// The deck let go while the list stays shown: the model takes a new tree
+// for the next disc. The file chosen in the old tree's sub-folder belongs
+// to that tree: the new disc's folder shows no mark the deck did not tell.
+TEST_F(DVDTitleList, AChoiceInAFolderIsForgottenWithTheTreeItWasMadeIn)
+{
+    Show(songs);
+    Tap(300, RowY(4)); // "song.Mp3"
+    ASSERT_EQ(songs, sheet->GetFileList()->ChosenNode());
+    const int tree = model->Browse().GetTreeNumber();
+    // The detach the model posts for itself when the deck is let go.
+    model->DisconnectDevice();
+    model->DeviceStateIsChanged(DEVNO_DVD, AEV_DETACH);
+    Settle();
+    ASSERT_NE(tree, model->Browse().GetTreeNumber());
+    EXPECT_TRUE(frame->IsLayerShown(kTitleSheetId));
+    EXPECT_EQ(nullptr, sheet->GetFileList()->ChosenNode());
+    EXPECT_EQ(-1, sheet->GetFileList()->ChosenFile());
+    // The next disc: a folder of the same shape, shown in the same list.
+    auto* root = static_cast<DVDFolderNode*>(model->GetRoot());
+    ASSERT_NE(root, nullptr);
+    auto* again = new DVDFolderNode(u"Songs", 1, 0, 4);
+    root->AddFolder(again);
+    root->SetExpected(1);
+    for (const char16_t* name : {u"a.mp3", u"b.mp3", u"c.mp3"})
+        again->AddText(IxString(name));
+    model->SetCurrentNode(again);
+    sheet->UpdateList();
+    Settle();
+    EXPECT_EQ(-1, sheet->GetFileList()->PlayingEntry());
 }
 
 // The deck's reports of what it plays come one by one, its number and its
