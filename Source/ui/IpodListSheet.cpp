@@ -220,9 +220,7 @@ LRESULT CiPodListSheet::OnEvent(int code, LPARAM param)
 
 int CiPodListSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
-        && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
-        IxKernel::MarkUpdateAll(this);
+    MarkKeyRepaint(code, kind);
     switch (code) {
     case FID_EXT_ROWUP:
     case FID_EXT_ROWDOWN:
@@ -285,30 +283,18 @@ int CiPodListSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     return CModelListSheet::ActionIsInvoked(code, kind, param);
 }
 
-void CiPodListSheet::MoveCurrent(int step)
-{
-    if (CModelListCtrl* list = GetList())
-        list->SetProperty(IXP_LISTCURRENT, step);
-}
-
-void CiPodListSheet::SetCurrentIndex(int index)
-{
-    if (CModelListCtrl* list = GetList())
-        list->SetProperty(IXP_LISTCURRENT, index);
-}
-
 void CiPodListSheet::PageUp()
 {
     if (CModelListCtrl* list = GetList())
         list->SetProperty(IXP_LISTBYLINES, -1);
-    SetCurrentIndex(m_nCurrentPage == 1 ? m_nPageCount * IPL_ROWS - IPL_ROWS : (m_nCurrentPage - 2) * IPL_ROWS);
+    MoveCurrent(m_nCurrentPage == 1 ? m_nPageCount * IPL_ROWS - IPL_ROWS : (m_nCurrentPage - 2) * IPL_ROWS);
 }
 
 void CiPodListSheet::PageDown()
 {
     if (CModelListCtrl* list = GetList())
         list->SetProperty(IXP_LISTBYLINES, 1);
-    SetCurrentIndex(m_nCurrentPage == m_nPageCount ? 0 : m_nCurrentPage * IPL_ROWS);
+    MoveCurrent(m_nCurrentPage == m_nPageCount ? 0 : m_nCurrentPage * IPL_ROWS);
 }
 
 void CiPodListSheet::UpdatePage()

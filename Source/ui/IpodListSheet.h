@@ -53,8 +53,6 @@ private:
     void ShowPlaying();
     void PageUp();
     void PageDown();
-    void MoveCurrent(int step);
-    void SetCurrentIndex(int index);
 
     CiPodModel* m_pIpod;
     int m_nCurrentPage = 0;

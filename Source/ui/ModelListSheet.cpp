@@ -7,6 +7,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/DeviceSourceCodes.h"
+#include "Source/base/ShellIds.h"
 #include "Source/devices/DataNode.h"
 #include "Source/models/AuxModel.h"
 
@@ -278,6 +279,19 @@ LRESULT CModelListSheet::OnEvent(int code, LPARAM param)
             kernel->Unsubscribe(m_pModel->GetModelId(), this);
     }
     return IxView::OnEvent(code, param);
+}
+
+void CModelListSheet::MarkKeyRepaint(int code, int kind)
+{
+    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
+        && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
+        IxKernel::MarkUpdateAll(this);
+}
+
+void CModelListSheet::MoveCurrent(int step)
+{
+    if (CModelListCtrl* list = GetList())
+        list->SetProperty(IXP_LISTCURRENT, step);
 }
 
 int CModelListSheet::ActionIsInvoked(int code, int kind, LPARAM param)

@@ -148,6 +148,11 @@ public:
     void SetSecondText(const IxString& text);
 
 protected:
+    // A key's hold, long press or plain action repaints the whole sheet.
+    void MarkKeyRepaint(int code, int kind);
+    // Moves the list's current row (IXLI_PREVIOUS, IXLI_NEXT or an index).
+    void MoveCurrent(int step);
+
     IxRef<AuxModel> m_pModel;
     DWORD m_dwMissing = 0;
     DWORD m_filter[12] = {};

@@ -98,6 +98,12 @@ enum class BtOperation : int {
     A2dpDisconnect = 115,
 };
 
+// An operation's code as SendCommand and SetOperation take it.
+constexpr int Op(BtOperation operation)
+{
+    return static_cast<int>(operation);
+}
+
 // Error codes the bridge reports with BtReport::Error.
 enum class BtError : DWORD {
     NoLink = 7,  // the link object could not be made

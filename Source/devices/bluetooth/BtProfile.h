@@ -60,6 +60,12 @@ enum class BtReport : WORD {
     LoopbackSent = 116,
 };
 
+// A report's code as the model hears it.
+constexpr int Notice(BtReport report)
+{
+    return static_cast<int>(report);
+}
+
 // Profile states as the module reports them.
 enum BtHfState : int {
     HFS_NULL = -1,

@@ -67,17 +67,9 @@ LRESULT CBluetoothCallListView::OnEvent(int code, LPARAM param)
 // ---------------------------------------------------------------------------
 // Position, dialling and deleting
 
-IxString CBluetoothCallListView::PositionText()
-{
-    CDataNode* calls = Calls();
-    const int count = calls ? calls->GetChildCount() : 0;
-    const int place = CBTPhonebookList::PositionOf(calls, GetCurrentItem());
-    return BtFormat("%d/%d", place < 0 ? 0 : place + 1, count);
-}
-
 void CBluetoothCallListView::ShowPosition()
 {
-    SetChildText(this, BTLC_COUNT, PositionText(), TRUE);
+    SetChildText(this, BTLC_COUNT, PositionIn(Calls()), TRUE);
 }
 
 BOOL CBluetoothCallListView::DialSelected()
@@ -114,16 +106,6 @@ void CBluetoothCallListView::DeleteAll()
     UpdateList();
     SelectIndex(0);
     ShowPosition();
-}
-
-void CBluetoothCallListView::Scroll(int id)
-{
-    IxElement* list = FindChildDeep(BTL_LIST);
-    if (!list)
-        return;
-    const int page = CBTPhonebookList::kRows;
-    const int lines = id == BTPM_PAGEUP ? -page : id == BTPM_PAGEDOWN ? page : id == BTPM_LINEUP ? -1 : 1;
-    list->SetProperty(IXP_LISTBYLINES, lines);
 }
 
 // ---------------------------------------------------------------------------

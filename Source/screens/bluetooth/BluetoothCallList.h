@@ -25,8 +25,6 @@ public:
     LRESULT OnEvent(int code, LPARAM param) override;
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
 
-    // "a/b": the selected call's place (0 for none) and the count.
-    IxString PositionText();
     void ShowPosition();
     // Dials the selected call; FALSE when nothing was dialled.
     BOOL DialSelected();
@@ -36,7 +34,6 @@ public:
 
 private:
     void AddChildren() override;
-    void Scroll(int id);
     int OnHardKey(int code, int kind);
     int OnButton(int code);
     CDataNode* Calls() const { return GetListNode(); }

@@ -42,16 +42,6 @@ constexpr int kKeys[] = {FID_EXT_PHONEOFFHELD};
 constexpr CBtPhoneView::VolumeLine kVolume{BTLEVEL_CALL,    BTV_CALLVOLUME, BTCV_VOLUME,
                                            BTCV_VOLUMEDOWN, BTCV_VOLUMEUP,  u"bluetooth_call_vol.bmp"};
 
-int Op(BtOperation operation)
-{
-    return static_cast<int>(operation);
-}
-
-int Notice(BtReport report)
-{
-    return static_cast<int>(report);
-}
-
 } // namespace
 
 CBluetoothCallView::CBluetoothCallView(CBluetoothModel* model)

@@ -44,16 +44,6 @@ constexpr int kHeard[] = {BTPM_PAGEUP,  BTPM_PAGEDOWN,   BTPM_LINEUP,   BTPM_LIN
 constexpr int kKeys[] = {FID_EXT_SEEKUPHELD,      FID_EXT_SEEKDOWNHELD,   KEY_REMOTE_LEFTUPHELD,
                          KEY_REMOTE_LEFTDOWNHELD, KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_RIGHTDOWNHELD};
 
-int Op(BtOperation operation)
-{
-    return static_cast<int>(operation);
-}
-
-int Notice(BtReport report)
-{
-    return static_cast<int>(report);
-}
-
 } // namespace
 
 CBluetoothDevice::CBluetoothDevice(CBluetoothModel* model) : CBluetoothListPage(model, BTLM_DEVICES, kHeard, 0, kKeys)
@@ -202,16 +192,6 @@ void CBluetoothDevice::Connect()
     if (!selected || IndexOf(selected) < 0 || !m_pBtModel || !m_pBtModel->ConnectPhone(selected))
         return;
     ShowMessage(BTL_CONNECTING, BTMSG_CONNECTING, 0);
-}
-
-void CBluetoothDevice::Scroll(int id)
-{
-    IxElement* list = FindChildDeep(BTL_LIST);
-    if (!list)
-        return;
-    const int page = CBTPhonebookList::kRows;
-    const int lines = id == BTPM_PAGEUP ? -page : id == BTPM_PAGEDOWN ? page : id == BTPM_LINEUP ? -1 : 1;
-    list->SetProperty(IXP_LISTBYLINES, lines);
 }
 
 // ---------------------------------------------------------------------------

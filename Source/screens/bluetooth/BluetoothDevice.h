@@ -41,7 +41,6 @@ private:
     void AddChildren() override;
     void ShowMessage(int layer, int message, int periodMs);
     void RemoveLater(int layer);
-    void Scroll(int id);
     int DeviceCount() const;
     // The index of the node among the registered phones; -1 when it is not
     // one of them (compared by address only: the node may be gone).

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CBluetoothModel;
+class CDataNode;
 
 class CBluetoothListPage : public CBluetoothListView {
 public:
@@ -37,6 +38,12 @@ protected:
     int Status(int id) const;
     // Sends the bridge a command; FALSE without a model or when refused.
     BOOL Command(int code, LPARAM value = 0);
+    // "place/count" of the current row among rows ("0/count" when it is
+    // none of them).
+    IxString PositionIn(CDataNode* rows);
+    // Moves the list a page (BTPM_PAGEUP, BTPM_PAGEDOWN) or a line
+    // (BTPM_LINEUP, else down).
+    void Scroll(int id);
 
     CBluetoothModel* const m_pBtModel;
 

@@ -59,16 +59,6 @@ constexpr IxListenScope::Row kPageSheetHeard[] = {
 constexpr int kModelKeys[] = {FID_EXT_BTPLAYPAUSE, FID_EXT_BTPREVIOUS, FID_EXT_BTNEXT};
 constexpr int kShellKeys[] = {ACMD_KEY_MODE, FID_EXT_MODEBUTTON, FID_EXT_PHONEOFFHELD};
 
-int Op(BtOperation operation)
-{
-    return static_cast<int>(operation);
-}
-
-int Notice(BtReport report)
-{
-    return static_cast<int>(report);
-}
-
 BOOL IsOneOf(int value, std::initializer_list<int> values)
 {
     for (int v : values) {

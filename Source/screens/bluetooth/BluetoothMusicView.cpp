@@ -62,11 +62,6 @@ constexpr auto kKeys = [] {
 constexpr CBtPhoneView::VolumeLine kVolume{BTLEVEL_MUSIC,   BTV_MUSICVOLUME, BTMV_VOLUME,
                                            BTMV_VOLUMEDOWN, BTMV_VOLUMEUP,   u"bluetooth_music_vol.bmp"};
 
-int Op(BtOperation operation)
-{
-    return static_cast<int>(operation);
-}
-
 } // namespace
 
 CBluetoothMusicView::CBluetoothMusicView(CBluetoothModel* model)

@@ -71,16 +71,6 @@ constexpr struct {
     {BTPB_SHOWRECENT, BTPB_RECENT},
 };
 
-int Op(BtOperation operation)
-{
-    return static_cast<int>(operation);
-}
-
-int Notice(BtReport report)
-{
-    return static_cast<int>(report);
-}
-
 } // namespace
 
 CBtPhonebookShare& BtPhonebookShare()
@@ -152,17 +142,9 @@ LRESULT CBluetoothPBMain::OnEvent(int code, LPARAM param)
 // ---------------------------------------------------------------------------
 // Position, selection and dialling
 
-IxString CBluetoothPBMain::PositionText()
-{
-    CDataNode* contacts = Contacts();
-    const int count = contacts ? contacts->GetChildCount() : 0;
-    const int place = CBTPhonebookList::PositionOf(contacts, GetCurrentItem());
-    return BtFormat("%d/%d", place < 0 ? 0 : place + 1, count);
-}
-
 void CBluetoothPBMain::ShowPosition()
 {
-    SetChildText(this, BTPM_POSITION, PositionText(), TRUE);
+    SetChildText(this, BTPM_POSITION, PositionIn(Contacts()), TRUE);
 }
 
 void CBluetoothPBMain::RemoveContacts()
@@ -189,16 +171,6 @@ BOOL CBluetoothPBMain::DialSelected()
             return m_pBtModel->Dial(number);
     }
     return FALSE;
-}
-
-void CBluetoothPBMain::Scroll(int id)
-{
-    IxElement* list = FindChildDeep(BTL_LIST);
-    if (!list)
-        return;
-    const int page = CBTPhonebookList::kRows;
-    const int lines = id == BTPM_PAGEUP ? -page : id == BTPM_PAGEDOWN ? page : id == BTPM_LINEUP ? -1 : 1;
-    list->SetProperty(IXP_LISTBYLINES, lines);
 }
 
 // ---------------------------------------------------------------------------

@@ -48,8 +48,6 @@ public:
     LRESULT OnEvent(int code, LPARAM param) override;
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
 
-    // "a/b": the selected contact's place (0 for none) and the count.
-    IxString PositionText();
     void ShowPosition();
     // The download request of the download button (fromButton) or of the
     // checking popup's end.
@@ -72,7 +70,6 @@ private:
     void ShowMessage(int layer, int message, int periodMs);
     void ShowDownloadPopup();
     void OpenService();
-    void Scroll(int id);
     int OnHardKey(int code, int kind);
     int OnModelNotice(int kind);
     int OnButton(int code, int kind);

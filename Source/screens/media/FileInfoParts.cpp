@@ -1,5 +1,7 @@
 #include "Source/screens/media/FileInfoParts.h"
 
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/ui/DiscProgressBar.h"
 #include "Source/ui/EqPresetPanel.h"
@@ -57,4 +59,28 @@ void AddWaitPicture(IxView* page, int x, int y)
         paths[i] = waits[i].Text();
     }
     AddIconElement(page, MFS_WAIT, MediaBox(x, y, 74, 74), paths, kWaitFrames, IXF_HIDDEN);
+}
+
+void ShowWaitPicture(IxElement* page, UINT_PTR timer)
+{
+    if (IxElement* wait = page->FindElement(IXFIND_ID, MFS_WAIT, nullptr, page, page)) {
+        wait->SetProperty(IXP_FRAME, 0);
+        wait->Show(TRUE, TRUE);
+    }
+    SetElementTimer(page, timer, kWaitStepMs);
+}
+
+void HideWaitPicture(IxElement* page, UINT_PTR timer)
+{
+    KillElementTimer(page, timer);
+    if (IxElement* wait = page->FindElement(IXFIND_ID, MFS_WAIT, nullptr, page, page))
+        wait->Show(FALSE, TRUE);
+}
+
+int StepWaitPicture(IxElement* page, int frame)
+{
+    const int next = (frame + 1) % kWaitFrames;
+    if (IxElement* wait = page->FindElement(IXFIND_ID, MFS_WAIT, nullptr, page, page))
+        wait->SetProperty(IXP_FRAME, next);
+    return next;
 }

@@ -26,3 +26,9 @@ void AddFileInfo(IxView* page, MMediaModel* model, int barLeft);
 // top left corner at (x, y) of the page: the middle of the full screen
 // unless given.
 void AddWaitPicture(IxView* page, int x = 363, int y = 203);
+// The wait animation on page: shown from its first frame with the page's
+// step timer started, or hidden with the timer stopped.
+void ShowWaitPicture(IxElement* page, UINT_PTR timer);
+void HideWaitPicture(IxElement* page, UINT_PTR timer);
+// Moves the animation on from frame: the frame it shows now.
+int StepWaitPicture(IxElement* page, int frame);

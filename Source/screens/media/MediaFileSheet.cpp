@@ -5,6 +5,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/MediaModel.h"
 #include "Source/screens/media/MediaParts.h"
@@ -17,8 +18,6 @@
 namespace {
 
 using namespace mediafont;
-
-constexpr int kVoiceSendTimeoutMs = 1000;
 
 } // namespace
 
@@ -88,26 +87,37 @@ void CMediaFileSheet::StartWait()
 {
     m_bWaiting = TRUE;
     m_nWaitFrame = 0;
-    if (IxElement* wait = Child(MFS_WAIT)) {
-        wait->SetProperty(IXP_FRAME, 0);
-        wait->Show(TRUE, TRUE);
-    }
-    SetElementTimer(this, MFS_TIMER_WAIT, kWaitStepMs);
+    ShowWaitPicture(this, MFS_TIMER_WAIT);
 }
 
 void CMediaFileSheet::StopWait()
 {
     m_bWaiting = FALSE;
-    KillElementTimer(this, MFS_TIMER_WAIT);
-    if (IxElement* wait = Child(MFS_WAIT))
-        wait->Show(FALSE, TRUE);
+    HideWaitPicture(this, MFS_TIMER_WAIT);
+}
+
+void CMediaFileSheet::FollowPrepare(int kind, LPARAM param)
+{
+    if (kind == MME_PREPARING && param != -1) {
+        StartWait();
+        SetTitleFont(FONT_TITLE);
+    } else if (kind == MMN_PLAYING || kind == MMN_PAUSED) {
+        StopWait();
+    }
+}
+
+BOOL CMediaFileSheet::IsScreenKey(int code, int kind)
+{
+    if (!IsKeyAction(code) && code != MUS_KEY_NEXT && code != MUS_KEY_PREVIOUS)
+        return FALSE;
+    if (IsKindOf(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
+        IxKernel::MarkUpdateAll(this);
+    return TRUE;
 }
 
 void CMediaFileSheet::StepWait()
 {
-    m_nWaitFrame = (m_nWaitFrame + 1) % kWaitFrames;
-    if (IxElement* wait = Child(MFS_WAIT))
-        wait->SetProperty(IXP_FRAME, m_nWaitFrame);
+    m_nWaitFrame = StepWaitPicture(this, m_nWaitFrame);
 }
 
 void CMediaFileSheet::ShowPlayFailure()
@@ -284,12 +294,5 @@ void CMediaFileSheet::SendVoiceFileList(int direction)
     if (!m_pModel)
         return;
     m_voice = BuildVoiceFileList(m_pModel->Targets().GetTargetList(), m_pModel->Targets().GetCurrentIndex(), direction);
-    HWND voice = FindWindowW(nullptr, u"VoiceController");
-    if (!voice)
-        return;
-    std::vector<BYTE> bytes = EncodeVoiceFileList(m_voice);
-    COPYDATASTRUCT copy{m_voiceData, static_cast<DWORD>(bytes.size()), bytes.data()};
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(voice, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindowOf(this)),
-                        reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, kVoiceSendTimeoutMs, &result);
+    OfferVoiceFileList(m_voice, m_voiceData, MainWindowOf(this));
 }

@@ -55,6 +55,12 @@ protected:
     void StartWait();
     void StopWait();
     void StepWait();
+    // The model preparing a file starts the wait with the title's font;
+    // playing or paused ends it.
+    void FollowPrepare(int kind, LPARAM param);
+    // A hard key or a seek key: TRUE, and a press, hold or plain action
+    // repaints the screen.
+    BOOL IsScreenKey(int code, int kind);
     // The title and folder lines' font (the failure message's or the
     // title's).
     void SetTitleFont(int slot);

@@ -13,12 +13,6 @@
 
 #include <new>
 
-namespace {
-
-using namespace mediafont;
-
-} // namespace
-
 int CMovieSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId()))) {
@@ -26,10 +20,7 @@ int CMovieSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             return 1;
         return CMediaSheet::ActionIsInvoked(code, kind, param);
     }
-    const bool seekKey = code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS;
-    if (IsKeyAction(code) || seekKey) {
-        if (IsKindOf(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
-            IxKernel::MarkUpdateAll(this);
+    if (IsScreenKey(code, kind)) {
         // Off the video page the keys are the play list's.
         const int page = GetActivePageId();
         if (page < IXPAGE_B_FIRST || page > IXPAGE_B_LAST)
@@ -41,12 +32,8 @@ int CMovieSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 
 int CMovieSheet::OnMovieNotice(int kind, LPARAM param)
 {
-    if (kind == MME_PREPARING && param != -1) {
-        StartWait();
-        SetTitleFont(FONT_TITLE);
-    } else if (kind == MMN_PLAYING || kind == MMN_PAUSED) {
-        StopWait();
-    } else if (kind == MVN_LARGEVIDEO) {
+    FollowPrepare(kind, param);
+    if (kind == MVN_LARGEVIDEO) {
         StopWait();
         ShowLargeVideoWarning();
         return 1;

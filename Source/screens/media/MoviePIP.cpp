@@ -88,9 +88,7 @@ LRESULT CMoviePIP::OnEvent(int code, LPARAM param)
         KillElementTimer(this, MFS_TIMER_WAIT);
         m_bWaiting = FALSE;
     } else if (code == IXEV_TIMER && param == MFS_TIMER_WAIT) {
-        m_nWaitFrame = (m_nWaitFrame + 1) % kWaitFrames;
-        if (IxElement* wait = Child(MFS_WAIT))
-            wait->SetProperty(IXP_FRAME, m_nWaitFrame);
+        m_nWaitFrame = StepWaitPicture(this, m_nWaitFrame);
         return 1;
     }
     return CMediaFilePIP::OnEvent(code, param);
@@ -140,19 +138,13 @@ void CMoviePIP::StartWait()
 {
     m_bWaiting = TRUE;
     m_nWaitFrame = 0;
-    if (IxElement* wait = Child(MFS_WAIT)) {
-        wait->SetProperty(IXP_FRAME, 0);
-        wait->Show(TRUE, TRUE);
-    }
-    SetElementTimer(this, MFS_TIMER_WAIT, kWaitStepMs);
+    ShowWaitPicture(this, MFS_TIMER_WAIT);
 }
 
 void CMoviePIP::StopWait()
 {
     m_bWaiting = FALSE;
-    KillElementTimer(this, MFS_TIMER_WAIT);
-    if (IxElement* wait = Child(MFS_WAIT))
-        wait->Show(FALSE, TRUE);
+    HideWaitPicture(this, MFS_TIMER_WAIT);
 }
 
 void CMoviePIP::StorageMessageShown(BOOL)

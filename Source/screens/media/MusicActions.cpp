@@ -31,18 +31,10 @@ void CMusic::MoveChild(int id, int x, int y)
 int CMusic::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId()))) {
-        if (kind == MME_PREPARING && param != -1) {
-            StartWait();
-            SetTitleFont(FONT_TITLE);
-        } else if (kind == MMN_PLAYING || kind == MMN_PAUSED) {
-            StopWait();
-        }
+        FollowPrepare(kind, param);
         return CMediaSheet::ActionIsInvoked(code, kind, param);
     }
-    const bool seekKey = code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS;
-    if (IsKeyAction(code) || seekKey) {
-        if (IsKindOf(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
-            IxKernel::MarkUpdateAll(this);
+    if (IsScreenKey(code, kind)) {
         // Off the play pages the keys are the play list's (the seek keys
         // too: they move its cursor there, not the song).
         const int page = GetActivePageId();

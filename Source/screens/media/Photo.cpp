@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kRefreshMs = 500;
 constexpr int kScanWatchMs = 500;
-constexpr int kVoiceSendTimeoutMs = 1000;
 
 // The indicator entries of the storages (the devices from the first SD card
 // on).
@@ -201,12 +200,5 @@ void CPhotoSheet::SendVoiceFileList(int direction)
     if (!m_pModel)
         return;
     m_voice = BuildVoiceFileList(m_pModel->Targets().GetTargetList(), m_pModel->Targets().GetCurrentIndex(), direction);
-    HWND voice = FindWindowW(nullptr, u"VoiceController");
-    if (!voice)
-        return;
-    std::vector<BYTE> bytes = EncodeVoiceFileList(m_voice);
-    COPYDATASTRUCT copy{kPhotoVoiceListData, static_cast<DWORD>(bytes.size()), bytes.data()};
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(voice, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindowOf(this)),
-                        reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, kVoiceSendTimeoutMs, &result);
+    OfferVoiceFileList(m_voice, kPhotoVoiceListData, MainWindowOf(this));
 }

@@ -245,9 +245,7 @@ void CPhotoViewerPage::SetLoading(BOOL loading)
 
 void CPhotoViewerPage::StepWait()
 {
-    m_nWaitFrame = (m_nWaitFrame + 1) % kWaitFrames;
-    if (IxElement* wait = FindElement(IXFIND_ID, PHV_WAIT, nullptr, this, this))
-        wait->SetProperty(IXP_FRAME, m_nWaitFrame);
+    m_nWaitFrame = StepWaitPicture(this, m_nWaitFrame);
 }
 
 void CPhotoViewerPage::PictureChanged()

@@ -1,9 +1,14 @@
 #include "Source/screens/media/VoiceFileList.h"
 
+#include "platform/ui/Window.h"
+
 #include <algorithm>
 #include <string>
 
 namespace {
+
+// How long the voice program may take to answer the message.
+constexpr int kVoiceSendTimeoutMs = 1000;
 
 // The name without its folder and extension.
 IxString FileTitle(const IxString& path)
@@ -72,4 +77,16 @@ std::vector<BYTE> EncodeVoiceFileList(const CVoiceFileList& list)
             PutWord(out, at + 2 * static_cast<std::size_t>(k), title[k], 2);
     }
     return out;
+}
+
+void OfferVoiceFileList(const CVoiceFileList& list, ULONG_PTR data, HWND from)
+{
+    HWND voice = FindWindowW(nullptr, u"VoiceController");
+    if (!voice)
+        return;
+    std::vector<BYTE> bytes = EncodeVoiceFileList(list);
+    COPYDATASTRUCT copy{data, static_cast<DWORD>(bytes.size()), bytes.data()};
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(voice, WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&copy),
+                        SMTO_ABORTIFHUNG, kVoiceSendTimeoutMs, &result);
 }

@@ -43,3 +43,7 @@ CVoiceFileList BuildVoiceFileList(const IxStringArray& targets, int current, int
 
 // The message's bytes.
 std::vector<BYTE> EncodeVoiceFileList(const CVoiceFileList& list);
+
+// Sends the message (dwData data) from the window from to the voice
+// program's window; nothing when that window is not there.
+void OfferVoiceFileList(const CVoiceFileList& list, ULONG_PTR data, HWND from);

@@ -29,11 +29,6 @@ constexpr struct {
     {PIPK_SWPREVIOUS, BTPIP_PREVIOUS},
 };
 
-LPARAM Op(BtOperation operation)
-{
-    return static_cast<LPARAM>(operation);
-}
-
 } // namespace
 
 CBTMusicPIP::CBTMusicPIP(AuxModel* device)

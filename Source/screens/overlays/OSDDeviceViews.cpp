@@ -18,11 +18,6 @@ namespace {
 
 constexpr RECT kTextBox{OSDBAR_TEXTX, OSDBAR_TEXTY, OSDBAR_TEXTX + OSDBAR_TEXTWIDTH, OSDBAR_TEXTY + OSDBAR_TEXTHEIGHT};
 
-LPARAM Op(devices::BtOperation operation)
-{
-    return static_cast<LPARAM>(operation);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------

@@ -30,12 +30,6 @@ constexpr DvdButton kButtons[] = {
     {661, 209, 139, 68, u"DVD_CD_R_RPT_all.bmp", BTN_REPEAT},
     {661, 277, 139, 68, u"DVD_CD_R_SCAN_all.bmp", FID_EXT_DVDSCAN},
     {661, 345, 139, 68, u"DVD_CD_R_RDM_all.bmp", BTN_RANDOM},
-    {98, 413, 93, 67, u"DVD_control_CD_all.bmp", BTN_PREV},
-    {191, 413, 93, 67, u"DVD_control_FB_all.bmp", BTN_LEFTDOWN},
-    {284, 413, 93, 67, u"DVD_control_pause_all.bmp", BTN_PAUSE},
-    {284, 413, 93, 67, u"DVD_control_play_all.bmp", BTN_PLAYPAUSE},
-    {377, 413, 93, 67, u"DVD_control_FF_all.bmp", BTN_LEFTUP},
-    {470, 413, 93, 67, u"DVD_control_CU_all.bmp", BTN_NEXT},
 };
 
 const WCHAR* const kScanFrame[] = {u"\\NAND\\Wren\\Images\\DVD\\DVD_CD_re_SCAN.BMP"};
@@ -82,6 +76,7 @@ int CCDControlPanel::OnCreate(const IxElementParams* params)
     AddMediaPicture(this, 0, MediaBox(522, 127, 127, 128), MediaPicture(kAlbum, 1));
     AddEndPieces(this);
     AddDvdButtons(this, kButtons);
+    AddDvdTransport(this);
     AddIconElement(this, DVDD_SCANICON, MediaBox(540, 370, 111, 30), kScanFrame, 1, IXF_HIDDEN);
     AddIndicators(kRepeatFrames, 2);
     const int font = unitfont::_fidDVDInfo;

@@ -29,12 +29,19 @@ constexpr DvdButton kFirstPage[] = {
     {661, 209, 139, 68, u"DVD_R_Menu_all.bmp", DVDV_ROOTMENU},
     {661, 277, 139, 68, u"DVD_R_info_all.bmp", DVDV_INFO},
     {0, 413, 98, 67, u"DVD_control_cursor_all.bmp", DVDV_CURSORPAGE},
+};
+
+// Previous, search backward, pause, play, search forward, next.
+constexpr DvdButton kTransport[] = {
     {98, 413, 93, 67, u"DVD_control_CD_all.bmp", BTN_PREV},
     {191, 413, 93, 67, u"DVD_control_FB_all.bmp", BTN_LEFTDOWN},
     {284, 413, 93, 67, u"DVD_control_pause_all.bmp", BTN_PAUSE},
     {284, 413, 93, 67, u"DVD_control_play_all.bmp", BTN_PLAYPAUSE},
     {377, 413, 93, 67, u"DVD_control_FF_all.bmp", BTN_LEFTUP},
     {470, 413, 93, 67, u"DVD_control_CU_all.bmp", BTN_NEXT},
+};
+
+constexpr DvdButton kSecondPageKey[] = {
     {563, 413, 93, 67, u"DVD_control_next_all.bmp", DVDV_SECONDPAGE},
 };
 
@@ -91,6 +98,11 @@ void AddDvdButtons(IxView* view, const DvdButton* rows, int count)
         AddMediaButton(view, row.id, MediaBox(row.x, row.y, row.width, row.height),
                        MediaPicture(DvdImagePath(row.file).Text(), 2));
     }
+}
+
+void AddDvdTransport(IxView* view)
+{
+    AddDvdButtons(view, kTransport);
 }
 
 IxString DvdCounterText(int current, int count)
@@ -191,6 +203,8 @@ int CDVDControlPanel::OnCreate(const IxElementParams* params)
     AddTop();
     AddCaptureKey();
     AddDvdButtons(this, kFirstPage);
+    AddDvdTransport(this);
+    AddDvdButtons(this, kSecondPageKey);
     AddIndicators();
     return r;
 }

@@ -45,6 +45,9 @@ template <std::size_t N> void AddDvdButtons(IxView* view, const DvdButton (&rows
 {
     AddDvdButtons(view, rows, static_cast<int>(N));
 }
+// The disc pages' play keys along the bottom strip: previous, search
+// backward, pause, play, search forward, next.
+void AddDvdTransport(IxView* view);
 
 // "%d/%d" of the current number and the count: a current number above the
 // count, and any negative value, show as 0.

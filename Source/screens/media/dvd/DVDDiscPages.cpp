@@ -307,12 +307,6 @@ void CDVDVCDSheet::BuildChildren()
         SetActivePage(first, 0, 0);
 }
 
-void CDVDVCDSheet::Send(int command, LPARAM value)
-{
-    if (CDVDModel* dvd = Dvd())
-        dvd->SendCommand(command, value);
-}
-
 int CDVDVCDSheet::OnDeckNotice(int kind, LPARAM param)
 {
     CDVDModel* dvd = Dvd();
@@ -352,13 +346,13 @@ int CDVDVCDSheet::OnSourceKey(int code, int kind)
         // they come and no further.
         const BOOL end = code == KEY_REMOTE_ZOOMHELD || code == KEY_REMOTE_ANGLEHELD;
         if (end ? kind == AEV_SHORTPRESS : press)
-            Send(kDigitCommand, code - KEY_REMOTE_ZOOMHELD);
+            Send(Dvd(), kDigitCommand, code - KEY_REMOTE_ZOOMHELD);
         return 1;
     }
     switch (code) {
     case FID_EXT_ENTER:
         if (press)
-            Send(kCursorCommand, kCursorSelect);
+            Send(Dvd(), kCursorCommand, kCursorSelect);
         return 1;
     case KEY_REMOTE_PLAYPAUSEHELD:
         if (kind == AEV_SHORTPRESS)
@@ -384,7 +378,7 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case BTN_PLAYPAUSE:
     case BTN_PAUSE:
         if (dvd && dvd->GetBridgeStatus(kSearchStatus, 0) > 0) {
-            Send(kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
+            Send(Dvd(), kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
             return 0;
         }
         ClickDvdButton(DVDV_TAP);
@@ -395,7 +389,7 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         break;
     case BTN_LEFTUP:
     case BTN_LEFTDOWN:
-        Send(kSearchCommand,
+        Send(Dvd(), kSearchCommand,
              static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
         ClickDvdButton(DVDV_TAP);
         break;
@@ -407,11 +401,11 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         break;
     case DVDV_RETURN:
     case FID_EXT_REMOTERETURN:
-        Send(static_cast<int>(devices::DvdOperation::Return), 0);
+        Send(Dvd(), static_cast<int>(devices::DvdOperation::Return), 0);
         return 1;
     case DVDD_PBC:
     case FID_EXT_REMOTEPBC:
-        Send(kPbcCommand, 0);
+        Send(Dvd(), kPbcCommand, 0);
         return 1;
     case DVDD_NUMBERPAGE:
         ShowPage(DVDV_PAGECURSOR);
@@ -419,7 +413,7 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case DVDV_BACK:
         // Back from the PBC page ends PBC first.
         if (dvd && dvd->GetBridgeStatus(kPbcStatus, 0) != 0)
-            Send(kPbcCommand, 0);
+            Send(Dvd(), kPbcCommand, 0);
         ShowPageB();
         return 1;
     case DVDV_BACKTOSECOND:
@@ -516,12 +510,6 @@ void CDVDCDSheet::BuildChildren()
         SetActivePage(first, 0, 0);
 }
 
-void CDVDCDSheet::Send(int command, LPARAM value)
-{
-    if (CDVDModel* dvd = Dvd())
-        dvd->SendCommand(command, value);
-}
-
 void CDVDCDSheet::ShowScan(BOOL on)
 {
     if (m_pPanel)
@@ -539,7 +527,7 @@ void CDVDCDSheet::StopScan()
     CDVDModel* dvd = Dvd();
     if (!dvd || dvd->GetBridgeStatus(kScanStatus, 0) == 0)
         return;
-    Send(kScanCommand, 0);
+    Send(Dvd(), kScanCommand, 0);
     if (m_pPanel)
         m_pPanel->ShowScan(FALSE);
     Sleep(kModeGapMs);
@@ -602,7 +590,7 @@ int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case BTN_PAUSE:
         StopScan();
         if (dvd && dvd->GetBridgeStatus(kSearchStatus, 0) > 0) {
-            Send(kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
+            Send(Dvd(), kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
             return 0;
         }
         break;
@@ -614,7 +602,7 @@ int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case BTN_LEFTUP:
     case BTN_LEFTDOWN:
         StopScan();
-        Send(kSearchCommand,
+        Send(Dvd(), kSearchCommand,
              static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
         break;
     case BTN_REPEAT:
@@ -637,7 +625,7 @@ int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case FID_EXT_DVDSCAN:
         EndRandom();
         EndRepeatOne();
-        Send(kScanCommand, 0);
+        Send(Dvd(), kScanCommand, 0);
         Sleep(kModeGapMs);
         return 1;
     case DVDV_BACK:

@@ -57,7 +57,6 @@ public:
 private:
     int OnSourceKey(int code, int kind);
     int OnDeckNotice(int kind, LPARAM param);
-    void Send(int command, LPARAM value);
 
     CDVDControlBar* m_pBars[2] = {};
 };
@@ -82,7 +81,6 @@ protected:
 private:
     int OnSourceKey(int code, int kind);
     int OnDeckNotice(int kind, LPARAM param);
-    void Send(int command, LPARAM value);
     // Ends a running scan (and waits for the deck).
     void StopScan();
     // Random off, then repeat one off, each followed by the wait.

@@ -343,9 +343,7 @@ LRESULT CDVDTitleListSheet::OnEvent(int code, LPARAM param)
 
 int CDVDTitleListSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
-        && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
-        IxKernel::MarkUpdateAll(this);
+    MarkKeyRepaint(code, kind);
     switch (code) {
     case KEY_REMOTE_LEFTUPHELD:
     case FID_EXT_ROWUP:
@@ -400,12 +398,6 @@ int CDVDTitleListSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         && (kind == AUXN_TRACKNUMBER || kind == AUXN_TRACKTOTAL || kind == AUXN_PLAYOUTCOME))
         UpdatePageText();
     return CModelListSheet::ActionIsInvoked(code, kind, param);
-}
-
-void CDVDTitleListSheet::MoveCurrent(int step)
-{
-    if (CModelListCtrl* list = GetList())
-        list->SetProperty(IXP_LISTCURRENT, step);
 }
 
 void CDVDTitleListSheet::UpdatePageText()

@@ -103,7 +103,6 @@ public:
 private:
     // Back: TRUE when it was taken here.
     BOOL Back();
-    void MoveCurrent(int step);
     // On a disc of mixed files, the main screen shows the page of the film
     // or photo chosen.
     void ShowChosenKind(CDataNode* node, int file);

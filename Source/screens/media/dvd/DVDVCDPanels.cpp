@@ -6,6 +6,7 @@
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/models/DVDModel.h"
 #include "Source/screens/media/MediaParts.h"
+#include "Source/screens/media/dvd/DVDCDPanels.h"
 #include "Source/screens/media/dvd/DVDDiscCodes.h"
 #include "Source/screens/media/dvd/DVDEntryPanels.h"
 #include "Source/ui/SheetCodes.h"
@@ -27,16 +28,6 @@ constexpr DvdButton kFirstPage[] = {
     {661, 209, 139, 68, u"DVD_VCD_RPT_all.bmp", BTN_REPEAT},
 };
 
-// Previous, search backward, play, pause, search forward, next.
-constexpr DvdButton kTransport[] = {
-    {98, 413, 93, 67, u"DVD_control_CD_all.bmp", BTN_PREV},
-    {191, 413, 93, 67, u"DVD_control_FB_all.bmp", BTN_LEFTDOWN},
-    {284, 413, 93, 67, u"DVD_control_pause_all.bmp", BTN_PAUSE},
-    {284, 413, 93, 67, u"DVD_control_play_all.bmp", BTN_PLAYPAUSE},
-    {377, 413, 93, 67, u"DVD_control_FF_all.bmp", BTN_LEFTUP},
-    {470, 413, 93, 67, u"DVD_control_CU_all.bmp", BTN_NEXT},
-};
-
 constexpr DvdButton kSecondPage[] = {
     {669, 11, 125, 54, u"Back_all.bmp", DVDV_BACK},
     {661, 75, 139, 66, u"DVD_R_PIP_all.bmp", DVDV_PIP},
@@ -47,8 +38,6 @@ constexpr DvdButton kSecondPage[] = {
 
 const WCHAR* const kRepeatOne[] = {u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_re_one.BMP"};
 constexpr WCHAR kBarBackground[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_basic_BG.BMP";
-constexpr WCHAR kLeftEnd[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_control_L-empty.BMP";
-constexpr WCHAR kRightEnd[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_control_R-empty.BMP";
 
 // The number page's places: back, the move key, the pad (x, y each).
 struct NumberLayout {
@@ -89,11 +78,10 @@ int CVCDControlPanel::OnCreate(const IxElementParams* params)
 {
     const int r = CDVDControlBar::OnCreate(params);
     AddTop(new (std::nothrow) CVCDInfoBar);
-    AddMediaPicture(this, 0, MediaBox(0, 413, 98, 67), MediaPicture(kLeftEnd, 1));
-    AddMediaPicture(this, 0, MediaBox(563, 413, 98, 67), MediaPicture(kRightEnd, 1));
+    CCDControlPanel::AddEndPieces(this);
     AddCaptureKey();
     AddDvdButtons(this, kFirstPage);
-    AddDvdButtons(this, kTransport);
+    AddDvdTransport(this);
     AddIndicators(kRepeatOne, 1);
     return r;
 }
@@ -103,7 +91,7 @@ int CVCDControlPanel2::OnCreate(const IxElementParams* params)
     const int r = CDVDControlBar::OnCreate(params);
     AddTop(new (std::nothrow) CVCDInfoBar);
     AddDvdButtons(this, kSecondPage);
-    AddDvdButtons(this, kTransport);
+    AddDvdTransport(this);
     AddIndicators(kRepeatOne, 1);
     return r;
 }
