@@ -15,7 +15,7 @@
 #                                            (device_tests), the media engine
 #                                            (media_tests); builds only those
 #                                            three programs and the libraries
-#                                            below them (CI's last stage)
+#                                            below them
 # Run the whole of it before landing a change that touches threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
