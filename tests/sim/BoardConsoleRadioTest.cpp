@@ -2,6 +2,8 @@
 
 #include "tests/sim/BoardConsoleFixture.h"
 
+#include <future>
+
 // A touch held, as a finger holds it: a preset held stores the station tuned,
 // a tap on it tunes it again.
 TEST_F(BoardConsole, ATouchHeldStoresThePreset)
@@ -43,16 +45,23 @@ TEST_F(BoardConsole, TheVolumeBoxComesAtEveryChangeAlsoOverTheMapBesideAPip)
         at = at == std::string::npos ? at : status.find(opened, at);
         return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + opened.size());
     };
+    // The volume key is held while the box is looked at: its steps repeat
+    // and each keeps the box up, so a look slower than the box's 1.5 s on a
+    // busy machine still finds it. Up and down in turn, so that the volume
+    // stays within its range.
+    int rounds = 0;
     const auto comesAndGoes = [&](const char* where) {
-        // The box is looked at while the unit has it up; a look slower
-        // than the box's 1.5 s may come after it has gone, and the key is
-        // pressed again then.
+        const std::string key = rounds++ % 2 == 0 ? "vol-up" : "vol-down";
         bool seen = false;
         for (int tries = 0; tries < 10 && !seen; ++tries) {
             const int opens = boxOpens();
             ASSERT_GE(opens, 0) << status;
-            ASSERT_TRUE(PressUntil("vol-up", [&] { return boxOpens() > opens; })) << "no box " << where;
-            WaitUntil([&] { return (seen = boxShown()) || !boxUp(); }, kPatience, std::chrono::milliseconds(50));
+            auto hold = std::async(std::launch::async, [&] {
+                return Wait(Spawn(WRENCTL_EXE, {"key", key, "--hold", "4000"}, m_folder.Path() + "/hold.txt"));
+            });
+            if (WaitUntil([&] { return boxOpens() > opens; }, kPatience, std::chrono::milliseconds(50)))
+                WaitUntil([&] { return (seen = boxShown()) || !boxUp(); }, kPatience, std::chrono::milliseconds(50));
+            EXPECT_EQ(0, hold.get());
         }
         EXPECT_TRUE(seen) << "the box was never drawn " << where;
         EXPECT_TRUE(WaitUntil([&] { return !boxUp() && !boxShown(); }, kPatience, std::chrono::milliseconds(50)))
