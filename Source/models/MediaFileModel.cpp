@@ -151,7 +151,7 @@ void CMediaFileModel::LoadLastStatus(int storage, BOOL)
     const int word = LoadedResumeState(static_cast<int>(RecordWord(payload, MREC_RESUMESTATE)));
     PutRecordWord(payload, MREC_RESUMESTATE, static_cast<DWORD>(word));
     m_nPreState = word;
-    m_targets.m_dwPlayMode = RecordWord(payload, MREC_PLAYMODE) & ~static_cast<DWORD>(MPM_LOOPOFF);
+    m_targets.RestorePlayMode(RecordWord(payload, MREC_PLAYMODE) & ~static_cast<DWORD>(MPM_LOOPOFF));
     const DWORD offset = PositionOffset(slot);
     m_nResumePos = block ? static_cast<int>(Block0Word(block, offset)) : 0;
 }
@@ -185,7 +185,7 @@ void CMediaFileModel::SaveLastStatus(int reason, DWORD value)
     }
     if (BYTE* block = GetBlock0())
         block[DeviceOffset()] = static_cast<BYTE>(storage);
-    const IxString path = m_targets.m_nCurrent >= 0 ? m_targets.GetCurrentTargetName() : m_strRemembered;
+    const IxString path = m_targets.HasCurrentIndex() ? m_targets.GetCurrentTargetName() : m_strRemembered;
     // Nothing current and nothing remembered: what the record keeps stays.
     if (!path.IsEmpty()) {
         SetMicomText(path.Text());
@@ -196,7 +196,7 @@ void CMediaFileModel::SaveLastStatus(int reason, DWORD value)
     if (Kind() != MediaRecordKind::Photo) {
         const int state = StoredResumeState(GetPlayState() == MMS_PAUSED ? MMS_PAUSED : MMS_PLAYING);
         PutRecordWord(payload, MREC_RESUMESTATE, static_cast<DWORD>(state));
-        PutRecordWord(payload, MREC_PLAYMODE, m_targets.m_dwPlayMode);
+        PutRecordWord(payload, MREC_PLAYMODE, m_targets.GetPlayMode());
         if (Kind() == MediaRecordKind::Movie)
             NKDbgPrintfW(u" CMovieModel::SaveLastStatus() : %s, %d\r\n", path.IsEmpty() ? u"" : path.Text(), state);
         else

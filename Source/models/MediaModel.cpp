@@ -204,18 +204,18 @@ BOOL MMediaModel::BridgePrepare()
         NKDbgPrintfW(
             u"[MMediaModel] BridgePrepare() : the target file is empty, index=[%d], pos=[%d], pre-state=[%d], at "
             u"[%ld]\r\n",
-            m_targets.m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
+            m_targets.GetCurrentIndex(), m_nStartPos, m_nPreState, GetTickCount());
         return FALSE;
     }
     NKDbgPrintfW(u"[MMediaModel] BridgePrepare() : file=[%s], index=[%d], pos=[%d], pre-state=[%d], at [%ld]\r\n",
-                 target.Text(), m_targets.m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
+                 target.Text(), m_targets.GetCurrentIndex(), m_nStartPos, m_nPreState, GetTickCount());
     m_nTickBase = -1;
     m_nLength = 0;
     m_dwStatus &= ~MMSB_VIDEOSHOWN;
     if (!FileExists(target.Text())) {
         NKDbgPrintfW(u"[MMediaModel] BridgePrepare() : the target file is NOT exist, file=[%s], index=[%d], pos=[%d], "
                      u"pre-state=[%d], at [%ld]\r\n",
-                     target.Text(), m_targets.m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
+                     target.Text(), m_targets.GetCurrentIndex(), m_nStartPos, m_nPreState, GetTickCount());
         m_nState = MMS_STOPPED;
         m_nStartPos = -1;
         m_nResumePos = 0;
@@ -224,11 +224,11 @@ BOOL MMediaModel::BridgePrepare()
     }
     if (!CPlayMark::Start(target.Text())) {
         // The file ended the unit while it played: the next one plays.
-        const int skipped = m_targets.m_nCurrent;
+        const int skipped = m_targets.GetCurrentIndex();
         m_nState = MMS_STOPPED;
         m_nStartPos = -1;
         m_nResumePos = 0;
-        if (m_targets.m_arrTargets.Count() > 1 && m_targets.MoveNext(FALSE) && m_targets.m_nCurrent != skipped)
+        if (m_targets.TargetCount() > 1 && m_targets.MoveNext(FALSE) && m_targets.GetCurrentIndex() != skipped)
             return BridgePrepare();
         Notify(MMN_FAILED, MMR_PLAYERFAILED);
         return FALSE;
@@ -239,7 +239,7 @@ BOOL MMediaModel::BridgePrepare()
     m_dwRememberedTime = sizeTime.dwTime;
     SaveLastStatus(1, sizeTime.dwSize);
     m_nState = MMS_PREPARING;
-    Deliver(MME_PREPARING, m_targets.m_nCurrent);
+    Deliver(MME_PREPARING, m_targets.GetCurrentIndex());
     MuteAround(TRUE);
     const BOOL video = m_video.HasVideo();
     const int result = m_pPlayer->Open(target.Text(), 0, video);
@@ -291,7 +291,7 @@ void MMediaModel::Opened()
 
 void MMediaModel::StartPrepared(BOOL checkVideo)
 {
-    if (m_nState != MMS_PREPARING || m_targets.m_nCurrent < 0)
+    if (m_nState != MMS_PREPARING || !m_targets.HasCurrentIndex())
         return;
     const IxString target = m_targets.GetCurrentTargetName();
     if (lstrcmpiW(m_pPlayer->Name().Text(), target.Text()) != 0) {
@@ -320,7 +320,7 @@ void MMediaModel::StartPrepared(BOOL checkVideo)
         m_nPreState = MMS_PAUSED;
     if (m_nPreState == MMS_PAUSED) {
         m_nState = MMS_PAUSED;
-        Notify(MMN_PAUSED, m_targets.m_nCurrent);
+        Notify(MMN_PAUSED, m_targets.GetCurrentIndex());
         m_nResumePos = m_nStartPos;
         Notify(MMN_POSITION, m_nStartPos > 0 ? m_nStartPos : 0);
     } else {
@@ -356,7 +356,7 @@ BOOL MMediaModel::PlayFrom(int start)
 {
     if (!StartPlayer(start))
         return FALSE;
-    Notify(MMN_PLAYING, m_targets.m_nCurrent);
+    Notify(MMN_PLAYING, m_targets.GetCurrentIndex());
     return TRUE;
 }
 
@@ -369,7 +369,7 @@ BOOL MMediaModel::Play()
         m_bHeldPaused = FALSE;
         return TRUE;
     }
-    if (m_targets.m_nCurrent < 0 || !m_pPlayer) {
+    if (!m_targets.HasCurrentIndex() || !m_pPlayer) {
         m_trick.ClearBits(MTB_SCANORSKIP);
         Notify(MMN_NOTHING, -1);
         return FALSE;
@@ -412,7 +412,7 @@ BOOL MMediaModel::EndTrickMode()
         || ((m_trick.GetBits() & MTB_FASTSEARCH) && (m_dwOptions & MMO_FASTSEARCHPAUSE));
     EndAllTrickModes();
     if (pausedSearch) {
-        Notify(MMN_PAUSED, m_targets.m_nCurrent);
+        Notify(MMN_PAUSED, m_targets.GetCurrentIndex());
         return TRUE;
     }
     return Pause(TRUE);
@@ -454,7 +454,7 @@ BOOL MMediaModel::Pause(BOOL notify)
         paused = m_pPlayer->Pause() == 0;
     }
     if (paused && notify)
-        Notify(MMN_PAUSED, m_targets.m_nCurrent);
+        Notify(MMN_PAUSED, m_targets.GetCurrentIndex());
     if (IsVideoHidden())
         m_nPreState = m_bHeldPaused ? MMS_PAUSED : 0;
     else
@@ -472,7 +472,7 @@ void MMediaModel::StopPlayback(BOOL notify)
     m_nState = MMS_IDLE;
     m_dwStatus &= ~MMSB_VIDEOSHOWN;
     if (notify)
-        Deliver(MME_STOPPED, m_targets.m_nCurrent);
+        Deliver(MME_STOPPED, m_targets.GetCurrentIndex());
     MuteAround(TRUE);
     if (m_pPlayer)
         m_pPlayer->Stop();
@@ -527,13 +527,13 @@ void MMediaModel::EndOfFile(int kind)
 void MMediaModel::AdvanceAtEnd()
 {
     StopPlayback(TRUE);
-    if (m_targets.m_arrTargets.Count() > 0 && m_targets.MoveNext(FALSE)) {
+    if (m_targets.TargetCount() > 0 && m_targets.MoveNext(FALSE)) {
         m_nStartPos = -1;
         m_nResumePos = 0;
         Play();
         return;
     }
-    Notify(MMN_LISTEND, m_targets.m_nCurrent);
+    Notify(MMN_LISTEND, m_targets.GetCurrentIndex());
 }
 
 // ---------------------------------------------------------------------------
@@ -662,7 +662,7 @@ DWORD MMediaModel::TakeSource(DWORD* granted, DWORD flags, int zone)
     }
     if (m_storages.GetStorageMode() != MSM_NONE) {
         m_storages.TakeStorage(!heldNothing);
-    } else if ((m_dwOptions & MMO_PLAYONTAKE) && m_nState < MMS_PREPARING && m_targets.m_nCurrent >= 0) {
+    } else if ((m_dwOptions & MMO_PLAYONTAKE) && m_nState < MMS_PREPARING && m_targets.HasCurrentIndex()) {
         if (IsVideoHidden())
             m_bHeldPaused = FALSE;
         else
@@ -683,7 +683,7 @@ DWORD MMediaModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
         ApplyVideoWindow(VWR_RELEASED);
     if (m_dwStatus & MMSB_HOLDSANY)
         return result;
-    if (m_targets.m_nCurrent < 0) {
+    if (!m_targets.HasCurrentIndex()) {
         m_strRemembered.Release();
         m_storages.SetRememberedStorage(0);
         m_dwRememberedSize = m_dwRememberedTime = 0;
@@ -721,7 +721,7 @@ BOOL MMediaModel::HoldPlayback(BOOL hold)
     if (hold) {
         if (m_trick.GetBits() & MTB_SCANORSKIP) {
             m_targets.SetTarget(m_pPlayer->Name().Text());
-            Notify(MMN_TARGET, m_targets.m_nCurrent);
+            Notify(MMN_TARGET, m_targets.GetCurrentIndex());
         }
         m_bHeldPaused = !(m_trick.GetBits() & (MTB_SEARCH | MTB_SCANORSKIP)) && GetPlayState() == MMS_PAUSED;
         EndTrickMode();

@@ -227,6 +227,12 @@ void MediaTargets::RefreshNeighbours()
     RefreshNeighboursFrom(TRUE);
 }
 
+void MediaTargets::MoveCurrentTo(int index, BOOL validate)
+{
+    m_nCurrent = index;
+    RefreshNeighboursFrom(validate);
+}
+
 BOOL MediaTargets::Move(BOOL forward, BOOL dryRun)
 {
     const int target = forward ? m_nNext : m_nPrev;

@@ -14,10 +14,7 @@ class MMediaModel;
 class IxFolderNode;
 
 class MediaTargets {
-    friend class MMediaModel;
     friend class MediaStorages;
-    friend class MediaTrickPlay;
-    friend class CMediaFileModel;
 
 public:
     explicit MediaTargets(MMediaModel& model) : m_model(model) {}
@@ -38,6 +35,10 @@ public:
     // list.
     BOOL SkipTarget(BOOL remove);
     void RefreshNeighbours();
+    // The target at the index becomes the current one and its neighbours
+    // are worked out again (with validate, the current target's file is
+    // checked first).
+    void MoveCurrentTo(int index, BOOL validate);
     void RevalidateCurrent();
     BOOL ClearTargets();
     // The files of the current folder (full paths) become the target list.
@@ -63,12 +64,15 @@ public:
     BOOL IsLoopOn() const { return !(m_dwPlayMode & MPM_LOOPOFF); }
     BOOL IsRandom() const { return (m_dwPlayMode & MPM_RANDOM) != 0; }
     DWORD GetPlayMode() const { return m_dwPlayMode; }
+    // The play-mode bits as a kept record gives them back, nothing notified.
+    void RestorePlayMode(DWORD mode) { m_dwPlayMode = mode; }
 
     // ---- The list ----
     IxString GetCurrentTargetName() const { return m_arrTargets.At(m_nCurrent); }
     IxString GetPrevTargetName() const { return m_arrTargets.At(m_nPrev); }
     IxString GetNextTargetName() const { return m_arrTargets.At(m_nNext); }
     BOOL IsTargetListEmpty() const { return m_arrTargets.Count() == 0; }
+    int TargetCount() const { return m_arrTargets.Count(); }
     const IxStringArray& GetTargetList() const { return m_arrTargets; }
     int GetCurrentIndex() const { return m_nCurrent; }
     int GetPrevIndex() const { return m_nPrev; }

@@ -36,7 +36,7 @@ void MediaTrickPlay::EndTrickBits(DWORD mask)
     if (ending & MTB_SKIP) {
         m_dwTrick &= ~MTB_SKIP;
         KillTimer(&m_nSkipMs);
-        m_model.Notify(MMN_SKIPEND, m_model.m_targets.m_nCurrent);
+        m_model.Notify(MMN_SKIPEND, m_model.m_targets.GetCurrentIndex());
     }
     if (ending & MTB_LISTSCAN)
         EndListScan(FALSE);
@@ -130,7 +130,7 @@ BOOL MediaTrickPlay::FastSearch(int direction)
 
 BOOL MediaTrickPlay::BeginFastSearch(BOOL continuous, int direction)
 {
-    if (!m_model.m_pPlayer || m_model.m_nState == MMS_IDLE || m_model.m_targets.m_nCurrent < 0
+    if (!m_model.m_pPlayer || m_model.m_nState == MMS_IDLE || !m_model.m_targets.HasCurrentIndex()
         || (m_dwTrick & MTB_SCANORSKIP))
         return FALSE;
     const DWORD bit = continuous ? MTB_FASTSEARCH : MTB_STEPSEARCH;
@@ -237,8 +237,8 @@ BOOL MediaTrickPlay::MoveForScan(BOOL forward)
 
 BOOL MediaTrickPlay::StartTargetScan(BOOL forward)
 {
-    if (Refused() || !m_model.m_pPlayer || m_model.m_targets.m_arrTargets.Count() < 2
-        || (forward ? m_model.m_targets.m_nNext : m_model.m_targets.m_nPrev) < 0)
+    if (Refused() || !m_model.m_pPlayer || m_model.m_targets.TargetCount() < 2
+        || (forward ? m_model.m_targets.GetNextIndex() : m_model.m_targets.GetPrevIndex()) < 0)
         return FALSE;
     EndTrickBits(MTB_ALL & ~(MTB_AUTOSTEP | MTB_TARGETSCAN));
     if (!(m_dwTrick & MTB_TARGETSCAN)) {
@@ -250,15 +250,15 @@ BOOL MediaTrickPlay::StartTargetScan(BOOL forward)
     m_nSkipDir = forward ? 1 : 0;
     MoveForScan(forward);
     StartTimer(&m_nTargetScanMs, MTT_TARGETSCAN);
-    m_model.Notify(MMN_SCANMOVE, m_model.m_targets.m_nCurrent);
+    m_model.Notify(MMN_SCANMOVE, m_model.m_targets.GetCurrentIndex());
     return TRUE;
 }
 
 BOOL MediaTrickPlay::SkipStep(BOOL forward)
 {
     if (!(m_dwTrick & MTB_SKIP)) {
-        if (Refused() || !m_model.m_pPlayer || m_model.m_targets.m_arrTargets.Count() < 2
-            || (forward ? m_model.m_targets.m_nNext : m_model.m_targets.m_nPrev) < 0)
+        if (Refused() || !m_model.m_pPlayer || m_model.m_targets.TargetCount() < 2
+            || (forward ? m_model.m_targets.GetNextIndex() : m_model.m_targets.GetPrevIndex()) < 0)
             return FALSE;
         EndTrickBits(MTB_ALL & ~MTB_SKIP);
         m_dwTrick |= MTB_SKIP;
@@ -267,13 +267,13 @@ BOOL MediaTrickPlay::SkipStep(BOOL forward)
         m_model.m_nStartPos = -1;
         StartTimer(&m_nSkipMs, MTT_SKIP);
         m_nSkipDir = forward ? 1 : 0;
-        m_model.Notify(MMN_SKIPBEGIN, m_model.m_targets.m_nCurrent);
+        m_model.Notify(MMN_SKIPBEGIN, m_model.m_targets.GetCurrentIndex());
     }
-    const int old = m_model.m_targets.m_nCurrent;
+    const int old = m_model.m_targets.GetCurrentIndex();
     MoveForScan(forward);
-    if (m_model.m_targets.m_nCurrent != old)
-        m_model.Notify(MMN_SCANMOVE, m_model.m_targets.m_nCurrent);
-    return m_model.m_targets.m_nCurrent != old;
+    if (m_model.m_targets.GetCurrentIndex() != old)
+        m_model.Notify(MMN_SCANMOVE, m_model.m_targets.GetCurrentIndex());
+    return m_model.m_targets.GetCurrentIndex() != old;
 }
 
 BOOL MediaTrickPlay::StartListScan(BOOL forward)
@@ -281,9 +281,9 @@ BOOL MediaTrickPlay::StartListScan(BOOL forward)
     if (Refused())
         return FALSE;
     if (!(m_dwTrick & MTB_LISTSCAN)) {
-        const int next = m_model.m_targets.NextIndexInRange(forward, m_model.m_targets.m_nCurrent);
+        const int next = m_model.m_targets.NextIndexInRange(forward, m_model.m_targets.GetCurrentIndex());
         if (next < 0) {
-            m_nListScanIndex = m_model.m_targets.m_nCurrent;
+            m_nListScanIndex = m_model.m_targets.GetCurrentIndex();
             return FALSE;
         }
         m_dwTrick |= MTB_LISTSCAN;
@@ -309,12 +309,11 @@ void MediaTrickPlay::EndListScan(BOOL take)
         return;
     }
     m_model.Notify(MMN_LISTSCANEND, m_nListScanIndex);
-    if (m_nListScanIndex == m_model.m_targets.m_nCurrent || m_nListScanIndex < 0
-        || m_nListScanIndex >= m_model.m_targets.m_arrTargets.Count())
+    if (m_nListScanIndex == m_model.m_targets.GetCurrentIndex() || m_nListScanIndex < 0
+        || m_nListScanIndex >= m_model.m_targets.TargetCount())
         return;
     m_model.Stop();
-    m_model.m_targets.m_nCurrent = m_nListScanIndex;
-    m_model.m_targets.RefreshNeighbours();
+    m_model.m_targets.MoveCurrentTo(m_nListScanIndex, TRUE);
     m_model.TargetScanTimerStep();
 }
 
@@ -323,13 +322,13 @@ void MediaTrickPlay::EndListScan(BOOL take)
 
 BOOL MediaTrickPlay::AutoStep(BOOL forward)
 {
-    if (m_model.m_targets.m_nCurrent < 0 || !m_model.m_pPlayer)
+    if (!m_model.m_targets.HasCurrentIndex() || !m_model.m_pPlayer)
         return FALSE;
     BOOL changed = FALSE;
     if (!(m_dwTrick & MTB_AUTOSTEP)) {
         m_model.EndAllTrickModes();
         m_dwTrick |= MTB_AUTOSTEP;
-        m_model.Notify(MMN_AUTOSTEPBEGIN, m_model.m_targets.m_nCurrent);
+        m_model.Notify(MMN_AUTOSTEPBEGIN, m_model.m_targets.GetCurrentIndex());
         m_nAutoStepDir = forward ? 1 : 0;
         StartTimer(&m_nAutoStepMs, MTT_AUTOSTEP);
     } else if ((m_nAutoStepDir != 0) != (forward != 0)) {
@@ -343,13 +342,12 @@ BOOL MediaTrickPlay::AutoStep(BOOL forward)
         return FALSE;
     }
     m_model.Deliver(MME_AUTOSTEP, position);
-    const int next = m_model.m_targets.NextIndexInRange(forward, m_model.m_targets.m_nCurrent);
-    if (next < 0 || next == m_model.m_targets.m_nCurrent) {
+    const int next = m_model.m_targets.NextIndexInRange(forward, m_model.m_targets.GetCurrentIndex());
+    if (next < 0 || next == m_model.m_targets.GetCurrentIndex()) {
         m_model.SeekPlayer(0);
         return FALSE;
     }
-    m_model.m_targets.m_nCurrent = next;
-    m_model.m_targets.RefreshNeighboursFrom(FALSE);
+    m_model.m_targets.MoveCurrentTo(next, FALSE);
     m_model.Notify(MMN_AUTOSTEPMOVE, next);
     m_model.m_nStartPos = -1;
     m_model.m_nResumePos = 0;
