@@ -346,38 +346,9 @@ int CDVDVideoSheet::OnSourceKey(int code, int kind)
     }
 }
 
-int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
+int CDVDVideoSheet::OnPageButton(int code)
 {
-    CDVDModel* dvd = Dvd();
-    if (dvd && code == MODELID_DVD)
-        return OnDeckNotice(kind, param);
-    if (const int key = OnSourceKey(code, kind); key >= 0)
-        return key;
-    if (code == MSC_VIDEOCONTROLS && GivePictureBack())
-        return 0;
     switch (code) {
-    case BTN_PLAYPAUSE:
-    case BTN_PAUSE:
-        if (dvd && dvd->GetBridgeStatus(Status(DvdInfo::Search), 0) > 0) {
-            Send(Op(DvdOperation::FastSearch), static_cast<int>(devices::DvdSearch::Normal));
-            return 0;
-        }
-        if (dvd && dvd->GetBridgeStatus(Status(DvdInfo::RootMenu), 0) > 0) {
-            Send(Op(DvdOperation::SelectKey), kCursorSelect);
-            return 0;
-        }
-        ClickDvdButton(DVDV_TAP);
-        break;
-    case BTN_PREV:
-    case BTN_NEXT:
-        ClickDvdButton(DVDV_TAP);
-        break;
-    case BTN_LEFTUP:
-    case BTN_LEFTDOWN:
-        Send(Op(DvdOperation::FastSearch),
-             static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
-        ClickDvdButton(DVDV_TAP);
-        break;
     case DVDV_SECONDPAGE:
     case DVDV_BACKTOSECOND:
         ShowPage(DVDV_PAGEREPEAT);
@@ -424,6 +395,45 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case DVDV_SHOWALL:
         ShowControlBar();
         return 0;
+    default:
+        return -1;
+    }
+}
+
+int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    CDVDModel* dvd = Dvd();
+    if (dvd && code == MODELID_DVD)
+        return OnDeckNotice(kind, param);
+    if (const int key = OnSourceKey(code, kind); key >= 0)
+        return key;
+    if (code == MSC_VIDEOCONTROLS && GivePictureBack())
+        return 0;
+    if (const int button = OnPageButton(code); button >= 0)
+        return button;
+    switch (code) {
+    case BTN_PLAYPAUSE:
+    case BTN_PAUSE:
+        if (dvd && dvd->GetBridgeStatus(Status(DvdInfo::Search), 0) > 0) {
+            Send(Op(DvdOperation::FastSearch), static_cast<int>(devices::DvdSearch::Normal));
+            return 0;
+        }
+        if (dvd && dvd->GetBridgeStatus(Status(DvdInfo::RootMenu), 0) > 0) {
+            Send(Op(DvdOperation::SelectKey), kCursorSelect);
+            return 0;
+        }
+        ClickDvdButton(DVDV_TAP);
+        break;
+    case BTN_PREV:
+    case BTN_NEXT:
+        ClickDvdButton(DVDV_TAP);
+        break;
+    case BTN_LEFTUP:
+    case BTN_LEFTDOWN:
+        Send(Op(DvdOperation::FastSearch),
+             static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
+        ClickDvdButton(DVDV_TAP);
+        break;
     default:
         break;
     }

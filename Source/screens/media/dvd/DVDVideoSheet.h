@@ -41,6 +41,9 @@ protected:
 private:
     int OnSourceKey(int code, int kind);
     int OnDeckNotice(int kind, LPARAM param);
+    // The page's own buttons (pages, menus, streams, information, capture):
+    // 0 when handled, -1 for another code.
+    int OnPageButton(int code);
     void ShowCounter();
     void ShowStreamPopup(BOOL audio);
     void HideStreamPopups();
