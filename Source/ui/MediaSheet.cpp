@@ -8,6 +8,7 @@
 #include "Source/models/MediaModel.h"
 #include "Source/models/MediaViewServices.h"
 #include "Source/models/ModelCenterBase.h"
+#include "Source/ui/SourceRequest.h"
 
 #include <string>
 
@@ -416,14 +417,12 @@ int CMediaOSDView::ActionIsInvoked(int code, int kind, LPARAM param)
 void CMediaOSDView::TakeSource()
 {
     BroadcastPipViewEntered(m_nId);
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->Sources().RequestSource(m_pModel, MRF_AUDIO, ZONE_MAIN);
+    RequestCenterSource(m_pModel, MRF_AUDIO, ZONE_MAIN);
 }
 
 void CMediaOSDView::ReleaseSource()
 {
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->Sources().ReleaseSource(m_pModel, MRF_AUDIO, ZONE_MAIN);
+    ReleaseCenterSource(m_pModel, MRF_AUDIO, ZONE_MAIN);
 }
 
 void CMediaOSDView::StartTargetScan(int direction)
@@ -440,8 +439,8 @@ CMediaPIPView::CMediaPIPView(int scanInterval, int animationInterval, MMediaMode
 void CMediaPIPView::TakeSource()
 {
     BroadcastPipViewEntered(m_nId);
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->Sources().RequestSource(m_pModel, RouteFlags(), m_nZone);
+    if (m_pModel) // its flags are read from it
+        RequestCenterSource(m_pModel, RouteFlags(), m_nZone);
 }
 
 CZoneMediaView::CZoneMediaView(int zone, MMediaModel* model) : CMediaSheet(0, 0, model)
@@ -451,12 +450,10 @@ CZoneMediaView::CZoneMediaView(int zone, MMediaModel* model) : CMediaSheet(0, 0,
 
 void CZoneMediaView::TakeSource()
 {
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->Sources().RequestSource(m_pModel, MRF_AUDIO, m_nZone);
+    RequestCenterSource(m_pModel, MRF_AUDIO, m_nZone);
 }
 
 void CZoneMediaView::ReleaseSource()
 {
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->Sources().ReleaseSource(m_pModel, MRF_AUDIO, m_nZone);
+    ReleaseCenterSource(m_pModel, MRF_AUDIO, m_nZone);
 }

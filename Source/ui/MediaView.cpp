@@ -9,6 +9,7 @@
 #include "Source/models/MediaModel.h"
 #include "Source/models/MediaViewServices.h"
 #include "Source/models/ModelCenterBase.h"
+#include "Source/ui/SourceRequest.h"
 
 #include <cstdlib>
 
@@ -463,14 +464,14 @@ DWORD CMediaView::RouteFlags() const
 void CMediaView::TakeSource()
 {
     BroadcastViewEntered(m_nId);
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->Sources().RequestSource(m_pModel, RouteFlags(), m_nZone);
+    if (m_pModel) // its flags are read from it
+        RequestCenterSource(m_pModel, RouteFlags(), m_nZone);
 }
 
 void CMediaView::ReleaseSource()
 {
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->Sources().ReleaseSource(m_pModel, RouteFlags(), m_nZone);
+    if (m_pModel) // its flags are read from it
+        ReleaseCenterSource(m_pModel, RouteFlags(), m_nZone);
 }
 
 void CMediaView::ShowVideo()

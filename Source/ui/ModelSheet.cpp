@@ -499,14 +499,14 @@ DWORD CModelSheet::SourceFlags() const
 void CModelSheet::EnterSource()
 {
     IxBroadcast(IXA_VIEWENTERED, AEV_DEFAULT, m_nId);
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->Sources().RequestSource(m_pModel, SourceFlags(), m_nZone);
+    if (m_pModel) // its flags are read from it
+        RequestCenterSource(m_pModel, SourceFlags(), m_nZone);
 }
 
 void CModelSheet::LeaveSource()
 {
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->Sources().ReleaseSource(m_pModel, SourceFlags(), m_nZone);
+    if (m_pModel) // its flags are read from it
+        ReleaseCenterSource(m_pModel, SourceFlags(), m_nZone);
 }
 
 void CModelSheet::CheckDevice()

@@ -1,7 +1,7 @@
 #include "Source/ui/PIPParts.h"
 
 #include "Lib_cpp/controls/ElementApi.h"
-#include "Lib_cpp/controls/MarqueeText.h"
+#include "Lib_cpp/controls/FrameView.h"
 #include "Lib_cpp/controls/PressWrapper.h"
 #include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/controls/TextLabel.h"
@@ -21,8 +21,6 @@ namespace {
 constexpr const WCHAR* kPipFolder = u"\\NAND\\Wren\\Images\\PIP\\";
 constexpr int kMarqueeDelayMs = 10000;
 constexpr int kMarqueeStepMs = 100;
-// The marquee's step in pixels, its pause at the ends and its start.
-constexpr int kMarqueeParams[3] = {70, 2, 0};
 
 bool IsStepKind(int kind)
 {
@@ -85,15 +83,7 @@ IxElement* AddPipText(IxView* view, int id, const RECT& box, int fontSlot)
 
 IxElement* AddPipMarquee(IxView* view, int id, const RECT& box, int fontSlot)
 {
-    auto* text = new (std::nothrow)
-        IxMarqueeText(kMarqueeDelayMs, kMarqueeStepMs, kMarqueeParams[0], kMarqueeParams[1], kMarqueeParams[2]);
-    if (!text)
-        return nullptr;
-    IxElementParams params = PlaceElement(id, box, IXF_VCENTER);
-    text->Create(&params);
-    text->SetProperty(IXP_FONT, PopupFont(fontSlot));
-    view->AddChild(text);
-    return text;
+    return AddMarqueeRow(view, id, box, fontSlot, kMarqueeDelayMs, kMarqueeStepMs);
 }
 
 void AddPipTitleBar(IxView* view, const WCHAR* titleFile, int titleHeight)
@@ -137,6 +127,15 @@ void AddPipMute(IxView* view, POINT at)
         mute->Create(&params);
         view->AddChild(mute);
     }
+}
+
+void AddPipPage(IxFrameView* frame, IxView* page, int id)
+{
+    if (!page)
+        return;
+    IxElementParams params = PlaceElement(id, PipBox(0, 0, PIP_WIDTH, PIP_HEIGHT), IXF_CREATEONACTIVATE);
+    page->Create(&params);
+    frame->AddPage(page);
 }
 
 void SetPipFont(IxElement* scope, int id, int fontSlot)

@@ -14,6 +14,7 @@
 #include "Source/ui/PIPCodes.h"
 #include "platform/base/Types.h"
 
+class IxFrameView;
 class IxImage;
 
 // RECT from x, y, width, height.
@@ -57,6 +58,9 @@ void AddPipControlBar(IxView* view, BOOL held);
 // The mute indicator with its top left at the point of the page (the
 // pages' usual place: 0, PIP_MIDDLETOP).
 void AddPipMute(IxView* view, POINT at);
+// A page of a PIP frame over the whole panel, made when it is first shown
+// (nothing when the page could not be made).
+void AddPipPage(IxFrameView* frame, IxView* page, int id);
 // The font of a PIP text.
 void SetPipFont(IxElement* scope, int id, int fontSlot);
 

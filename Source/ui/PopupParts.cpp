@@ -2,11 +2,20 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementText.h"
+#include "Lib_cpp/controls/MarqueeText.h"
 #include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/controls/TextLabel.h"
+#include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Draw.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/ui/PictureParts.h"
 #include "Source/ui/UnitFonts.h"
+#include "platform/base/Text.h"
 #include "platform/io/File.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <new>
 
 CPopupBackdrop::CPopupBackdrop(COLORREF fill, IxImage* picture) : IxImageProxy(picture), m_crFill(fill) {}
 
@@ -146,6 +155,38 @@ IxStateButton* AddPopupButtonFromList(IxView* view, int id, const RECT& box, DWO
         image = IxImageRef::CreateFromList(nullptr, paths, IXLM_NOW);
     }
     return AddButton(view, id, box, flags, image, present, caption);
+}
+
+IxElement* AddMarqueeRow(IxView* view, int id, const RECT& box, int fontSlot, int delayMs, int stepMs)
+{
+    auto* text = new (std::nothrow) IxMarqueeText(delayMs, stepMs, 70, 2, 0);
+    if (!text)
+        return nullptr;
+    IxElementParams params = PlaceElement(id, box, IXF_VCENTER);
+    text->Create(&params);
+    text->SetProperty(IXP_FONT, PopupFont(fontSlot));
+    view->AddChild(text);
+    return text;
+}
+
+void PressButtonByKey(IxElement* view, int button, int kind)
+{
+    if (kind == AEV_HOLDSTART) {
+        PushGlobalAction(button, AEV_DEFAULT, 0);
+        SetChildPressed(view, button, TRUE, TRUE);
+    } else if (kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE) {
+        SetChildPressed(view, button, FALSE, TRUE);
+    }
+}
+
+IxString FormatText(const char* format, ...)
+{
+    char text[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return IxString(platform::FromUtf8(text).c_str());
 }
 
 void TakeCarriedText(const IxElementParams* params, IxString* text)

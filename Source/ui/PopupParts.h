@@ -56,6 +56,9 @@ int PopupFont(int slot);
 // breaks is an empty line, a break at the very end adds no line. Returns the
 // number of lines.
 int SplitPopupLines(LPCWSTR text, IxStringArray* lines);
+// The text of a printf format and its arguments (UTF-8, at most 159
+// bytes) as the unit's UTF-16 text.
+IxString FormatText(const char* format, ...);
 // A text carried in the creation record replaces the popup's own.
 void TakeCarriedText(const IxElementParams* params, IxString* text);
 // The number of text rows a popup shows: the given count when it is 1 to 3,
@@ -65,6 +68,14 @@ int PopupRowCount(int given, int textLines);
 
 // Adds a static text row to the view: id, box, flags, font and text.
 IxStaticText* AddPopupRow(IxView* view, int id, const RECT& box, DWORD flags, int font, LPCWSTR text);
+// A text that moves sideways when it is too long for the box (the unit's
+// 70 px gap, 2 px a step, starting after delayMs, a step every stepMs),
+// centred upright in the font of the slot; null when memory runs out.
+IxElement* AddMarqueeRow(IxView* view, int id, const RECT& box, int fontSlot, int delayMs, int stepMs);
+// A hard key standing for a button of the view: its press (the hold's
+// start) presses the button and sends the button's one command, which
+// comes back as the button's click; its release only lets the button go.
+void PressButtonByKey(IxElement* view, int button, int kind);
 // Adds a button whose picture is `frames` frames side by side in one file
 // (normal, pressed). When the file is missing the button is a plain fill
 // with the caption written on it.

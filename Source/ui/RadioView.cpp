@@ -10,6 +10,7 @@
 #include "Source/models/RadioModel.h"
 #include "Source/ui/ModelSheet.h"
 #include "Source/ui/RadioSearchView.h"
+#include "Source/ui/SourceRequest.h"
 
 #include <new>
 #include <string>
@@ -568,8 +569,8 @@ void CRadioView::TakeSource()
 
 void CRadioView::ReleaseSource()
 {
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->Sources().ReleaseSource(m_pModel, SourceFlags(), m_nZone);
+    if (m_pModel) // its flags are read from it
+        ReleaseCenterSource(m_pModel, SourceFlags(), m_nZone);
 }
 
 int CRadioView::UpdateSearchState()

@@ -3,6 +3,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/ModelCenterBase.h"
+#include "Source/ui/SourceRequest.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ void COSDSourceView::EnterSource()
 
 void COSDSourceView::LeaveSource()
 {
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->Sources().ReleaseSource(m_pModel, MRF_AUDIO, ZONE_MAIN);
+    ReleaseCenterSource(m_pModel, MRF_AUDIO, ZONE_MAIN);
 }
 
 void COSDSourceView::OnShow()
@@ -48,19 +48,17 @@ int COSDSourceView::MessagePanel(int code)
 void CPIPSourceView::EnterSource()
 {
     IxBroadcast(IXA_PIPVIEWENTERED, AEV_DEFAULT, m_nId);
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->Sources().RequestSource(m_pModel, SourceFlags(), m_nZone);
+    if (m_pModel) // its flags are read from it
+        RequestCenterSource(m_pModel, SourceFlags(), m_nZone);
 }
 
 void CZoneSourcePanel::EnterSource()
 {
     // The panel's zone plays the model: its audio and its video.
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->Sources().RequestSource(m_pModel, MRF_AUDIO | MRF_VIDEO, m_nZone);
+    RequestCenterSource(m_pModel, MRF_AUDIO | MRF_VIDEO, m_nZone);
 }
 
 void CZoneSourcePanel::LeaveSource()
 {
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->Sources().ReleaseSource(m_pModel, MRF_AUDIO | MRF_VIDEO, m_nZone);
+    ReleaseCenterSource(m_pModel, MRF_AUDIO | MRF_VIDEO, m_nZone);
 }

@@ -90,7 +90,7 @@ int CBluetoothDevice::IndexOf(const CDataNode* device) const
 
 IxString CBluetoothDevice::CountText() const
 {
-    return BtFormat("%d/%d", DeviceCount(), int(BTDP_MAXDEVICES));
+    return FormatText("%d/%d", DeviceCount(), int(BTDP_MAXDEVICES));
 }
 
 void CBluetoothDevice::ShowCount()

@@ -46,7 +46,7 @@ IxString CBluetoothListPage::PositionIn(CDataNode* rows)
 {
     const int count = rows ? rows->GetChildCount() : 0;
     const int place = CBTPhonebookList::PositionOf(rows, GetCurrentItem());
-    return BtFormat("%d/%d", place < 0 ? 0 : place + 1, count);
+    return FormatText("%d/%d", place < 0 ? 0 : place + 1, count);
 }
 
 void CBluetoothListPage::Scroll(int id)

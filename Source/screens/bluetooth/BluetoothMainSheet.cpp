@@ -24,6 +24,7 @@
 #include "Source/ui/BluetoothCodes.h"
 #include "Source/ui/BtMessagePopup.h"
 #include "Source/ui/MessagePopup.h"
+#include "Source/ui/SourceRequest.h"
 
 #include <new>
 
@@ -359,8 +360,7 @@ void CBluetoothMainSheet::OnShow()
 void CBluetoothMainSheet::EnterSource()
 {
     CSourceSheet::EnterSource();
-    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pBtModel)
-        center->Sources().RequestSource(m_pBtModel, MRF_AUDIO | MRF_TAKEVIDEO, GetZone());
+    RequestCenterSource(m_pBtModel, MRF_AUDIO | MRF_TAKEVIDEO, GetZone());
 }
 
 void CBluetoothMainSheet::Build()

@@ -15,6 +15,7 @@
 #include "Source/screens/bluetooth/BluetoothScreenCodes.h"
 #include "Source/ui/BtMessagePopup.h"
 #include "Source/ui/MessagePopup.h"
+#include "Source/ui/PopupParts.h"
 
 #include <array>
 #include <new>
@@ -221,12 +222,7 @@ int CBluetoothMusicView::OnTrackKey(int code, int kind)
     for (const auto& k : kKeyButtons) {
         if (k.key != code)
             continue;
-        if (kind == AEV_HOLDSTART) {
-            PushGlobalAction(k.button, AEV_DEFAULT, 0);
-            SetChildPressed(this, k.button, TRUE, TRUE);
-        } else if (kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE) {
-            SetChildPressed(this, k.button, FALSE, TRUE);
-        }
+        PressButtonByKey(this, k.button, kind);
         return 1;
     }
     return 0;

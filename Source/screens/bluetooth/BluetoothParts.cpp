@@ -16,8 +16,6 @@
 #include "Source/ui/PopupParts.h"
 #include "Source/ui/StatusIndicators.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <new>
 #include <string>
 
@@ -99,33 +97,8 @@ void BtAddTitle(IxView* view, const WCHAR* title)
 IxString BtClockText(const SYSTEMTIME& now)
 {
     const int hour = now.wHour % kHalfDay == 0 ? kHalfDay : now.wHour % kHalfDay;
-    return BtFormat("%02d월 %02d일 (%s) %s %02d:%02d", now.wMonth, now.wDay, kWeekdays[now.wDayOfWeek % 7],
-                    now.wHour < kHalfDay ? "AM" : "PM", hour, now.wMinute);
-}
-
-IxString BtFormat(const char* format, ...)
-{
-    char text[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    const std::string narrow(text);
-    // Every text here is ASCII or Hangul of the basic plane.
-    std::u16string wide;
-    for (std::size_t i = 0; i < narrow.size();) {
-        const auto c = static_cast<unsigned char>(narrow[i++]);
-        char32_t cp = c;
-        int extra = 0;
-        if (c >= 0xE0)
-            cp = c & 0x0F, extra = 2;
-        else if (c >= 0xC0)
-            cp = c & 0x1F, extra = 1;
-        for (int k = 0; k < extra && i < narrow.size(); ++k, ++i)
-            cp = (cp << 6) | (static_cast<unsigned char>(narrow[i]) & 0x3F);
-        wide.push_back(static_cast<char16_t>(cp));
-    }
-    return IxString(wide.c_str());
+    return FormatText("%02d월 %02d일 (%s) %s %02d:%02d", now.wMonth, now.wDay, kWeekdays[now.wDayOfWeek % 7],
+                      now.wHour < kHalfDay ? "AM" : "PM", hour, now.wMinute);
 }
 
 CDataNode* BtTreeList(AuxModel* model, int id)

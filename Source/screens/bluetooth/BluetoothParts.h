@@ -8,6 +8,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/String.h"
+#include "Source/ui/PopupParts.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Types.h"
 
@@ -48,8 +49,6 @@ int BtStepListByKey(int code, int kind);
 // "01월 03일 (일) AM 12:30": month, day, weekday, AM or PM, hour 1 to 12,
 // minute.
 IxString BtClockText(const SYSTEMTIME& now);
-// printf-style text into an IxString (UTF-8 arguments).
-IxString BtFormat(const char* format, ...);
 
 // The child of the data tree's root with the id (the call list 5, the
 // phonebook 8, ...); null when the model or the list is missing.

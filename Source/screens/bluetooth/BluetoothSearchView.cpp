@@ -210,7 +210,7 @@ int CBluetoothSearchView::SelectedIndex()
 IxString CBluetoothSearchView::PositionText()
 {
     CDataNode* rows = GetListNode();
-    return BtFormat("%d/%d", SelectedIndex() + 1, rows ? rows->GetChildCount() : 0);
+    return FormatText("%d/%d", SelectedIndex() + 1, rows ? rows->GetChildCount() : 0);
 }
 
 void CBluetoothSearchView::ShowPosition()

@@ -141,7 +141,7 @@ void CBtPhoneView::TakeLevel()
 
 void CBtPhoneView::ShowLevel()
 {
-    SetChildText(this, m_volume.nLabelId, BtFormat("%d", m_nLevel), TRUE);
+    SetChildText(this, m_volume.nLabelId, FormatText("%d", m_nLevel), TRUE);
 }
 
 void CBtPhoneView::StepVolume(int step)

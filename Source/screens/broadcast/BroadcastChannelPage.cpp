@@ -109,8 +109,8 @@ void BcShowBandTitle(IxView* view, BOOL fm, int band)
 IxString BcTitleText(BOOL fm, int frequency, const WCHAR* area, BOOL regionPage)
 {
     IxString head = fm
-        ? BcFormat(regionPage ? "  %d.%d Mhz     " : "  %d.%d MHz     ", frequency / 100, (frequency % 100) / 10)
-        : BcFormat("  %d kHz     ", frequency);
+        ? FormatText(regionPage ? "  %d.%d Mhz     " : "  %d.%d MHz     ", frequency / 100, (frequency % 100) / 10)
+        : FormatText("  %d kHz     ", frequency);
     std::u16string text(head.Text());
     if (area)
         text += area;
@@ -258,7 +258,7 @@ void CBroadcastChannelPage::Refresh()
     for (int k = 0; k < count && position == 0; ++k)
         if ((*presets)[static_cast<std::size_t>(k)] == m_pModel->GetFrequency())
             position = k + 1;
-    SetChildText(this, BCC_PRESETPOS, BcFormat("%d/%d", position, count), TRUE);
+    SetChildText(this, BCC_PRESETPOS, FormatText("%d/%d", position, count), TRUE);
 }
 
 int CBroadcastChannelPage::ActionIsInvoked(int code, int kind, LPARAM param)

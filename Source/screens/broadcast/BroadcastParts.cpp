@@ -13,8 +13,6 @@
 #include "Source/ui/PopupParts.h"
 #include "Source/ui/StatusIndicators.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <new>
 #include <string>
 
@@ -109,46 +107,12 @@ IxStaticText* BcAddLabel(IxView* view, int id, const RECT& box, DWORD flags, int
 
 IxString BcNumber(int value)
 {
-    return BcFormat("%d", value);
+    return FormatText("%d", value);
 }
 
 IxString BcFrequencyText(BOOL fm, int frequency)
 {
-    return fm ? BcFormat("%d.%d", frequency / 100, (frequency % 100) / 10) : BcFormat("%d", frequency);
-}
-
-IxString BcFormat(const char* format, ...)
-{
-    char text[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    const std::string narrow(text);
-    // The texts are ASCII or UTF-8 names: decoded by code point.
-    std::u16string wide;
-    for (std::size_t i = 0; i < narrow.size();) {
-        const auto c = static_cast<unsigned char>(narrow[i]);
-        char32_t cp = c;
-        int extra = 0;
-        if (c >= 0xF0)
-            cp = c & 0x07, extra = 3;
-        else if (c >= 0xE0)
-            cp = c & 0x0F, extra = 2;
-        else if (c >= 0xC0)
-            cp = c & 0x1F, extra = 1;
-        ++i;
-        for (int k = 0; k < extra && i < narrow.size(); ++k, ++i)
-            cp = (cp << 6) | (static_cast<unsigned char>(narrow[i]) & 0x3F);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            wide.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            wide.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            wide.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return IxString(wide.c_str());
+    return fm ? FormatText("%d.%d", frequency / 100, (frequency % 100) / 10) : FormatText("%d", frequency);
 }
 
 BOOL BcPictureVisible(const RadioModel* model)

@@ -9,6 +9,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/String.h"
 #include "Source/ui/PictureParts.h"
+#include "Source/ui/PopupParts.h"
 #include "platform/base/Types.h"
 
 class IxImage;
@@ -55,8 +56,6 @@ IxString BcNumber(int value);
 // "%d.%d" of an FM frequency in units of 10 kHz (8750: 87.5), "%d" of an AM
 // frequency in kHz.
 IxString BcFrequencyText(BOOL fm, int frequency);
-// printf-style text into an IxString (the arguments as for snprintf).
-IxString BcFormat(const char* format, ...);
 
 class RadioModel;
 

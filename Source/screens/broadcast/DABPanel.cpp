@@ -128,8 +128,8 @@ void CDABPage::ShowPosition()
     const RadioBand* band = m_pDab ? m_pDab->GetBand() : nullptr;
     IxString text;
     if (band && band->InPlan(band->current))
-        text = BcFormat("%d/%d", (band->current - band->first) / band->step + 1,
-                        (band->last - band->first) / band->step + 1);
+        text = FormatText("%d/%d", (band->current - band->first) / band->step + 1,
+                          (band->last - band->first) / band->step + 1);
     SetChildText(this, BDC_POSITION, text, TRUE);
 }
 

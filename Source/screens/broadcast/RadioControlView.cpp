@@ -54,7 +54,7 @@ IxStringArray MeterPictures()
     IxStringArray names;
     for (int i = 1; i <= kSpectrumLevels; ++i) {
         std::u16string path(kMeterFolder);
-        path += BcFormat("Radio_box_%02d.bmp", i).Text();
+        path += FormatText("Radio_box_%02d.bmp", i).Text();
         names.AddText(path.c_str());
     }
     return names;
@@ -200,7 +200,7 @@ void CRadioControlView::ShowPresetPosition()
         const int frequency = m_pModel->GetFrequency();
         for (std::size_t k = 0; k < presets->size(); ++k) {
             if ((*presets)[k] == frequency) {
-                text = BcFormat("%d/%d", static_cast<int>(k) + 1, static_cast<int>(presets->size()));
+                text = FormatText("%d/%d", static_cast<int>(k) + 1, static_cast<int>(presets->size()));
                 break;
             }
         }

@@ -1,7 +1,6 @@
 #include "Source/screens/media/MediaParts.h"
 
 #include "Lib_cpp/controls/ElementApi.h"
-#include "Lib_cpp/controls/MarqueeText.h"
 #include "Lib_cpp/controls/PressWrapper.h"
 #include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/controls/TextLabel.h"
@@ -123,14 +122,7 @@ IxElement* AddMediaText(IxView* view, int id, const RECT& box, int fontSlot, DWO
 
 IxElement* AddMarquee(IxView* view, int id, const RECT& box, int fontSlot, int delayMs, int stepMs)
 {
-    auto* text = new (std::nothrow) IxMarqueeText(delayMs, stepMs, 70, 2, 0);
-    if (!text)
-        return nullptr;
-    IxElementParams params = PlaceElement(id, box, IXF_VCENTER);
-    text->Create(&params);
-    text->SetProperty(IXP_FONT, PopupFont(fontSlot));
-    view->AddChild(text);
-    return text;
+    return AddMarqueeRow(view, id, box, fontSlot, delayMs, stepMs);
 }
 
 // ---------------------------------------------------------------------------

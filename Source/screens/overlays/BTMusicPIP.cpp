@@ -134,14 +134,7 @@ BOOL CBTMusicPIP::OnSourceKey(int code, int kind)
     for (const auto& k : kKeyButtons) {
         if (k.key != code)
             continue;
-        // The press sends the button's one command (it comes back as the
-        // button's click); the release only lets the button go.
-        if (kind == AEV_HOLDSTART) {
-            PushGlobalAction(k.button, AEV_DEFAULT, 0);
-            SetChildPressed(this, k.button, TRUE, TRUE);
-        } else if (kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE) {
-            SetChildPressed(this, k.button, FALSE, TRUE);
-        }
+        PressButtonByKey(this, k.button, kind);
         return TRUE;
     }
     return FALSE;

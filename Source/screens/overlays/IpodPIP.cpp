@@ -21,16 +21,6 @@ namespace {
 constexpr const WCHAR kNoIpod[] = u"iPod이 연결되어 있지 않습니다.";
 constexpr int kRequests[] = {IXA_DEVICEEVENT, FID_IPOD_VIDEO, FID_IPOD_MUSIC};
 
-template <class Page> void AddIpodPage(IxFrameView* frame, int id)
-{
-    auto* page = new (std::nothrow) Page;
-    if (!page)
-        return;
-    IxElementParams params = PlaceElement(id, PipBox(0, 0, PIP_WIDTH, PIP_HEIGHT), IXF_CREATEONACTIVATE);
-    page->Create(&params);
-    frame->AddPage(page);
-}
-
 } // namespace
 
 CiPodPIP::CiPodPIP()
@@ -51,8 +41,8 @@ int CiPodPIP::OnCreate(const IxElementParams* params)
     // the 24 px font.
     AddPopupRow(this, IPODPIP_MESSAGE, PipBox(8, 325, 384, 24), IXF_HCENTER | IXF_VCENTER,
                 PopupFont(IPODPIP_FONTMESSAGE), u"");
-    AddIpodPage<CiPodMusicPIP>(this, FID_IPOD_MUSIC);
-    AddIpodPage<CiPodVideoPIP>(this, FID_IPOD_VIDEO);
+    AddPipPage(this, new (std::nothrow) CiPodMusicPIP, FID_IPOD_MUSIC);
+    AddPipPage(this, new (std::nothrow) CiPodVideoPIP, FID_IPOD_VIDEO);
     SetActivePageById(s_fiPodAttached ? FID_IPOD_MUSIC : FID_IPOD_VIDEO, 0, 0);
     return r;
 }

@@ -2,13 +2,13 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ImageElement.h"
-#include "Lib_cpp/controls/MarqueeText.h"
 #include "Lib_cpp/controls/TextLabel.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/MediaCodes.h"
+#include "Source/models/RadioModel.h"
 #include "Source/screens/overlays/OverlayCodes.h"
 #include "Source/ui/OverlaySheet.h"
 #include "Source/ui/PictureParts.h"
@@ -42,6 +42,14 @@ IxElement* AddImage(IxView* bar, int id, const RECT& box, IxImage* picture)
 IxElement* AddPicture(IxView* bar, const RECT& box, LPCWSTR path)
 {
     return AddImage(bar, 0, box, new (std::nothrow) IxBitmapImage(path, IXLM_NOW));
+}
+
+// A source key pressed, held or clicked repaints the whole screen.
+void MarkOsdKeyRepaint(int code, int kind)
+{
+    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
+        && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
+        IxKernel::MarkUpdateAll(nullptr);
 }
 
 constexpr RECT Box(int x, int y, int width, int height)
@@ -90,15 +98,8 @@ void AddOsdMute(IxView* bar)
 
 IxElement* AddOsdTitleText(IxView* bar)
 {
-    auto* text = new (std::nothrow) IxMarqueeText(OSDBAR_MARQUEEDELAY, OSDBAR_MARQUEESTEP, 70, 2, 0);
-    if (!text)
-        return nullptr;
-    IxElementParams params
-        = PlaceElement(MSC_INFO2, Box(OSDBAR_TEXTX, OSDBAR_TEXTY, OSDBAR_TEXTWIDTH, OSDBAR_TEXTHEIGHT), IXF_VCENTER);
-    text->Create(&params);
-    text->SetProperty(IXP_FONT, PopupFont(OSDBAR_FONTNORMAL));
-    bar->AddChild(text);
-    return text;
+    return AddMarqueeRow(bar, MSC_INFO2, Box(OSDBAR_TEXTX, OSDBAR_TEXTY, OSDBAR_TEXTWIDTH, OSDBAR_TEXTHEIGHT),
+                         OSDBAR_FONTNORMAL, OSDBAR_MARQUEEDELAY, OSDBAR_MARQUEESTEP);
 }
 
 IxElement* AddOsdTimeText(IxView* bar)
@@ -125,13 +126,6 @@ BOOL IsOsdSourceKey(int code)
     return code >= FID_EXT_SEEKUPHELD && code <= KEY_ACTION_LAST;
 }
 
-void MarkOsdKeyRepaint(int code, int kind)
-{
-    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
-        && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
-        IxKernel::MarkUpdateAll(nullptr);
-}
-
 BOOL OsdBarActs(const IxElement* bar)
 {
     // A bar may stand in a frame of its own (the iPod's two sides).
@@ -140,6 +134,20 @@ BOOL OsdBarActs(const IxElement* bar)
         parent = parent->GetParent();
     const auto* layer = static_cast<const COverlaySheet*>(parent);
     return layer && layer->IsEnabled() && !layer->IsSuppressed();
+}
+
+BOOL OsdActsOnSourceKey(const IxElement* bar, int code, int kind)
+{
+    MarkOsdKeyRepaint(code, kind);
+    return OsdBarActs(bar);
+}
+
+BOOL RadioOsdBarPasses(const IxElement* bar, int code, int kind)
+{
+    if (OsdBarActs(bar))
+        return TRUE;
+    return kind == AEV_DEFAULT
+        && (code == RKE_TUNESTART || code == RKE_VIDEORESUMED || code == RKE_VIDEOPAUSED || code == RKE_BSMSTART);
 }
 
 void ShowOsdBar()

@@ -36,12 +36,17 @@ void SetOsdTitleFont(IxElement* bar, int slot);
 
 // Whether the action is one of the unit's source keys (10101 to 10166).
 BOOL IsOsdSourceKey(int code);
-// A source key (10130 to 10166) pressed, held or clicked repaints the
-// whole screen.
-void MarkOsdKeyRepaint(int code, int kind);
 // Whether a key the bar hears is its to act on: the bar stands in an
 // overlay layer that is not held down by a running screen.
 BOOL OsdBarActs(const IxElement* bar);
+// A source key the bar hears: one of 10130 to 10166 pressed, held or
+// clicked repaints the whole screen; then whether the bar acts on it
+// (OsdBarActs).
+BOOL OsdActsOnSourceKey(const IxElement* bar, int code, int kind);
+// Whether a radio bar passes an action on to its radio view. Under a running
+// screen the screen's own buttons are the screen's: only the tune's start,
+// the video's pause and resume and the preset store's start go on then.
+BOOL RadioOsdBarPasses(const IxElement* bar, int code, int kind);
 // Shows the bar (action 329 with 1).
 void ShowOsdBar();
 // The player bars' skip keys (the seek keys and the remote's right-hand

@@ -140,15 +140,11 @@ int COSDBroadcastView::ActionIsInvoked(int code, int kind, LPARAM param)
     if (code == RKE_TUNESTART && kind == AEV_DEFAULT)
         SetOsdTitleFont(this, OSDBAR_FONTPENDING);
     if (IsOsdSourceKey(code)) {
-        MarkOsdKeyRepaint(code, kind);
-        if (OsdBarActs(this))
+        if (OsdActsOnSourceKey(this, code, kind))
             OnSourceKey(code, kind);
         return 0;
     }
-    // Under a running screen the screen's own buttons are the screen's.
-    if (!OsdBarActs(this)
-        && !(kind == AEV_DEFAULT
-             && (code == RKE_TUNESTART || code == RKE_VIDEORESUMED || code == RKE_VIDEOPAUSED || code == RKE_BSMSTART)))
+    if (!RadioOsdBarPasses(this, code, kind))
         return 0;
     return CRadioOSDView::ActionIsInvoked(code, kind, param);
 }

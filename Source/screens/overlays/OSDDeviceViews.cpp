@@ -95,8 +95,7 @@ int COSDBluetoothView::ActionIsInvoked(int code, int kind, LPARAM param)
         return 0; // the model's other views hear it too
     }
     if (IsOsdSourceKey(code)) {
-        MarkOsdKeyRepaint(code, kind);
-        if (OsdBarActs(this) && OnSourceKey(code, kind))
+        if (OsdActsOnSourceKey(this, code, kind) && OnSourceKey(code, kind))
             ShowOsdBar();
         return 0;
     }

@@ -198,8 +198,7 @@ int COSDDiscView::ActionIsInvoked(int code, int kind, LPARAM param)
         return COSDSourceView::ActionIsInvoked(code, kind, param);
     }
     if (IsOsdSourceKey(code) || code == ACMD_DVD_CANNOTSTART) {
-        MarkOsdKeyRepaint(code, kind);
-        if (OsdBarActs(this))
+        if (OsdActsOnSourceKey(this, code, kind))
             OnSourceKey(code, kind);
         return 0;
     }

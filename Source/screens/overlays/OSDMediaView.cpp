@@ -105,8 +105,7 @@ int COSDMediaView::ActionIsInvoked(int code, int kind, LPARAM param)
         return CMediaOSDView::ActionIsInvoked(code, kind, param);
     }
     if (IsOsdSourceKey(code) || code == BTA_CALLIN || code == BTA_CALLENDED) {
-        MarkOsdKeyRepaint(code, kind);
-        if (OsdBarActs(this))
+        if (OsdActsOnSourceKey(this, code, kind))
             OnSourceKey(code, kind);
         return 0;
     }

@@ -136,15 +136,11 @@ int COSDRadioView::ActionIsInvoked(int code, int kind, LPARAM param)
         return CRadioOSDView::ActionIsInvoked(code, kind, param);
     }
     if (IsOsdSourceKey(code)) {
-        MarkOsdKeyRepaint(code, kind);
-        if (OsdBarActs(this) && OnSourceKey(code, kind))
+        if (OsdActsOnSourceKey(this, code, kind) && OnSourceKey(code, kind))
             ShowOsdBar();
         return 0;
     }
-    // Under a running screen the screen's own buttons are the screen's.
-    if (!OsdBarActs(this)
-        && !(kind == AEV_DEFAULT
-             && (code == RKE_TUNESTART || code == RKE_VIDEORESUMED || code == RKE_VIDEOPAUSED || code == RKE_BSMSTART)))
+    if (!RadioOsdBarPasses(this, code, kind))
         return 0;
     return CRadioOSDView::ActionIsInvoked(code, kind, param);
 }

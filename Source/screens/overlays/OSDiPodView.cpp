@@ -194,8 +194,7 @@ int COSDiPodView::ActionIsInvoked(int code, int kind, LPARAM param)
         return COSDSourceView::ActionIsInvoked(code, kind, param);
     }
     if (IsOsdSourceKey(code)) {
-        MarkOsdKeyRepaint(code, kind);
-        if (OsdBarActs(this))
+        if (OsdActsOnSourceKey(this, code, kind))
             OnSourceKey(code, kind);
         return 0;
     }

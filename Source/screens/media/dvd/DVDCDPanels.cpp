@@ -9,6 +9,7 @@
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/dvd/DVDDiscCodes.h"
 #include "Source/screens/media/dvd/DVDEntryPanels.h"
+#include "Source/screens/media/dvd/DVDParts.h"
 #include "Source/screens/media/dvd/DVDProgressBar.h"
 #include "Source/ui/SheetCodes.h"
 #include "Source/ui/Spectrum.h"
@@ -69,8 +70,7 @@ int CCDControlPanel::OnCreate(const IxElementParams* params)
     const int r = CDVDControlBar::OnCreate(params);
     SetBackground(MediaPicture(kPageBackground, 1));
     AddMediaPicture(this, 0, MediaBox(661, 75, 139, 405), MediaPicture(kRightColumn, 1));
-    PlaceMediaElement(this, new (std::nothrow) CCDInfoBar, 0,
-                      MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
+    AddDvdTopBar(this, new (std::nothrow) CCDInfoBar);
     AddMediaPicture(this, 0, MediaBox(0, 75, 661, 338), MediaPicture(kAlbumArea, 1));
     AddMeter(this);
     AddMediaPicture(this, 0, MediaBox(522, 127, 127, 128), MediaPicture(kAlbum, 1));
@@ -113,8 +113,7 @@ int CCDTrackEntryPanel::OnCreate(const IxElementParams* params)
     const int r = IxListening<IxView>::OnCreate(params);
     SetBackground(MediaPicture(kPageBackground, 1));
     AddMediaPicture(this, 0, MediaBox(159, 110, 482, 236), MediaPicture(kEntryBox, 1));
-    PlaceMediaElement(this, new (std::nothrow) CCDInfoBar, 0,
-                      MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
+    AddDvdTopBar(this, new (std::nothrow) CCDInfoBar);
     AddMediaButton(this, DVDV_BACK, MediaBox(669, 11, 125, 54), MediaPicture(DvdImagePath(u"Back_all.bmp").Text(), 2));
     AddMediaText(this, DVDD_TRACKTEXT, MediaBox(159, 150, 482, 80), unitfont::_fidDVDPopup, IXF_HCENTER | IXF_VCENTER);
     ShowField();

@@ -9,6 +9,7 @@
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/models/DVDModel.h"
 #include "Source/screens/media/MediaParts.h"
+#include "Source/screens/media/dvd/DVDParts.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
 #include "Source/ui/CaptureFile.h"
 #include "Source/ui/EqPresetPanel.h"
@@ -142,7 +143,7 @@ void CDVDControlBar::AddTop()
 
 void CDVDControlBar::AddTop(IxView* bar)
 {
-    PlaceMediaElement(this, bar, 0, MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
+    AddDvdTopBar(this, bar);
     AddMediaPicture(this, 0, MediaBox(661, 75, 139, 405), MediaPicture(kRightColumn, 1));
 }
 

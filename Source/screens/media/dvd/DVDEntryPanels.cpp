@@ -9,6 +9,7 @@
 #include "Source/models/DVDModel.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/dvd/DVDControlPanels.h"
+#include "Source/screens/media/dvd/DVDParts.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
 #include "Source/ui/SheetCodes.h"
 #include "Source/ui/UnitFonts.h"
@@ -288,8 +289,7 @@ int CDVDTitleEntryPanel::OnCreate(const IxElementParams* params)
 {
     const int r = IxListening<IxView>::OnCreate(params);
     AddMediaPicture(this, 0, MediaBox(0, 75, 800, 405), MediaPicture(kEntryBackground, 1));
-    PlaceMediaElement(this, new (std::nothrow) CDVDInfoBar, 0,
-                      MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
+    AddDvdTopBar(this, new (std::nothrow) CDVDInfoBar);
     AddMediaButton(this, DVDV_BACK, MediaBox(669, 11, 125, 54), MediaPicture(DvdPath(u"Back_all.bmp").Text(), 2));
     AddMediaButton(this, DVDV_TITLEKEY, MediaBox(146, 212, 254, 71), FieldKeyPicture(kTitleKey));
     AddMediaButton(this, DVDV_CHAPTERKEY, MediaBox(400, 212, 254, 71), FieldKeyPicture(kChapterKey));

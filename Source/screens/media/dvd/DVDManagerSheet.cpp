@@ -83,8 +83,7 @@ void CDVDManagerSheet::Build()
     m_bBuilt = TRUE;
     m_pModel = IxRef<CDVDModel>::Adopt(GetDVDModel());
     SetDvdPageBackground(this);
-    PlaceMediaElement(this, new (std::nothrow) CDVDStatusBar, 0,
-                      MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
+    AddDvdTopBar(this, new (std::nothrow) CDVDStatusBar);
     AddMediaButton(this, DVDC_MODE, MediaBox(669, 11, 125, 54),
                    MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\Mode_all.bmp", 2));
     AddDvdMessageBox(this, DVDC_MESSAGE, kMessageBox, mediafont::FONT_ALBUMTITLE);

@@ -7,6 +7,7 @@
 #include "Source/models/DVDModel.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/dvd/DVDCDPanels.h"
+#include "Source/screens/media/dvd/DVDParts.h"
 #include "Source/screens/media/dvd/DVDProgressBar.h"
 #include "Source/screens/media/dvd/DVDScreenCodes.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
@@ -154,8 +155,7 @@ int CMultiMusicPanel::OnCreate(const IxElementParams* params)
     const int r = CMultiPanel::OnCreate(params);
     SetBackground(DvdPicture(u"DVD_multi_bg.bmp"));
     AddMediaPicture(this, 0, MediaBox(661, 75, 139, 405), MediaPicture(kRightColumn, 1));
-    PlaceMediaElement(this, new (std::nothrow) CMultiInfoBar(Model()), 0,
-                      MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
+    AddDvdTopBar(this, new (std::nothrow) CMultiInfoBar(Model()));
     AddMediaPicture(this, 0, MediaBox(0, 75, 661, 338),
                     MediaPicture(MultiMediaPath(u"audio_basic_album_bg.bmp").Text(), 1));
     CCDControlPanel::AddMeter(this);
@@ -167,8 +167,7 @@ int CMultiMusicPanel::OnCreate(const IxElementParams* params)
 int CMultiVideoPanel::OnCreate(const IxElementParams* params)
 {
     const int r = CMultiPanel::OnCreate(params);
-    PlaceMediaElement(this, new (std::nothrow) CMultiInfoBar(Model()), 0,
-                      MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
+    AddDvdTopBar(this, new (std::nothrow) CMultiInfoBar(Model()));
     AddMediaPicture(this, 0, MediaBox(0, 284, 661, 129), DvdPicture(u"DVD_multi_Trans_BG.bmp", 1, TRUE));
     if (IxElement* capture
         = AddMediaButton(this, DVDC_CAPTURE, MediaBox(5, 80, 67, 67), DvdPicture(u"DVD_capture_all.BMP", 2, TRUE))) {
@@ -183,8 +182,7 @@ int CMultiFilePanel::OnCreate(const IxElementParams* params)
 {
     const int r = CMultiPanel::OnCreate(params);
     SetBackground(DvdPicture(u"DVD_multi_bg.bmp"));
-    PlaceMediaElement(this, new (std::nothrow) CMultiInfoBar(Model()), 0,
-                      MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
+    AddDvdTopBar(this, new (std::nothrow) CMultiInfoBar(Model()));
     AddMediaButton(this, DMP_INFOBACK, MediaBox(669, 11, 125, 54), DvdPicture(u"Back_all.bmp", 2));
     AddMediaText(this, MSC_INFO2, MediaBox(38, 106, 582, 34), unitfont::_fidDVDPopup);
     for (int i = 0; i < kNames; ++i)

@@ -26,16 +26,6 @@ constexpr int Code(devices::DvdReport report)
     return static_cast<int>(report);
 }
 
-template <class Page> void AddDiscPage(IxFrameView* frame, int id)
-{
-    auto* page = new (std::nothrow) Page;
-    if (!page)
-        return;
-    IxElementParams params = PlaceElement(id, PipBox(0, 0, PIP_WIDTH, PIP_HEIGHT), IXF_CREATEONACTIVATE);
-    page->Create(&params);
-    frame->AddPage(page);
-}
-
 BOOL IsNextKey(int code)
 {
     return code == PIPK_SWNEXT || code == PIPK_NEXT;
@@ -80,13 +70,13 @@ int CDVDPIP::OnCreate(const IxElementParams* params)
         m_pModel = m_pDvd;
     }
     const int r = CPIPSourceView::OnCreate(params);
-    AddDiscPage<CDVDStatePIP>(this, DVDP_MANAGER);
-    AddDiscPage<CDVDVideoPIP>(this, DVDP_VIDEO);
-    AddDiscPage<CVCDPIP>(this, DVDP_VCD);
-    AddDiscPage<CCDPIP>(this, DVDP_CD);
-    AddDiscPage<CMultiMusicPIP>(this, DVDP_MUSIC);
-    AddDiscPage<CMultiMoviePIP>(this, DVDP_MOVIE);
-    AddDiscPage<CMultiPhotoPIP>(this, DVDP_PHOTO);
+    AddPipPage(this, new (std::nothrow) CDVDStatePIP, DVDP_MANAGER);
+    AddPipPage(this, new (std::nothrow) CDVDVideoPIP, DVDP_VIDEO);
+    AddPipPage(this, new (std::nothrow) CVCDPIP, DVDP_VCD);
+    AddPipPage(this, new (std::nothrow) CCDPIP, DVDP_CD);
+    AddPipPage(this, new (std::nothrow) CMultiMusicPIP, DVDP_MUSIC);
+    AddPipPage(this, new (std::nothrow) CMultiMoviePIP, DVDP_MOVIE);
+    AddPipPage(this, new (std::nothrow) CMultiPhotoPIP, DVDP_PHOTO);
     CDVDModel* dvd = Dvd();
     SetActivePageById(PageOfDiscType(dvd ? dvd->DiscStatus(1) : 0), 0, 0);
     return r;

@@ -10,6 +10,7 @@
 #include "Source/models/DVDModel.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/dvd/DVDScreenCodes.h"
+#include "Source/screens/media/dvd/DVDStatusBar.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
 
 #include <new>
@@ -53,6 +54,11 @@ BOOL ScanDeckFolder(CDVDModel* dvd)
 void SetDvdPageBackground(IxView* view)
 {
     view->SetBackground(new (std::nothrow) IxColorImage(kPageColour, view->Width(), view->Height()));
+}
+
+void AddDvdTopBar(IxView* page, IxView* bar)
+{
+    PlaceMediaElement(page, bar, 0, MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
 }
 
 IxElement* AddDvdMessageBox(IxView* view, int textId, const RECT& box, int fontSlot)

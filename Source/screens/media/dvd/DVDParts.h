@@ -30,6 +30,9 @@ BOOL ScanDeckFolder(CDVDModel* dvd);
 IxElement* AddDvdMessageBox(IxView* view, int textId, const RECT& box, int fontSlot);
 // Paints the page's background colour over the whole view.
 void SetDvdPageBackground(IxView* view);
+// The page's top bar (the status bar, or a disc's information bar in its
+// place) across the top of the page.
+void AddDvdTopBar(IxView* page, IxView* bar);
 // A remote key as the disc pages take it: a short press or the end of a
 // long one.
 BOOL IsDvdRemotePress(int kind);

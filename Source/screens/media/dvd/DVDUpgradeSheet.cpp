@@ -41,8 +41,7 @@ void CDVDUpgradeSheet::Build()
     m_bBuilt = TRUE;
     m_pModel = IxRef<CDVDModel>::Adopt(GetDVDModel());
     SetDvdPageBackground(this);
-    PlaceMediaElement(this, new (std::nothrow) CDVDStatusBar, 0,
-                      MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
+    AddDvdTopBar(this, new (std::nothrow) CDVDStatusBar);
     AddDvdMessageBox(this, DVDC_UPGRADETEXT, kTextBox, mediafont::FONT_ALBUMTITLE);
     AddMediaText(this, DVDC_UPGRADETEXT, kSecondLineBox, mediafont::FONT_SMALL, IXF_HCENTER | IXF_VCENTER);
 }
