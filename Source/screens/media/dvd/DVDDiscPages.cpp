@@ -374,6 +374,8 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         return OnDeckNotice(kind, param);
     if (const int key = OnSourceKey(code, kind); key >= 0)
         return key;
+    if (OnDvdTrackButton(dvd, code))
+        return CDVDDiscSheet::ActionIsInvoked(code, kind, param);
     switch (code) {
     case BTN_PLAYPAUSE:
     case BTN_PAUSE:
@@ -381,16 +383,6 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             Send(Dvd(), kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
             return 0;
         }
-        ClickDvdButton(DVDV_TAP);
-        break;
-    case BTN_PREV:
-    case BTN_NEXT:
-        ClickDvdButton(DVDV_TAP);
-        break;
-    case BTN_LEFTUP:
-    case BTN_LEFTDOWN:
-        Send(Dvd(), kSearchCommand,
-             static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
         ClickDvdButton(DVDV_TAP);
         break;
     case BTN_REPEAT:

@@ -77,6 +77,20 @@ void ClickDvdButton(int id)
     PushGlobalAction(id, AEV_DEFAULT, 0);
 }
 
+BOOL OnDvdTrackButton(CDVDModel* dvd, int code)
+{
+    if (code == BTN_LEFTUP || code == BTN_LEFTDOWN) {
+        if (dvd)
+            dvd->SendCommand(
+                static_cast<int>(devices::DvdOperation::FastSearch),
+                static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
+    } else if (code != BTN_PREV && code != BTN_NEXT) {
+        return FALSE;
+    }
+    ClickDvdButton(DVDV_TAP);
+    return TRUE;
+}
+
 int DvdTrackKey(int code, int kind)
 {
     int button = 0;

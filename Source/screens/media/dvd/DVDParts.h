@@ -38,6 +38,10 @@ void AddDvdTopBar(IxView* page, IxView* bar);
 BOOL IsDvdRemotePress(int kind);
 // A key acting as a page's button: the button's click queued.
 void ClickDvdButton(int id);
+// The track buttons of a disc's page: previous and next tap the page, the
+// two search buttons ask the deck for the search that way first, then tap
+// it. FALSE for another button.
+BOOL OnDvdTrackButton(CDVDModel* dvd, int code);
 // The track keys the VCD and CD pages share, on a press: seek up and down
 // and the remote's skip keys click next and previous, the remote's search
 // keys and the right and left keys the two search buttons. 0 when the

@@ -411,6 +411,8 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         return 0;
     if (const int button = OnPageButton(code); button >= 0)
         return button;
+    if (OnDvdTrackButton(dvd, code))
+        return CDVDDiscSheet::ActionIsInvoked(code, kind, param);
     switch (code) {
     case BTN_PLAYPAUSE:
     case BTN_PAUSE:
@@ -422,16 +424,6 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             Send(Op(DvdOperation::SelectKey), kCursorSelect);
             return 0;
         }
-        ClickDvdButton(DVDV_TAP);
-        break;
-    case BTN_PREV:
-    case BTN_NEXT:
-        ClickDvdButton(DVDV_TAP);
-        break;
-    case BTN_LEFTUP:
-    case BTN_LEFTDOWN:
-        Send(Op(DvdOperation::FastSearch),
-             static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
         ClickDvdButton(DVDV_TAP);
         break;
     default:
