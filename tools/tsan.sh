@@ -23,10 +23,21 @@ BUILD=${WREN_TSAN_BUILD_DIR:-$PWD/build-tsan}
 JOBS=${WREN_TSAN_JOBS:-$(nproc)}
 targets=()
 labels=()
+# The demo media the suites read come from the release tree when there is
+# one (WREN_BUILD_DIR, as tools/dev.sh): written there by uninstrumented
+# generators (brought up to date here first), they cost this tree nothing;
+# its own generators, instrumented, would take minutes. Without a release
+# tree this tree writes its own.
+RELEASE=${WREN_BUILD_DIR:-$PWD/build}
 configure() {
+    local media=()
+    if [ -f "$RELEASE/build.ninja" ]; then
+        cmake --build "$RELEASE" --parallel "$JOBS" --target wren_demo_card
+        media=(-DWREN_DEMO_MEDIA_FROM="$RELEASE/assets")
+    fi
     if [ ! -f "$BUILD/build.ninja" ]; then
         cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DWREN_SANITIZE=thread -DWREN_BUILD_BENCH=OFF
+            -DWREN_SANITIZE=thread -DWREN_BUILD_BENCH=OFF "${media[@]}"
     fi
 }
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp"

@@ -176,8 +176,10 @@ CCallRecorder::~CCallRecorder()
 
 int CCallRecorder::WriterThread::Execute()
 {
-    Writer writer(m_recorder);
-    const bool kept = writer.Run();
+    // The writer and its encoder are gone before the recording reads as
+    // done: the encoder holds the codec's module, which must not be let go
+    // after a stop has returned (the program may be ending by then).
+    const bool kept = Writer(m_recorder).Run();
     IxLockGuard hold(m_recorder.m_lock);
     m_recorder.m_fileKept = kept;
     SetEvent(m_recorder.m_writerDone);

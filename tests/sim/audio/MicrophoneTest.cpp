@@ -85,16 +85,23 @@ protected:
         EXPECT_EQ(waveInAddBuffer(input, &header, sizeof header), MMSYSERR_NOERROR);
         EXPECT_EQ(waveInStart(input), MMSYSERR_NOERROR);
         // The board's scheduler thread may take a due slice itself: each
-        // round leaves it the time to finish one, bounded in real time.
+        // round leaves it the time to finish one, bounded in real time. The
+        // header is the input's until it comes back in its message to the
+        // window (as the unit takes it): the flags are read after that.
+        bool returned = false;
         WaitUntil(
             [&] {
-                if (header.dwFlags & WHDR_DONE)
+                MSG msg;
+                while (PeekMessageW(&msg, window, MM_WIM_DATA, MM_WIM_DATA, PM_REMOVE))
+                    returned = returned || msg.lParam == reinterpret_cast<LPARAM>(&header);
+                if (returned)
                     return true;
                 clock.Advance(sim::CMicrophone::kSliceMs);
                 sim::CBoardScheduler::Shared().RunDue();
                 return false;
             },
             testwait::kLimit, std::chrono::microseconds(200));
+        EXPECT_TRUE(returned);
         EXPECT_TRUE(header.dwFlags & WHDR_DONE);
         EXPECT_EQ(waveInReset(input), MMSYSERR_NOERROR);
         return samples;
