@@ -30,7 +30,6 @@ EXCEPTIONS = {
         (108, "the play-time reply's fields, each read in the order the deck sends them"),
     ("Source/devices/dvd/DvdBridge.cpp", "IxDVDBridge::DiscInfoStep"):
         (83, "the disc information's queries in the order the deck answers them"),
-    ("Source/devices/ipod/IpodBridge.cpp", "XxiPodBridge::Done"): (114, "each step's end, one case each"),
 }
 
 FOLDERS = ("Source", "sim")

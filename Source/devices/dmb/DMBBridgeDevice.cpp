@@ -451,13 +451,13 @@ int XxDMBBridgeDevice::Execute()
     }
     int again = 0;
     if (busy == DmbBusy::CancelReported || busy == DmbBusy::CancelSilent || (busy == DmbBusy::Scanning && Stopping()))
-        again = ScanCancelStep(busy);
+        again = ScanCancelStep(busy, first, position, last);
     else if (busy != DmbBusy::Scanning)
         return 0;
     else if (first < 0)
         again = ScanBeginStep();
     else if (position < last)
-        again = ScanNextStep();
+        again = ScanNextStep(first, position, last);
     else
         again = ScanEndStep();
     if (!again && m_pLink && Busy() == DmbBusy::Free)
@@ -465,17 +465,8 @@ int XxDMBBridgeDevice::Execute()
     return again;
 }
 
-int XxDMBBridgeDevice::ScanCancelStep(DmbBusy busy)
+int XxDMBBridgeDevice::ScanCancelStep(DmbBusy busy, int first, int position, int last)
 {
-    int first = 0;
-    int last = 0;
-    int position = 0;
-    {
-        IxLockGuard guard(m_lock);
-        first = m_nScanFirst;
-        last = m_nScanLast;
-        position = m_nScanPos;
-    }
     NKDbgPrintfW(u"[XxDMBBridgeDevice] stateScanCancel : try to cancel scan, cur=[%d], min=[%d], max=[%d], at "
                  u"[%ld]\r\n",
                  position, first, last, static_cast<long>(GetTickCount()));
@@ -540,17 +531,8 @@ int XxDMBBridgeDevice::ScanBeginStep()
     return 1;
 }
 
-int XxDMBBridgeDevice::ScanNextStep()
+int XxDMBBridgeDevice::ScanNextStep(int first, int position, int last)
 {
-    int first = 0;
-    int last = 0;
-    int position = 0;
-    {
-        IxLockGuard guard(m_lock);
-        first = m_nScanFirst;
-        last = m_nScanLast;
-        position = m_nScanPos;
-    }
     for (int attempt = 0; attempt < kDmbRetryCount && !Stopping(); ++attempt) {
         NKDbgPrintfW(u"[XxDMBBridgeDevice] stateScan : try to do scan, cur=[%d], min=[%d], max=[%d], at [%ld]\r\n",
                      position, first, last, static_cast<long>(GetTickCount()));

@@ -103,10 +103,12 @@ private:
     void ResetModule();
     // The reports of a failure the module is reset for.
     void ReportReset();
+    // The scan's steps. The range they are given is the one Execute read:
+    // while a scan runs only the worker moves it.
     int ScanBeginStep();
-    int ScanNextStep();
+    int ScanNextStep(int first, int position, int last);
     int ScanEndStep();
-    int ScanCancelStep(DmbBusy busy);
+    int ScanCancelStep(DmbBusy busy, int first, int position, int last);
     // Reports ScanComplete for every DMB bridge, with that bridge as the
     // value.
     void ReportScanComplete();

@@ -13,6 +13,7 @@
 #include "platform/os/Thread.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 namespace devices {
@@ -665,24 +666,29 @@ enum class IxDVDBridge::AfterSend : int {
     QueryWaits,      // the query lane waits for next and sends the action again
 };
 
-// A lane action's row: what it sends to the deck and what its lane holds
-// after. A row of its own (Own) answers for itself: its send leaves the
-// lanes as they must be and its answer is Perform's.
-struct IxDVDBridge::ActionRow {
+// What a lane action sends: the deck's command, or for an action of its
+// own (AfterSend::Own) a send that leaves the lanes as they must be and
+// answers for Perform.
+struct IxDVDBridge::ActionSend {
     using Send = void (*)(IxDVDBridge& bridge, int action);
     using OwnSend = int (*)(IxDVDBridge& bridge, int action);
 
-    constexpr ActionRow(DvdAction sent, AfterSend after, DvdAction waits, Send body)
-        : action(sent), then(after), next(waits), send(body)
-    {
-    }
-    constexpr ActionRow(DvdAction sent, OwnSend body) : action(sent), then(AfterSend::Own), own(body) {}
-
-    DvdAction action;
-    AfterSend then;
-    DvdAction next = DvdAction::None;
     Send send = nullptr;
     OwnSend own = nullptr;
+};
+
+// A lane action's row: the action, what it sends and, as its effect, what
+// its lane holds after (next is the row's; the deck's answers come through
+// the reply table, so no row waits).
+struct IxDVDBridge::ActionRow : XxStepRow<DvdAction, ActionSend, AfterSend> {
+    constexpr ActionRow(DvdAction sent, AfterSend after, DvdAction then, ActionSend::Send body)
+        : XxStepRow{sent, {body, nullptr}, DvdAction::None, then, DvdAction::None, after}
+    {
+    }
+    constexpr ActionRow(DvdAction sent, ActionSend::OwnSend body)
+        : XxStepRow{sent, {nullptr, body}, DvdAction::None, DvdAction::None, DvdAction::None, AfterSend::Own}
+    {
+    }
 };
 
 const IxDVDBridge::ActionRow IxDVDBridge::kActionRows[] = {
@@ -835,19 +841,18 @@ int IxDVDBridge::Perform(int action, DvdLane* lane)
 {
     // A re-sent setup action goes on with the re-sends left.
     const int setupLeft = std::exchange(m_lanes.setupReissued, false) ? m_lanes.setup.retries : kSetupRetries;
-    const ActionRow* row = std::find_if(std::begin(kActionRows), std::end(kActionRows),
-                                        [&](const ActionRow& r) { return static_cast<int>(r.action) == action; });
-    if (row == std::end(kActionRows)) {
+    const ActionRow* row = FindRow(std::span<const ActionRow>(kActionRows), action);
+    if (!row) {
         if (lane)
             lane->action = 0;
         return 0;
     }
-    if (row->then == AfterSend::Own)
-        return row->own(*this, action);
-    row->send(*this, action);
+    if (row->effect == AfterSend::Own)
+        return row->send.own(*this, action);
+    row->send.send(*this, action);
     const DWORD now = GetTickCount();
     const DvdDisc disc = Disc();
-    switch (row->then) {
+    switch (row->effect) {
     case AfterSend::Own:
     case AfterSend::Nothing:
         break;
@@ -862,8 +867,8 @@ int IxDVDBridge::Perform(int action, DvdLane* lane)
         break;
     case AfterSend::ListSent:
     case AfterSend::NameSent:
-        m_lanes.list.Retry(DvdAction::ListSent, row->action,
-                           row->then == AfterSend::ListSent ? kListRepeatMs : kNameRepeatMs, 0);
+        m_lanes.list.Retry(DvdAction::ListSent, row->id,
+                           row->effect == AfterSend::ListSent ? kListRepeatMs : kNameRepeatMs, 0);
         break;
     case AfterSend::SetupFree:
         m_lanes.setup.action = 0;
@@ -874,7 +879,7 @@ int IxDVDBridge::Perform(int action, DvdLane* lane)
     case AfterSend::SetupRetry:
     case AfterSend::SetupRetryFiles: {
         const bool files = disc == DvdDisc::MovieFiles || disc == DvdDisc::PictureFiles;
-        const DvdAction repeat = row->then == AfterSend::SetupRetryFiles && files ? row->action : row->next;
+        const DvdAction repeat = row->effect == AfterSend::SetupRetryFiles && files ? row->id : row->next;
         m_lanes.setup.Retry(DvdAction::SetupSent, repeat, kSetupRepeatMs, setupLeft);
         break;
     }
@@ -1121,13 +1126,6 @@ int IxDVDBridge::GetTargetInfo(int code, XxTargetInfo* info)
     return 1;
 }
 
-// An operation's row: what it asks of the deck or puts in a lane, under the
-// bridge's lock. value is the operation's.
-struct IxDVDBridge::OperationRow {
-    DvdOperation operation;
-    void (*run)(IxDVDBridge& bridge, LPARAM value);
-};
-
 namespace {
 
 // The deck's highlight mode: on a video DVD its disc menu (1 the root
@@ -1312,12 +1310,7 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
 {
     {
         IxLockGuard hold(m_lock);
-        for (const OperationRow& row : kOperationRows) {
-            if (static_cast<int>(row.operation) == operation) {
-                row.run(*this, value);
-                break;
-            }
-        }
+        RunRow(std::span<const OperationRow>(kOperationRows), operation, *this, value);
     }
     Wake();
     return -1;

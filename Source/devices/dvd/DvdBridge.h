@@ -28,6 +28,7 @@
 
 #include "Source/devices/DeviceBridge.h"
 #include "Source/devices/PendingVideo.h"
+#include "Source/devices/Steps.h"
 #include "Source/devices/dvd/DvdBrowse.h"
 #include "Source/devices/dvd/DvdFolderNode.h"
 #include "Source/devices/dvd/DvdLanes.h"
@@ -338,15 +339,19 @@ private:
                          LPARAM value);
     void FastSearch(LPARAM value);
 
-    // The lane actions' table (DvdBridge.cpp).
+    // The lane actions' table (DvdBridge.cpp): a step row each, what it
+    // sends and what its lane holds after.
     enum class AfterSend : int;
+    struct ActionSend;
     struct ActionRow;
     static const ActionRow kActionRows[];
-    // The operations' table (DvdBridge.cpp).
-    struct OperationRow;
+    // The operations' table (DvdBridge.cpp): what an operation does under
+    // the lock with its value.
+    using OperationRow = XxHandlerRow<DvdOperation, IxDVDBridge, LPARAM>;
     static const OperationRow kOperationRows[];
-    // The replies' table (DvdBridgeReplies.cpp).
-    struct ReplyRow;
+    // The replies' table (DvdBridgeReplies.cpp): what a reply does with the
+    // link parser's answer for it.
+    using ReplyRow = XxHandlerRow<DvdReply, IxDVDBridge, int>;
     static const ReplyRow kReplyRows[];
 
     mutable IxLock m_lock;

@@ -23,13 +23,6 @@ bool Waits(int action, DvdAction first, DvdAction last)
 
 } // namespace
 
-// A reply's row: what the deck's reply (its command byte) does to the lanes,
-// the state and the reports. parsed is the link parser's answer for it.
-struct IxDVDBridge::ReplyRow {
-    DvdReply reply;
-    void (*on)(IxDVDBridge& bridge, int parsed);
-};
-
 const IxDVDBridge::ReplyRow IxDVDBridge::kReplyRows[] = {
     {DvdReply::DiscType, [](IxDVDBridge& b, int) { b.OnDiscType(); }},
     {DvdReply::Highlight,
@@ -170,12 +163,7 @@ const IxDVDBridge::ReplyRow IxDVDBridge::kReplyRows[] = {
 void IxDVDBridge::Dispatch(int command)
 {
     const int parsed = m_link.Replies().ParseReply(command);
-    for (const ReplyRow& row : kReplyRows) {
-        if (static_cast<int>(row.reply) == command) {
-            row.on(*this, parsed);
-            return;
-        }
-    }
+    RunRow(std::span<const ReplyRow>(kReplyRows), command, *this, parsed);
 }
 
 // The audio, subtitle or angle streams came; an angle key pressed before

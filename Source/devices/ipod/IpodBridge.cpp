@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
+#include <span>
 
 namespace devices {
 
@@ -74,45 +74,22 @@ enum class XxiPodBridge::Effect {
     ChildCount,
 };
 
-// A send of a lane's table and its wait: the command with its arguments,
-// the state that waits (0: none, the next follows at once), the reply,
-// the state after it and the state a resend goes back to.
-struct XxiPodBridge::Step {
-    int state;
+// What a step of a lane's table sends: the command with its arguments and
+// the reply its wait takes. The row (Steps.h) adds the state that waits (0:
+// none, the next follows at once), the state after the reply and the state
+// a re-send goes back to.
+struct IpodStepSend {
     IpodCommand command;
     int a;
     int b;
-    int wait;
     IpodReply reply;
-    int next;
-    int retry;
-    Effect effect;
 };
 
 #define STEP(state, command, a, b, wait, reply, next, retry, effect)                                                   \
     XxiPodBridge::Step                                                                                                 \
     {                                                                                                                  \
-        state, IpodCommand::command, a, b, wait, IpodReply::reply, next, retry, XxiPodBridge::Effect::effect           \
+        state, {IpodCommand::command, a, b, IpodReply::reply}, wait, next, retry, XxiPodBridge::Effect::effect         \
     }
-
-namespace {
-
-const XxiPodBridge::Step* Find(const XxiPodBridge::Step* table, std::size_t count, int state, bool* waiting)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        if (table[i].state == state) {
-            *waiting = false;
-            return &table[i];
-        }
-        if (table[i].wait && table[i].wait == state) {
-            *waiting = true;
-            return &table[i];
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 // The main lane: connection set-up, play information, shuffle and repeat,
 // play controls. States 1 (open) and 2 (mode entry) are the bridge's own.
@@ -856,22 +833,16 @@ void XxiPodBridge::ModeStep()
 
 void XxiPodBridge::RunLane(Lane lane, int state)
 {
-    const Step* table = lane == Lane::Main ? kMainSteps : lane == Lane::Navigation ? kNavigationSteps : kTextSteps;
-    const std::size_t count = lane == Lane::Main ? std::size(kMainSteps)
-        : lane == Lane::Navigation               ? std::size(kNavigationSteps)
-                                                 : std::size(kTextSteps);
-    bool waiting = false;
-    const Step* step = Find(table, count, state, &waiting);
-    if (!step) {
-        IxLockGuard hold(m_lock);
-        if (m_lanes.State(lane) == state)
-            m_lanes.State(lane) = 0;
-        return;
-    }
-    if (waiting)
-        WaitStep(lane, *step);
-    else
-        SendStep(lane, *step);
+    const std::span<const Step> table = lane == Lane::Main ? std::span<const Step>(kMainSteps)
+        : lane == Lane::Navigation                         ? std::span<const Step>(kNavigationSteps)
+                                                           : std::span<const Step>(kTextSteps);
+    RunStep(
+        table, state, [&](const Step& step) { SendStep(lane, step); }, [&](const Step& step) { WaitStep(lane, step); },
+        [&] {
+            IxLockGuard hold(m_lock);
+            if (m_lanes.State(lane) == state)
+                m_lanes.State(lane) = 0;
+        });
 }
 
 int XxiPodBridge::Argument(int arg) const
@@ -898,20 +869,20 @@ void XxiPodBridge::SendStep(Lane lane, const Step& step)
     int a = -1, b = -1;
     {
         IxLockGuard hold(m_lock);
-        if (m_lanes.State(lane) != step.state)
+        if (m_lanes.State(lane) != step.id)
             return;
         link = m_session.link;
-        a = Argument(step.a);
-        b = Argument(step.b);
+        a = Argument(step.send.a);
+        b = Argument(step.send.b);
         // The iPod's settings are the ones asked for from the send on.
-        if (step.command == IpodCommand::SetShuffle)
+        if (step.send.command == IpodCommand::SetShuffle)
             m_device->shuffle = a;
-        else if (step.command == IpodCommand::SetRepeat)
+        else if (step.send.command == IpodCommand::SetRepeat)
             m_device->repeat = a;
     }
-    const BOOL sent = link && link->Send(step.command, a, b);
+    const BOOL sent = link && link->Send(step.send.command, a, b);
     IxLockGuard hold(m_lock);
-    if (m_lanes.State(lane) != step.state)
+    if (m_lanes.State(lane) != step.id)
         return;
     if (!sent) {
         Missed(lane, step);
@@ -939,9 +910,9 @@ bool XxiPodBridge::ReadReply(const Step& step, IpodReplyRecord* reply, bool* oth
             return false;
         if (parsed == IpodParse::Dropped)
             continue;
-        const bool expected = record.command == Code(step.reply)
-            && (step.reply != IpodReply::Ack
-                || (record.values.size() >= 2 && record.values[0] == 0 && record.values[1] == Code(step.command)));
+        const bool expected = record.command == Code(step.send.reply)
+            && (step.send.reply != IpodReply::Ack
+                || (record.values.size() >= 2 && record.values[0] == 0 && record.values[1] == Code(step.send.command)));
         if (expected) {
             *reply = std::move(record);
             return true;
@@ -1001,117 +972,134 @@ void XxiPodBridge::Resend(Lane lane, int state)
     Fail(IpodError::NoIpod);
 }
 
+// A step's end as its effect's row sees it: the lane, the step, the reply
+// and its first value, and the state the lane takes after (the step's next
+// unless the row changes it); settled: the row has set the lanes itself.
+struct IpodStepEnd {
+    IpodLane lane;
+    const XxiPodBridge::Step& step;
+    const IpodReplyRecord& reply;
+    DWORD value;
+    int next;
+    bool settled = false;
+};
+
+// What each effect does when its step's reply came (Effect::None: nothing).
+const XxiPodBridge::EffectRow XxiPodBridge::kEffectRows[] = {
+    {Effect::SetUp, [](XxiPodBridge& b, IpodStepEnd& end) { end.next = b.m_bAudio ? 17 : 19; }},
+    {Effect::Ready,
+     [](XxiPodBridge& b, IpodStepEnd&) {
+         b.m_device->modeEntered = 1;
+         b.Post(BridgeReport::Initialized);
+     }},
+    {Effect::Status,
+     [](XxiPodBridge& b, IpodStepEnd& end) {
+         const std::vector<DWORD>& values = end.reply.values;
+         if (values.size() >= 3 && values[2] == 1) {
+             if (b.m_unit.BridgeMuted())
+                 b.m_unit.SetBridgeMute(false);
+             b.Post(BridgeReport::Playing);
+             b.m_playState.play = IpodPlay::Playing;
+         } else if (values.size() >= 3 && values[2] == 2) {
+             b.Post(BridgeReport::PausedNow);
+             b.m_playState.play = IpodPlay::Paused;
+         }
+     }},
+    {Effect::Count, [](XxiPodBridge& b, IpodStepEnd&) { b.m_playState.countKnown = true; }},
+    {Effect::Index,
+     [](XxiPodBridge& b, IpodStepEnd& end) {
+         b.m_playState.trackIndex = Signed(end.value);
+         b.m_playState.indexKnown = true;
+     }},
+    {Effect::Title, [](XxiPodBridge& b, IpodStepEnd& end) { b.m_playState.title = end.reply.text; }},
+    {Effect::Artist, [](XxiPodBridge& b, IpodStepEnd& end) { b.m_playState.artist = end.reply.text; }},
+    {Effect::Album,
+     [](XxiPodBridge& b, IpodStepEnd& end) {
+         b.m_playState.album = end.reply.text;
+         // The iPod may have left repeat all for the new selection.
+         b.m_browse.newSelection = false;
+         end.next = b.m_device->repeat == 2 ? 0 : 49;
+     }},
+    {Effect::TextAlbum,
+     [](XxiPodBridge& b, IpodStepEnd& end) {
+         b.m_playState.album = end.reply.text;
+         // A track change in the middle of a seek: the seek goes on.
+         if (b.m_lanes.main == 0 && b.m_playState.trick < 2) {
+             b.m_lanes.main = b.m_playState.trick == 0 ? 74 : 76;
+             b.m_playState.trick += 3;
+         }
+     }},
+    {Effect::ShuffleChange, [](XxiPodBridge& b, IpodStepEnd&) { b.m_bShufflePending = true; }},
+    {Effect::ShuffleCheck,
+     [](XxiPodBridge& b, IpodStepEnd& end) {
+         b.CheckSetting(end, b.m_device->shuffle, 35, ShuffleReport(b.m_device->shuffle));
+     }},
+    {Effect::RepeatCheck,
+     [](XxiPodBridge& b, IpodStepEnd& end) {
+         b.CheckSetting(end, b.m_device->repeat, 47, RepeatReport(b.m_device->repeat));
+     }},
+    {Effect::Played,
+     [](XxiPodBridge& b, IpodStepEnd&) {
+         if (b.m_unit.BridgeMuted())
+             b.m_unit.SetBridgeMute(false);
+         b.Post(BridgeReport::PlayBegun);
+     }},
+    {Effect::Next, [](XxiPodBridge& b, IpodStepEnd&) { b.PostIpod(IpodReport::NextDone); }},
+    {Effect::Previous, [](XxiPodBridge& b, IpodStepEnd&) { b.PostIpod(IpodReport::PreviousDone); }},
+    {Effect::Trick,
+     [](XxiPodBridge& b, IpodStepEnd& end) {
+         b.m_lanes.State(end.lane) = 0;
+         b.m_lanes.main = b.m_playState.FinishTrick((end.step.id - 74) / 2);
+         end.settled = true;
+     }},
+    {Effect::Root,
+     [](XxiPodBridge& b, IpodStepEnd&) {
+         b.m_browse.current = b.m_browse.root;
+         b.m_browse.selectionLost = false;
+     }},
+    {Effect::Parent,
+     [](XxiPodBridge& b, IpodStepEnd&) {
+         if (b.m_browse.current && b.m_browse.current->GetParent())
+             b.m_browse.current = b.m_browse.current->GetParent();
+     }},
+    {Effect::Child,
+     [](XxiPodBridge& b, IpodStepEnd&) {
+         if (!b.m_browse.current)
+             return;
+         int index = b.m_browse.childIndex;
+         if (IpodBrowse::FirstIsAll(b.m_browse.current)) {
+             if (index >= 0)
+                 b.m_browse.allEntry = true;
+             ++index;
+         }
+         if (CDataNode* child = b.m_browse.current->ChildAt(index))
+             b.m_browse.current = child;
+     }},
+    {Effect::ChildCount,
+     [](XxiPodBridge& b, IpodStepEnd& end) {
+         CDataNode* current = b.m_browse.current;
+         if (current && current->GetParent() && current->GetTotalCount() < 0)
+             current->SetTotalCount(std::max(0, Signed(end.value)));
+     }},
+};
+
+void XxiPodBridge::CheckSetting(IpodStepEnd& end, int asked, int first, IpodReport report)
+{
+    if (Signed(end.value) != asked) {
+        Resend(end.lane, asked == 1 ? first : asked == 2 ? first + 2 : first + 4);
+        end.settled = true;
+        return;
+    }
+    PostIpod(report);
+}
+
 void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& reply)
 {
     m_lanes.ClearCounts(lane);
-    int next = step.next;
-    const DWORD value = reply.values.empty() ? 0 : reply.values[0];
-    switch (step.effect) {
-    case Effect::None:
-        break;
-    case Effect::SetUp:
-        next = m_bAudio ? 17 : 19;
-        break;
-    case Effect::Ready:
-        m_device->modeEntered = 1;
-        Post(BridgeReport::Initialized);
-        break;
-    case Effect::Status:
-        if (reply.values.size() >= 3 && reply.values[2] == 1) {
-            if (m_unit.BridgeMuted())
-                m_unit.SetBridgeMute(false);
-            Post(BridgeReport::Playing);
-            m_playState.play = IpodPlay::Playing;
-        } else if (reply.values.size() >= 3 && reply.values[2] == 2) {
-            Post(BridgeReport::PausedNow);
-            m_playState.play = IpodPlay::Paused;
-        }
-        break;
-    case Effect::Count:
-        m_playState.countKnown = true;
-        break;
-    case Effect::Index:
-        m_playState.trackIndex = Signed(value);
-        m_playState.indexKnown = true;
-        break;
-    case Effect::Title:
-        m_playState.title = reply.text;
-        break;
-    case Effect::Artist:
-        m_playState.artist = reply.text;
-        break;
-    case Effect::Album:
-        m_playState.album = reply.text;
-        // The iPod may have left repeat all for the new selection.
-        m_browse.newSelection = false;
-        next = m_device->repeat == 2 ? 0 : 49;
-        break;
-    case Effect::TextAlbum:
-        m_playState.album = reply.text;
-        // A track change in the middle of a seek: the seek goes on.
-        if (m_lanes.main == 0 && m_playState.trick < 2) {
-            m_lanes.main = m_playState.trick == 0 ? 74 : 76;
-            m_playState.trick += 3;
-        }
-        break;
-    case Effect::ShuffleChange:
-        m_bShufflePending = true;
-        break;
-    case Effect::ShuffleCheck:
-        if (Signed(value) != m_device->shuffle) {
-            Resend(lane, m_device->shuffle == 1 ? 35 : m_device->shuffle == 2 ? 37 : 39);
-            return;
-        }
-        PostIpod(ShuffleReport(m_device->shuffle));
-        break;
-    case Effect::RepeatCheck:
-        if (Signed(value) != m_device->repeat) {
-            Resend(lane, m_device->repeat == 1 ? 47 : m_device->repeat == 2 ? 49 : 51);
-            return;
-        }
-        PostIpod(RepeatReport(m_device->repeat));
-        break;
-    case Effect::Played:
-        if (m_unit.BridgeMuted())
-            m_unit.SetBridgeMute(false);
-        Post(BridgeReport::PlayBegun);
-        break;
-    case Effect::Next:
-        PostIpod(IpodReport::NextDone);
-        break;
-    case Effect::Previous:
-        PostIpod(IpodReport::PreviousDone);
-        break;
-    case Effect::Trick:
-        m_lanes.State(lane) = 0;
-        m_lanes.main = m_playState.FinishTrick((step.state - 74) / 2);
-        return;
-    case Effect::Root:
-        m_browse.current = m_browse.root;
-        m_browse.selectionLost = false;
-        break;
-    case Effect::Parent:
-        if (m_browse.current && m_browse.current->GetParent())
-            m_browse.current = m_browse.current->GetParent();
-        break;
-    case Effect::Child:
-        if (m_browse.current) {
-            int index = m_browse.childIndex;
-            if (IpodBrowse::FirstIsAll(m_browse.current)) {
-                if (index >= 0)
-                    m_browse.allEntry = true;
-                ++index;
-            }
-            if (CDataNode* child = m_browse.current->ChildAt(index))
-                m_browse.current = child;
-        }
-        break;
-    case Effect::ChildCount:
-        if (m_browse.current && m_browse.current->GetParent() && m_browse.current->GetTotalCount() < 0)
-            m_browse.current->SetTotalCount(std::max(0, Signed(value)));
-        break;
-    }
-    m_lanes.State(lane) = next;
+    IpodStepEnd end{lane, step, reply, reply.values.empty() ? 0 : reply.values[0], step.next};
+    RunRow(std::span<const EffectRow>(kEffectRows), StepNumber(step.effect), *this, end);
+    if (!end.settled)
+        m_lanes.State(lane) = end.next;
 }
 
 // ---- navigation ----

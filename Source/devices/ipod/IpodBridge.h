@@ -25,6 +25,7 @@
 #include "Source/devices/DataNode.h"
 #include "Source/devices/DeviceBridge.h"
 #include "Source/devices/PendingVideo.h"
+#include "Source/devices/Steps.h"
 #include "Source/devices/ipod/ExDeviceiPod.h"
 #include "Source/devices/ipod/IpodBrowse.h"
 #include "Source/devices/ipod/IpodDevice.h"
@@ -114,6 +115,11 @@ enum class IpodKind : int {
     Root = 7,
 };
 
+// A step's send and a step's end as the worker's tables see them
+// (IpodBridge.cpp).
+struct IpodStepSend;
+struct IpodStepEnd;
+
 class XxiPodBridge : public IxDeviceBridge, public IxPendingVideo {
 public:
     static constexpr int kPollLimit = 6;   // reads a send
@@ -192,9 +198,13 @@ public:
     bool PageReported() const;
     bool Idle() const;
 
-    // The rows of the worker's tables of states.
+    // The rows of the worker's tables of states: the command a step sends
+    // with its arguments and the reply it waits for, and what the reply does.
     enum class Effect;
-    struct Step;
+    using Step = XxStepRow<int, IpodStepSend, Effect>;
+    // What an effect does at its step's end (IpodBridge.cpp).
+    using EffectRow = XxHandlerRow<Effect, XxiPodBridge, IpodStepEnd&>;
+    static const EffectRow kEffectRows[];
 
 private:
     using Lane = IpodLane;
@@ -220,6 +230,9 @@ private:
     void Done(Lane lane, const Step& step, const IpodReplyRecord& reply);
     void Missed(Lane lane, const Step& step);
     void Resend(Lane lane, int state);
+    // The iPod's setting against the one asked: its report goes, or it is
+    // sent again from the send of the asked value (first for 1, then 2, 0).
+    void CheckSetting(IpodStepEnd& end, int asked, int first, IpodReport report);
     void NavigationPlan();
     void IdlePoll();
     // Under the lock: a position notice came, so the iPod plays.
