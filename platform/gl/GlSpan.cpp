@@ -80,8 +80,20 @@ struct FixedSteps {
 inline FixedSteps FixedStepsOf(const Texture& texture, const SpanCoords& c, int first)
 {
     const double width = texture.width * kUnit, height = texture.height * kUnit;
-    const auto fixed = [](double v) { return static_cast<std::int64_t>(std::floor(std::clamp(v, -kLimit, kLimit))); };
-    const auto step = [](double v) { return std::llround(std::clamp(v, -kLimit, kLimit)); };
+    // Rounded down, and to the nearest with halves away from zero (as floor
+    // and llround do), by truncation: within the limit a double's fraction
+    // is exact, and no library call is made per span.
+    const auto fixed = [](double v) {
+        v = std::clamp(v, -kLimit, kLimit);
+        const auto i = static_cast<std::int64_t>(v);
+        return static_cast<double>(i) > v ? i - 1 : i;
+    };
+    const auto step = [](double v) {
+        v = std::clamp(v, -kLimit, kLimit);
+        const auto i = static_cast<std::int64_t>(v);
+        const double fraction = v - static_cast<double>(i);
+        return fraction >= 0.5 ? i + 1 : fraction <= -0.5 ? i - 1 : i;
+    };
     return {fixed((static_cast<double>(c.s) + static_cast<double>(c.ds) * first) * width),
             fixed((static_cast<double>(c.t) + static_cast<double>(c.dt) * first) * height),
             step(static_cast<double>(c.ds) * width), step(static_cast<double>(c.dt) * height)};
