@@ -200,6 +200,71 @@ bool Magnified(const Texture& texture, const Plane& s, const Plane& t, const Pla
     return std::max(rate(s.dx, t.dx, q.dx), rate(s.dy, t.dy, q.dy)) <= 1.0;
 }
 
+// Where an edge bounds a row's pixels, row after row: pixel x of row y is
+// inside when a * (x * kOne + kHalf) + b * (y * kOne + kHalf) + c >= 0, so
+// the edge's bound is the value of that at x = 0 divided by -a * kOne,
+// rounded up for a left edge (a > 0) and down for a right one (a level edge,
+// a = 0, keeps or drops the whole row). The quotient
+// and its remainder are stepped from row to row, which gives the same
+// bounds as dividing anew at each row.
+class EdgeBound {
+public:
+    EdgeBound() = default;
+    EdgeBound(const Edge& e, int row)
+    {
+        const std::int64_t step = e.a * kOne, at0 = e.a * kHalf + e.b * (std::int64_t{row} * kOne + kHalf) + e.c;
+        if (step == 0) {
+            // Level: the whole row is inside or outside, by the sign of
+            // its value, which changes by b * kOne a row.
+            m_kind = Kind::Level;
+            m_quotient = at0;
+            m_quotientStep = e.b * kOne;
+            return;
+        }
+        m_kind = step > 0 ? Kind::Left : Kind::Right;
+        // The bound is n / d (d > 0) rounded up (left) or down (right), n
+        // growing by the row's change each row.
+        m_divisor = step > 0 ? step : -step;
+        const std::int64_t n = step > 0 ? -at0 : at0, perRow = step > 0 ? -e.b * kOne : e.b * kOne;
+        m_quotient = FloorDiv(n, m_divisor);
+        m_remainder = n - m_quotient * m_divisor;
+        m_quotientStep = FloorDiv(perRow, m_divisor);
+        m_remainderStep = perRow - m_quotientStep * m_divisor;
+    }
+
+    // Narrows the row's pixels [left, right] to the edge's inside.
+    void Limit(std::int64_t& left, std::int64_t& right) const
+    {
+        switch (m_kind) {
+        case Kind::Left:
+            left = std::max(left, m_quotient + (m_remainder != 0 ? 1 : 0));
+            break;
+        case Kind::Right:
+            right = std::min(right, m_quotient);
+            break;
+        case Kind::Level:
+            if (m_quotient < 0)
+                right = left - 1;
+            break;
+        }
+    }
+
+    void NextRow()
+    {
+        m_quotient += m_quotientStep;
+        m_remainder += m_remainderStep;
+        if (m_remainder >= m_divisor) {
+            m_remainder -= m_divisor;
+            ++m_quotient;
+        }
+    }
+
+private:
+    enum class Kind { Left, Right, Level };
+    Kind m_kind = Kind::Level;
+    std::int64_t m_divisor = 1, m_quotient = 0, m_remainder = 0, m_quotientStep = 0, m_remainderStep = 0;
+};
+
 void ScanTriangle(Draw& draw, const WindowVertex* v, double area, const Shading& shading);
 
 void RasterTriangle(Draw& draw, WindowVertex a, WindowVertex b, WindowVertex c)
@@ -253,17 +318,15 @@ void ScanTriangle(Draw& draw, const WindowVertex* v, double area, const Shading&
                             perspective ? v[2].tq : v[2].tq / v[2].q, area);
     const Plane q = PlaneOf(v, v[0].q, v[1].q, v[2].q, area);
     std::uint32_t fragments[kSpanChunk];
+    EdgeBound bounds[3];
+    if (rowFirst <= rowLast)
+        for (int k = 0; k < 3; ++k)
+            bounds[k] = EdgeBound(edges[k], rowFirst);
     for (int row = rowFirst; row <= rowLast; ++row) {
-        const std::int64_t py = std::int64_t{row} * kOne + kHalf;
         std::int64_t left = colFirst, right = colLast;
-        for (const Edge& e : edges) {
-            const std::int64_t step = e.a * kOne, at0 = e.a * kHalf + e.b * py + e.c;
-            if (step > 0)
-                left = std::max(left, CeilDiv(-at0, step));
-            else if (step < 0)
-                right = std::min(right, FloorDiv(at0, -step));
-            else if (at0 < 0)
-                right = left - 1;
+        for (EdgeBound& bound : bounds) {
+            bound.Limit(left, right);
+            bound.NextRow();
         }
         if (left > right)
             continue;

@@ -69,28 +69,57 @@ constexpr double kUnit = 65536.0;
 // Texel positions beyond this are held at it (16.16 fixed point in 64 bits).
 constexpr double kLimit = 1e12;
 
+// A span's texel position at its pixel first and its step a pixel, in 16.16
+// fixed point.
+struct FixedSteps {
+    std::int64_t u, v, du, dv;
+    // One texel a pixel along a texel row: the texture drawn at its size.
+    bool AtSize() const { return du == 65536 && dv == 0; }
+};
+
+inline FixedSteps FixedStepsOf(const Texture& texture, const SpanCoords& c, int first)
+{
+    const double width = texture.width * kUnit, height = texture.height * kUnit;
+    // Rounded down, and to the nearest with halves away from zero (as floor
+    // and llround do), by truncation: within the limit a double's fraction
+    // is exact, and no library call is made per span.
+    const auto fixed = [](double v) {
+        v = std::clamp(v, -kLimit, kLimit);
+        const auto i = static_cast<std::int64_t>(v);
+        return static_cast<double>(i) > v ? i - 1 : i;
+    };
+    const auto step = [](double v) {
+        v = std::clamp(v, -kLimit, kLimit);
+        const auto i = static_cast<std::int64_t>(v);
+        const double fraction = v - static_cast<double>(i);
+        return fraction >= 0.5 ? i + 1 : fraction <= -0.5 ? i - 1 : i;
+    };
+    return {fixed((static_cast<double>(c.s) + static_cast<double>(c.ds) * first) * width),
+            fixed((static_cast<double>(c.t) + static_cast<double>(c.dt) * first) * height),
+            step(static_cast<double>(c.ds) * width), step(static_cast<double>(c.dt) * height)};
+}
+
 // Nearest texels along a span without perspective: the texel position steps
 // in 16.16 fixed point, which spares each pixel its float conversions. Texels
 // go to run(k, texel, n): n texels one after the other in storage from pixel
 // k on. A span that steps one texel a pixel along a texel row (an image drawn
 // at its size) gives runs up to a tile's row; any other gives single texels.
-template <class Run> void NearestRuns(const Texture& texture, const SpanCoords& c, int first, int count, Run run)
+// Bytes is the texel's size when the caller's format fixes it (0: the
+// texture's), which makes each texel's offset a shift rather than a product.
+template <std::size_t Bytes, class Run>
+void NearestRuns(const Texture& texture, const FixedSteps& steps, int count, Run run)
 {
-    const double width = texture.width * kUnit, height = texture.height * kUnit;
-    const auto fixed = [](double v) { return static_cast<std::int64_t>(std::floor(std::clamp(v, -kLimit, kLimit))); };
-    std::int64_t u = fixed((static_cast<double>(c.s) + static_cast<double>(c.ds) * first) * width);
-    std::int64_t v = fixed((static_cast<double>(c.t) + static_cast<double>(c.dt) * first) * height);
-    const auto step = [](double v) { return std::llround(std::clamp(v, -kLimit, kLimit)); };
-    const std::int64_t du = step(static_cast<double>(c.ds) * width), dv = step(static_cast<double>(c.dt) * height);
+    std::int64_t u = steps.u, v = steps.v;
+    const std::int64_t du = steps.du, dv = steps.dv;
     const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
     const std::int64_t maskS = texture.width - 1, maskT = texture.height - 1;
     const int tiles = texture.tilesShift;
-    const std::size_t bytes = static_cast<std::size_t>(texture.texelBytes);
+    const std::size_t bytes = Bytes != 0 ? Bytes : static_cast<std::size_t>(texture.texelBytes);
     const std::uint8_t* data = texture.data.data();
     const auto texel = [&](std::int64_t x, std::int64_t y) {
         return data + TexelIndex(tiles, static_cast<std::size_t>(x), static_cast<std::size_t>(y)) * bytes;
     };
-    if (du == 65536 && dv == 0) {
+    if (steps.AtSize()) {
         // Pixel k takes texel column (u >> 16) + k of one row; a tile's row
         // (or a narrower texture's whole row) lies together in storage.
         const std::int64_t y = repeatT ? (v >> 16) & maskT : std::clamp<std::int64_t>(v >> 16, 0, maskT);
@@ -129,11 +158,17 @@ template <class Run> void NearestRuns(const Texture& texture, const SpanCoords& 
         walk(clampX, clampY);
 }
 
+template <std::size_t Bytes, class Run>
+void NearestRuns(const Texture& texture, const SpanCoords& c, int first, int count, Run run)
+{
+    NearestRuns<Bytes>(texture, FixedStepsOf(texture, c, first), count, run);
+}
+
 // The same texel by texel: each texel's bytes go to take(k, texel).
 template <class Take> void NearestAffine(const Texture& texture, const SpanCoords& c, int first, int count, Take take)
 {
     const std::size_t bytes = static_cast<std::size_t>(texture.texelBytes);
-    NearestRuns(texture, c, first, count, [&](int k, const std::uint8_t* texel, int n) {
+    NearestRuns<0>(texture, c, first, count, [&](int k, const std::uint8_t* texel, int n) {
         for (int i = 0; i < n; ++i)
             take(k + i, texel + static_cast<std::size_t>(i) * bytes);
     });
@@ -460,20 +495,24 @@ inline std::uint32_t Tinted(std::uint32_t color, const std::uint8_t* m, std::uin
 #if defined(__SSE2__)
 // The same sums as Mul255 and LanesDiv255, in eight 16-bit lanes at once:
 // a * b / 255 rounded (a and b up to 255), and x / 255 rounded down (x up to
-// 65152).
+// 65152). For x up to 65152, (x + 1) * 257 >> 16 is x / 255 rounded down,
+// and x * 257 >> 16 is (x + (x >> 8)) >> 8: one high product each instead
+// of two shifts and two sums.
 inline __m128i MulLanes(__m128i a, __m128i b)
 {
-    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 inline __m128i DivLanes(__m128i x)
 {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_set1_epi16(257));
 }
 
 // A 565 channel's bits widened to eight (as From565 does), and an 8-bit
-// channel narrowed to `bits` (as To565 does, rounded), in each lane.
+// channel narrowed to `bits` (as To565 does: (v * 31 + 127) / 255 for five
+// bits, (v * 63 + 127) / 255 for six), in each lane. The narrowing is one
+// high product: for every v of 0..255, (v + 4) * 7971 >> 16 and
+// (v + 2) * 16192 >> 16 give those.
 template <int Bits> inline __m128i WidenLanes(__m128i v)
 {
     return _mm_or_si128(_mm_slli_epi16(v, 8 - Bits), _mm_srli_epi16(v, 2 * Bits - 8));
@@ -481,7 +520,10 @@ template <int Bits> inline __m128i WidenLanes(__m128i v)
 
 template <int Bits> inline __m128i NarrowLanes(__m128i v)
 {
-    return DivLanes(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16((1 << Bits) - 1)), _mm_set1_epi16(127)));
+    static_assert(Bits == 5 || Bits == 6);
+    constexpr short kBias = Bits == 5 ? 4 : 2;
+    constexpr short kScale = Bits == 5 ? 7971 : 16192;
+    return _mm_mulhi_epu16(_mm_add_epi16(v, _mm_set1_epi16(kBias)), _mm_set1_epi16(kScale));
 }
 
 // One channel of eight 32-bit texels (two registers of four, bytes red,
@@ -504,6 +546,13 @@ inline void Blend8(const std::uint8_t* texels, const __m128i* tint, std::uint16_
 {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + 16));
+    if constexpr (K != BlendKind::None) {
+        // Eight clear texels (the most of a label's or a glow's edges)
+        // leave their pixels as they are, however tinted.
+        const __m128i alphas = _mm_and_si128(_mm_or_si128(lo, hi), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, _mm_setzero_si128())) == 0xFFFF)
+            return;
+    }
     __m128i r = TexelChannel<0>(lo, hi), g = TexelChannel<8>(lo, hi), b = TexelChannel<16>(lo, hi);
     if constexpr (Modulate) {
         r = MulLanes(r, tint[0]);
@@ -554,6 +603,20 @@ inline void Blend8(const std::uint8_t* texels, const __m128i* tint, std::uint16_
     _mm_storeu_si128(at, pixel);
 }
 
+// Fewer than eight texels (four bytes each) blended as Blend8 does, the rest
+// of its group kept clear.
+template <BlendKind K, bool Modulate>
+inline void BlendFew(const std::uint8_t* texels, int n, const __m128i* tint, std::uint16_t* out)
+{
+    alignas(16) std::uint8_t group[8 * 4] = {};
+    std::uint16_t rest[8] = {};
+    const std::size_t left = static_cast<std::size_t>(n);
+    std::memcpy(group, texels, left * 4);
+    std::memcpy(rest, out, left * 2);
+    Blend8<K, Modulate>(group, tint, rest);
+    std::memcpy(out, rest, left * 2);
+}
+
 // n texels of three bytes one after the other widened to four bytes each
 // (the fourth zero), four at a time from one 16-byte load: each texel's
 // three bytes moved to their slot and masked. Only groups whose load stays
@@ -590,6 +653,23 @@ void BlendEights(const Shading& shading, const SpanCoords& coords, int first, in
         _mm_set1_epi16(static_cast<short>(Channel(color, 0))), _mm_set1_epi16(static_cast<short>(Channel(color, 24)))};
     constexpr bool kModulate = T == Tint::Modulate;
     constexpr std::size_t kBytes = F == TexelFormat::Rgba8888 ? 4 : 3;
+    // Without perspective the texel steps are worked out once for the span.
+    FixedSteps steps{};
+    if constexpr (!Perspective) {
+        steps = FixedStepsOf(*shading.texture, coords, first);
+        if (kBytes == 4 && steps.AtSize()) {
+            // Drawn at its size: the texels of a run lie one after the other
+            // in storage and are blended from there, eight at a time.
+            NearestRuns<kBytes>(*shading.texture, steps, count, [&](int k, const std::uint8_t* texel, int run) {
+                int i = 0;
+                for (; i + 8 <= run; i += 8)
+                    Blend8<K, kModulate>(texel + i * 4, tint, pixels + k + i);
+                if (i < run)
+                    BlendFew<K, kModulate>(texel + i * 4, run - i, tint, pixels + k + i);
+            });
+            return;
+        }
+    }
     alignas(16) std::uint8_t texels[(kSpanChunk + 8) * 4];
     for (int done = 0; done < count; done += kSpanChunk) {
         const int n = std::min(kSpanChunk, count - done);
@@ -598,25 +678,20 @@ void BlendEights(const Shading& shading, const SpanCoords& coords, int first, in
                 std::memcpy(texels + k * 4, texel, kBytes);
             });
         else
-            NearestRuns(*shading.texture, coords, first + done, n,
-                        [&texels](int k, const std::uint8_t* texel, int run) {
-                            if constexpr (kBytes == 4)
-                                std::memcpy(texels + k * 4, texel, static_cast<std::size_t>(run) * 4);
-                            else
-                                Widen888(texel, run, texels + k * 4);
-                        });
+            NearestRuns<kBytes>(*shading.texture,
+                                done == 0 ? steps : FixedStepsOf(*shading.texture, coords, first + done), n,
+                                [&texels](int k, const std::uint8_t* texel, int run) {
+                                    if constexpr (kBytes == 4)
+                                        std::memcpy(texels + k * 4, texel, static_cast<std::size_t>(run) * 4);
+                                    else
+                                        Widen888(texel, run, texels + k * 4);
+                                });
         std::uint16_t* row = pixels + done;
         int k = 0;
         for (; k + 8 <= n; k += 8)
             Blend8<K, kModulate>(texels + k * 4, tint, row + k);
-        if (k < n) {
-            const std::size_t left = static_cast<std::size_t>(n - k);
-            std::uint16_t rest[8] = {};
-            std::memset(texels + n * 4, 0, (8 - left) * 4);
-            std::memcpy(rest, row + k, left * 2);
-            Blend8<K, kModulate>(texels + k * 4, tint, rest);
-            std::memcpy(row + k, rest, left * 2);
-        }
+        if (k < n)
+            BlendFew<K, kModulate>(texels + k * 4, n - k, tint, row + k);
     }
 }
 #endif
@@ -683,7 +758,7 @@ void DirectRuns(const Shading& shading, const SpanCoords& coords, int first, int
         NearestPerspective(*shading.texture, coords, first, count,
                            [&run](int k, const std::uint8_t* texel) { run(k, texel, 1); });
     else
-        NearestRuns(*shading.texture, coords, first, count, run);
+        NearestRuns<kBytes>(*shading.texture, coords, first, count, run);
 }
 
 template <TexelFormat F, Tint T, BlendKind K>
