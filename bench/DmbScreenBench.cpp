@@ -44,7 +44,7 @@ public:
 // A DMB module without a link: twenty named channels, every tune done.
 class QuietDmb : public devices::XxDMBBridgeDevice {
 public:
-    QuietDmb() : XxDMBBridgeDevice(true, 1, nullptr, 3) {}
+    QuietDmb() : XxDMBBridgeDevice(true, 1, nullptr, 3, std::make_shared<devices::DmbFamily>()) {}
     bool GetBand(int, devices::TunerBandPlan* plan) override
     {
         *plan = devices::TunerBandPlan{3, 0, kChannels - 1, 1};

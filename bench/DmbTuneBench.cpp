@@ -75,7 +75,7 @@ void BM_DmbTune(benchmark::State& state)
     app.SetMainWindow(MainWindow());
     auto* target = new IxNotifyTarget(kTunerListener);
     {
-        IxFinalThread<devices::XxDMBBridgeDevice> bridge(true, 1, target, 3);
+        IxFinalThread<devices::XxDMBBridgeDevice> bridge(true, 1, target, 3, std::make_shared<devices::DmbFamily>());
         bridge.Initialize(0);
         // The stores go with the link's last user: filled while it is held.
         devices::DmbChannelRecord kbs;

@@ -72,7 +72,8 @@ struct Bench {
         DWORD returned = 0;
         DeviceIoControl(asp, static_cast<DWORD>(AudioIoctl::MainSource), &input, 1, nullptr, 0, &returned, nullptr);
         CloseHandle(asp);
-        bridge = std::make_unique<IxFinalThread<XxiPodBridge>>(nullptr, u"COM2:", FALSE, unit, 3);
+        bridge = std::make_unique<IxFinalThread<XxiPodBridge>>(nullptr, u"COM2:", FALSE, unit,
+                                                               std::make_shared<devices::IpodDevice>(), 3);
         XxVideoPlacement full;
         full.width = kWidth;
         full.height = kHeight;

@@ -60,8 +60,8 @@ void BM_IpodSongsThroughBridge(benchmark::State& state)
 {
     Board board;
     Unit unit;
-    devices::XxiPodBridge::ResetModeEntered();
-    IxFinalThread<devices::XxiPodBridge> bridge(nullptr, u"COM2:", TRUE, unit, 3);
+    IxFinalThread<devices::XxiPodBridge> bridge(nullptr, u"COM2:", TRUE, unit, std::make_shared<devices::IpodDevice>(),
+                                                3);
     bridge.RunOwnPasses();
     bridge.SetReadTimeouts(-2, 0);
     bridge.Initialize(0, 0);
@@ -83,7 +83,6 @@ void BM_IpodSongsThroughBridge(benchmark::State& state)
             state.SkipWithError("the list did not fill");
     }
     bridge.Cleanup(0, 0);
-    devices::XxiPodBridge::ResetModeEntered();
     state.SetItemsProcessed(state.iterations() * kSongs);
 }
 

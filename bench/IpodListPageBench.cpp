@@ -85,7 +85,6 @@ struct Unit {
         std::filesystem::create_directories(bench.root + "/NAND/DATA");
         bench.TakeUnitPictures({"ipod", "Basic", "Multi media"});
         FillUnitFonts(bench.frame->GetFontTable(), g_nFontIndex);
-        devices::XxiPodBridge::ResetModeEntered();
         micom = sim::CMicom::Install();
         audio = sim::CAudioProcessor::Install();
         connection = sim::CConnectionStatus::Install();

@@ -144,21 +144,18 @@ IxModelCenter* Center()
 
 } // namespace
 
-CGateSheet::CGateSheet(IxGateShell* shell) : IxIdleFrameView(-kIdleMs, IXA_BACK), m_pShell(shell)
+CGateSheet::CGateSheet(IxGateShell* shell)
+    : IxIdleFrameView(-kIdleMs, IXA_BACK), m_pShell(shell), m_listen{{ACMD_VOLUMEUP, 0},
+                                                                     {ACMD_VOLUMEDOWN, 0},
+                                                                     {ACMD_VOLUMEPOPUPCLOSE, AEV_DEFAULT},
+                                                                     {ACMD_TILTWITHDISC, AEV_DEFAULT},
+                                                                     {ACMD_BTCALLPOPUP, AEV_DEFAULT},
+                                                                     {ACMD_NAVIWARNINGCLOSED, AEV_DEFAULT}}
 {
     m_nId = FID_GATE;
     SetRectNow(RECT{0, 0, platform::kScreenWidth, platform::kScreenHeight});
     SetFlags(0, IXF_PENDING);
-    const DWORD table[] = {IxActionWord(ACMD_VOLUMEUP, 0),
-                           IxActionWord(ACMD_VOLUMEDOWN, 0),
-                           IxActionWord(ACMD_VOLUMEPOPUPCLOSE, AEV_DEFAULT),
-                           IxActionWord(ACMD_TILTWITHDISC, AEV_DEFAULT),
-                           IxActionWord(ACMD_BTCALLPOPUP, AEV_DEFAULT),
-                           IxActionWord(ACMD_NAVIWARNINGCLOSED, AEV_DEFAULT),
-                           0};
-    static_assert(sizeof table == sizeof m_listenerTable);
-    for (std::size_t i = 0; i < std::size(table); ++i)
-        m_listenerTable[i] = table[i];
+    m_listen.Subscribe(IXA_DEVICEEVENT);
 
     // The display and the pictures are set up by the loader thread, so that
     // the unit's first screens are not held up; this thread takes the
@@ -301,10 +298,7 @@ LRESULT CGateSheet::OnEvent(int code, LPARAM param)
 
 void CGateSheet::OnAttached()
 {
-    if (IxKernel* kernel = IxGetKernel()) {
-        kernel->Subscribe(IXA_DEVICEEVENT, this);
-        kernel->AddListener(m_listenerTable, this);
-    }
+    m_listen.Listen(this, TRUE);
     m_bVolumeMode = m_bPopup1 = m_bPopup2 = FALSE;
     m_scene.HidePopup1();
     m_scene.HidePopup2();
@@ -327,10 +321,7 @@ void CGateSheet::OnAttached()
 
 void CGateSheet::OnDetached()
 {
-    if (IxKernel* kernel = IxGetKernel()) {
-        kernel->Unsubscribe(IXA_DEVICEEVENT, this);
-        kernel->RemoveListener(m_listenerTable, this);
-    }
+    m_listen.Listen(this, FALSE);
     KillElementTimer(this, FrameTimerId());
     KillElementTimer(this, VolumeCloseTimerId());
     SuspendGateRendering();

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/IdleViews.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/gate/GateCodes.h"
 #include "Source/gate/GateImageTable.h"
 #include "Source/gate/GateLoaderThread.h"
@@ -123,7 +124,9 @@ private:
     int m_nRepeatInterval = kVolumeFirstRepeatMs;
     int m_nOpenInterval = kOpenDelayMs;
     int m_nVolumeCloseInterval = kVolumeCloseMs;
-    DWORD m_listenerTable[7];
+    // The volume keys, the popups' and the disc's actions and the device
+    // events, from the menu's attach to its detach.
+    IxListenScope m_listen;
 };
 
 } // namespace gate

@@ -11,7 +11,9 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -229,10 +231,15 @@ int CBroadcastModel::SignalLevel(int a, int b, int c) const
 
 namespace {
 
+// The DMB and DAB bridges are the center's DMB family; without a center a
+// bridge is a family of its own.
 IxWorkerThread* MakeBroadcastBridge(bool dmb, IxNotifyTarget* target)
 {
-    return new (std::nothrow)
-        IxFinalThread<devices::XxDMBBridgeDevice>(dmb, dmb ? 1 : 0, target, kBroadcastThreadPriority);
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    std::shared_ptr<devices::DmbFamily> family
+        = center ? center->Bridges().dmb : std::make_shared<devices::DmbFamily>();
+    return new (std::nothrow) IxFinalThread<devices::XxDMBBridgeDevice>(dmb, dmb ? 1 : 0, target,
+                                                                        kBroadcastThreadPriority, std::move(family));
 }
 
 template <class T> IxModel* MakeBroadcastModel(IxWorkerThread* device)

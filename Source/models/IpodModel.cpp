@@ -13,7 +13,9 @@
 #include "Source/models/ModelFactory.h"
 #include "platform/base/Clock.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 
 using devices::IpodInfo;
 using devices::IpodOperation;
@@ -90,7 +92,8 @@ void CiPodModel::SetAttached()
 void CiPodModel::ClearSharedState()
 {
     g_attached = FALSE;
-    devices::XxiPodBridge::ResetModeEntered();
+    if (IxModelCenter* center = Center())
+        center->Bridges().ipod.ResetModeEntered();
 }
 
 void CiPodModel::RefreshUnit()
@@ -427,9 +430,14 @@ void CiPodMovieModel::Detached()
 
 namespace {
 
+// The two bridges share the center's iPod; without a center a bridge has
+// one of its own.
 template <BOOL Audio> IxWorkerThread* MakeIpodBridge(IxNotifyTarget* target)
 {
-    return new (std::nothrow) IxFinalThread<XxiPodModelBridge>(target, Audio);
+    IxModelCenter* center = Center();
+    std::shared_ptr<devices::IpodDevice> device
+        = center ? center->Bridges().ipod.Hold() : std::make_shared<devices::IpodDevice>();
+    return new (std::nothrow) IxFinalThread<XxiPodModelBridge>(target, Audio, std::move(device));
 }
 
 template <class Model> IxModel* MakeIpodModel(IxWorkerThread* device)

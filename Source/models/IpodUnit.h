@@ -8,7 +8,8 @@
 // carries it out.
 //
 // XxiPodModelBridge is the bridge the iPod models' factory rows make: the
-// iPod bridge on "COM2:" with its own unit, which lives as long as it.
+// iPod bridge on "COM2:" with its own unit, which lives as long as it, over
+// the iPod its maker hands it (the center's connector's).
 #pragma once
 
 #include "Source/base/ModelCodes.h"
@@ -16,6 +17,8 @@
 #include "platform/base/Types.h"
 
 #include <atomic>
+#include <memory>
+#include <utility>
 
 // Requests posted as action IPA_UNITREQUEST, in its kind.
 enum : int {
@@ -62,9 +65,10 @@ public:
     static constexpr const WCHAR* kPort = u"COM2:";
     static constexpr int kPriority = 3;
     // audio: the music model's bridge (the movie model's has it clear).
-    XxiPodModelBridge(IxNotifyTarget* target, BOOL audio)
-        : CiPodUnitHolder(audio ? MODELID_IPODAUDIO : MODELID_IPODVIDEO), devices::XxiPodBridge(target, kPort, audio,
-                                                                                                m_ownUnit, kPriority)
+    XxiPodModelBridge(IxNotifyTarget* target, BOOL audio, std::shared_ptr<devices::IpodDevice> device)
+        : CiPodUnitHolder(audio ? MODELID_IPODAUDIO : MODELID_IPODVIDEO), devices::XxiPodBridge(
+                                                                              target, kPort, audio, m_ownUnit,
+                                                                              std::move(device), kPriority)
     {
     }
     CiPodUnit& Unit() { return m_ownUnit; }

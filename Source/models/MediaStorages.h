@@ -13,6 +13,7 @@
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/fs/FileSystem.h"
 #include "Source/models/MediaCodes.h"
+#include "Source/models/TargetStorage.h"
 #include "platform/base/Types.h"
 
 class IxNotifyTarget;
@@ -37,7 +38,7 @@ struct MediaAsideTarget {
     int nStorage = 0;
 };
 
-class MediaStorages {
+class MediaStorages : public IxTargetStorage {
 public:
     explicit MediaStorages(MMediaModel& model) : m_model(model) {}
     ~MediaStorages();
@@ -66,7 +67,7 @@ public:
     const MediaStorage& GetStorageAt(int i) const { return m_storages[i]; }
     BOOL HasStorage(int device) const;
     BOOL IsTargetOnStorage(int device) const;
-    int GetTargetStorageId() const;
+    int GetTargetStorageId() const override;
     int GetActiveStorageId() const;
     int GetFirstMountedStorageId() const;
     int ResetStorage(int device);

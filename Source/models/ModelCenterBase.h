@@ -3,7 +3,8 @@
 // the start of the sources. Its collaborators, handed out by reference, keep
 // the rest: the registry of models (Models()), the arbiter of the zones'
 // sources and audio paths (Sources()), the storage device manager's answers
-// (Devices()) and requests A and B (Requests()).
+// (Devices()), requests A and B (Requests()) and what the device bridges
+// made for this center share (Bridges()).
 //
 // The hardware is reached through virtual operations that do nothing here;
 // the application's center (CModelCenter) drives the audio processor and the
@@ -16,6 +17,7 @@
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/Receiver.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/models/CenterBridges.h"
 #include "Source/models/CenterDevices.h"
 #include "Source/models/CenterRequests.h"
 #include "Source/models/ModelRegistry.h"
@@ -65,6 +67,7 @@ public:
     const CenterDevices& Devices() const { return m_devices; }
     CenterRequests& Requests() { return m_requests; }
     const CenterRequests& Requests() const { return m_requests; }
+    CenterBridges& Bridges() { return m_bridges; }
 
     // Two words the application object sets when it starts (both 1); the
     // user-activity step reads the second.
@@ -178,6 +181,7 @@ protected:
     ModelRegistry m_models;
     SourceArbiter m_sources{*this};
     CenterDevices m_devices;
+    CenterBridges m_bridges;
     int m_nStepSize;
     int m_nLevel = 0;
     int m_nSecondStepSize;

@@ -58,9 +58,9 @@ const CIntroLetterSpec kLetters[] = {
 // ---------------------------------------------------------------------------
 // CIntroLetter
 
-CIntroLetter::CIntroLetter(const CIntroLetterSpec& spec, CIntro* intro)
-    : m_spec(spec), m_pIntro(intro), m_filter{IxActionWord(ACMD_INTRO_RETWINKLE, 0), 0}
+CIntroLetter::CIntroLetter(const CIntroLetterSpec& spec, CIntro* intro) : m_spec(spec), m_pIntro(intro)
 {
+    m_listen.Hear(ACMD_INTRO_RETWINKLE, 0);
 }
 
 POINT CIntroLetter::PointAt(int step) const
@@ -114,18 +114,15 @@ int CIntroLetter::OnCreate(const IxElementParams*)
 
 LRESULT CIntroLetter::OnEvent(int code, LPARAM param)
 {
+    m_listen.Follow(this, code);
     switch (code) {
     case IXEV_ATTACHED:
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->AddListener(m_filter, this);
         if (m_spec.nDelay < 1)
             SetElementTimer(this, TMID_SLIDE, kSlideMs);
         else
             SetElementTimer(this, TMID_DELAY, m_spec.nDelay);
         break;
     case IXEV_DETACHED:
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_filter, this);
         KillElementTimer(this, 0);
         break;
     case IXEV_TIMER:
@@ -235,6 +232,8 @@ void CIntroLetter::ShowFrame()
 CIntro::CIntro()
 {
     m_nId = FID_INTRO;
+    m_listen.Subscribe(ACMD_KEY_MODE);
+    m_listen.Subscribe(FID_EXT_MODEPOPUP);
     SetRectNow(RECT{0, 0, platform::kScreenWidth, platform::kScreenHeight});
     SetFlags(IXF_CREATEONACTIVATE | IXF_HIDDEN, 0);
 }
@@ -267,14 +266,10 @@ int CIntro::OnCreate(const IxElementParams*)
 
 LRESULT CIntro::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
+    m_listen.Follow(this, code);
     switch (code) {
     case IXEV_ATTACHED:
         m_bEndQueued = FALSE;
-        if (kernel) {
-            kernel->Subscribe(ACMD_KEY_MODE, this);
-            kernel->Subscribe(FID_EXT_MODEPOPUP, this);
-        }
         // Setting model not known yet: the micom is not asked for its intro setting (0xC1000118).
         // The model center's two start steps on the intro's creation are left out until they exist.
         SetElementTimer(this, TMID_INTRO_END, kIntroEndMs);
@@ -292,10 +287,6 @@ LRESULT CIntro::OnEvent(int code, LPARAM param)
         }
         break;
     case IXEV_DETACHED:
-        if (kernel) {
-            kernel->Unsubscribe(ACMD_KEY_MODE, this);
-            kernel->Unsubscribe(FID_EXT_MODEPOPUP, this);
-        }
         KillElementTimer(this, TMID_INTRO_END);
         break;
     default:

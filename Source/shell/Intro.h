@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 #include <string>
@@ -71,9 +72,9 @@ private:
 
     const CIntroLetterSpec& m_spec;
     CIntro* m_pIntro;
-    DWORD m_filter[2];
-    int m_nStep = 0;  // slide and twinkle steps made, or second-twinkle steps made
-    int m_nFrame = 0; // the picture's frame shown
+    IxListenScope m_listen; // the second twinkle, from attach to detach
+    int m_nStep = 0;        // slide and twinkle steps made, or second-twinkle steps made
+    int m_nFrame = 0;       // the picture's frame shown
 };
 
 class CIntro : public IxView {
@@ -103,4 +104,5 @@ public:
 
 private:
     BOOL m_bEndQueued = FALSE;
+    IxListenScope m_listen; // the mode key and popup, from attach to detach
 };

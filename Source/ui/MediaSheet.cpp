@@ -32,7 +32,7 @@ IxString NumberText(int a, int b = -1)
 CMediaSheet::CMediaSheet(int scanInterval, int animationInterval, MMediaModel* model)
     : CMediaView(model, animationInterval), m_nScanInterval(scanInterval)
 {
-    m_closeFilter[0] = IxActionWord(MSC_MESSAGECLOSE1 + 1, 0);
+    m_closeWatch.Hear(MSC_MESSAGECLOSE1 + 1, 0);
 }
 
 BOOL CMediaSheet::IsScanning() const
@@ -95,8 +95,7 @@ void CMediaSheet::RefreshModes()
 
 void CMediaSheet::StartScanWatch()
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->AddListener(m_closeFilter, this);
+    m_closeWatch.Listen(this, TRUE);
     m_nStoragePopup = m_nScanPopup = MVS_NONE;
     if (!m_pModel)
         return;
@@ -135,8 +134,7 @@ void CMediaSheet::StartScanTimer()
 
 void CMediaSheet::StopListening()
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->RemoveListener(m_closeFilter, this);
+    m_closeWatch.Listen(this, FALSE);
     KillElementTimer(this, 0);
 }
 

@@ -16,6 +16,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/MediaView.h"
 
 // Popup states of the scan watch.
@@ -86,7 +87,7 @@ protected:
     int m_nScanPopup = MVS_NONE;
     DWORD m_dwTextMask = 0;
     int m_nScanMode = MVS_HASFILES;
-    DWORD m_closeFilter[2] = {};
+    IxListenScope m_closeWatch; // the message's close, while the scan is watched
 };
 
 class CMediaOSDView : public CMediaSheet {

@@ -8,6 +8,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/models/Model.h"
 #include "Source/models/ModelCenterBase.h"
+#include "Source/models/TargetStorage.h"
 
 namespace {
 
@@ -36,11 +37,11 @@ const struct Button {
 
 } // namespace
 
-CMediaSourceBar::CMediaSourceBar(IxModel* model, TargetStorageQuery targetStorage)
-    : m_pModel(IxRef<IxModel>::Share(model)), m_pfnTarget(targetStorage), m_listen{{SBAR_CLOSE, AEV_CLICK},
-                                                                                   {SBAR_MEDIASD, AEV_CLICK},
-                                                                                   {SBAR_USB, AEV_CLICK},
-                                                                                   {IXA_DEVICEEVENT, 0}}
+CMediaSourceBar::CMediaSourceBar(IxModel* model, const IxTargetStorage* storages)
+    : m_pModel(IxRef<IxModel>::Share(model)), m_pStorages(storages), m_listen{{SBAR_CLOSE, AEV_CLICK},
+                                                                              {SBAR_MEDIASD, AEV_CLICK},
+                                                                              {SBAR_USB, AEV_CLICK},
+                                                                              {IXA_DEVICEEVENT, 0}}
 {
 }
 
@@ -90,7 +91,7 @@ void CMediaSourceBar::Refresh()
             SetChildSelected(this, b.id, TRUE, TRUE);
         }
     }
-    const int target = m_pfnTarget && m_pModel ? m_pfnTarget(m_pModel) : 0;
+    const int target = m_pStorages ? m_pStorages->GetTargetStorageId() : 0;
     SetChildCurrent(this, SBAR_MEDIASD, target == DEVNO_SD1, TRUE);
     SetChildCurrent(this, SBAR_USB, target == DEVNO_USB, TRUE);
 }

@@ -15,15 +15,13 @@
 #include "platform/base/Types.h"
 
 class IxModel;
+class IxTargetStorage;
 
 class CMediaSourceBar : public IxView {
 public:
-    // The storage (device number) the model plays from, 0 none.
-    using TargetStorageQuery = int (*)(const IxModel* model);
-
-    // The media model is held (a reference) until the bar goes; the query
-    // reads its target storage.
-    CMediaSourceBar(IxModel* model, TargetStorageQuery targetStorage);
+    // The media model is held (a reference) until the bar goes; its
+    // storages (which live as long as it) tell its target storage.
+    CMediaSourceBar(IxModel* model, const IxTargetStorage* storages);
     ~CMediaSourceBar() override;
     CMediaSourceBar(const CMediaSourceBar&) = delete;
     CMediaSourceBar& operator=(const CMediaSourceBar&) = delete;
@@ -43,6 +41,6 @@ private:
     void Choose(int chosen, int other, int device);
 
     IxRef<IxModel> m_pModel;
-    TargetStorageQuery m_pfnTarget;
+    const IxTargetStorage* m_pStorages;
     IxListenScope m_listen; // its buttons and device events, from attach to detach
 };

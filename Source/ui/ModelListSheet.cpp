@@ -94,22 +94,22 @@ CModelListCtrl::CModelListCtrl(AuxModel* model, int rows, DWORD style)
     : IxDataListView(rows, 1, 0, 0, style, 0, 0, 0, 0, 1000, 20, 20), m_pModel(IxRef<AuxModel>::Share(model)),
       m_nRowsShown(rows)
 {
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
 
 CModelListCtrl::~CModelListCtrl() {}
 
 LRESULT CModelListCtrl::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
     if (code == IXEV_ATTACHED) {
         const LRESULT result = IxDataListView::OnEvent(code, param);
-        if (m_pModel && kernel)
-            kernel->Subscribe(m_pModel->GetModelId(), this);
+        m_listen.Listen(this, TRUE);
         Refresh();
         return result;
     }
-    if (code == IXEV_DETACHED && m_pModel && kernel)
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
+    if (code == IXEV_DETACHED)
+        m_listen.Listen(this, FALSE);
     return IxDataListView::OnEvent(code, param);
 }
 
@@ -242,14 +242,17 @@ void CModelListCtrl::BindItem(IxElement* element, int index)
 // ---------------------------------------------------------------------------
 // The sheet
 
-CModelListSheet::CModelListSheet(AuxModel* model) : m_pModel(IxRef<AuxModel>::Share(model))
+CModelListSheet::CModelListSheet(AuxModel* model)
+    : m_pModel(IxRef<AuxModel>::Share(model)), m_listen{{MLS_PLAYCURRENT, 0},
+                                                        {MLS_SETFOLDERTEXT, 0},
+                                                        {MLS_SETSECONDTEXT, 0},
+                                                        {MLS_LIST, 0},
+                                                        {MLS_RELOADBUTTON, AEV_DEFAULT},
+                                                        {MLS_UPBUTTON, AEV_DEFAULT},
+                                                        {MLS_PLAYBUTTON, AEV_DEFAULT}}
 {
-    int n = 0;
-    for (int id : {MLS_PLAYCURRENT, MLS_SETFOLDERTEXT, MLS_SETSECONDTEXT, MLS_LIST})
-        m_filter[n++] = IxActionWord(id, 0);
-    for (int id : {MLS_RELOADBUTTON, MLS_UPBUTTON, MLS_PLAYBUTTON})
-        m_filter[n++] = IxActionWord(id, AEV_DEFAULT);
-    m_filter[n] = 0;
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
 
 CModelListSheet::~CModelListSheet() {}
@@ -262,22 +265,14 @@ CModelListCtrl* CModelListSheet::GetList() const
 
 LRESULT CModelListSheet::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
     if (code == IXEV_ATTACHED) {
         const LRESULT result = IxView::OnEvent(code, param);
-        if (kernel) {
-            kernel->AddListener(m_filter, this);
-            if (m_pModel)
-                kernel->Subscribe(m_pModel->GetModelId(), this);
-        }
+        m_listen.Listen(this, TRUE);
         Recompute();
         return result;
     }
-    if (code == IXEV_DETACHED && kernel) {
-        kernel->RemoveListener(m_filter, this);
-        if (m_pModel)
-            kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    }
+    if (code == IXEV_DETACHED)
+        m_listen.Listen(this, FALSE);
     return IxView::OnEvent(code, param);
 }
 

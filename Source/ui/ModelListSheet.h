@@ -24,6 +24,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class AuxModel;
@@ -112,6 +113,7 @@ private:
     BOOL m_bUpEntry = TRUE;
     IxString m_strLabel;
     int m_nRowsShown = 0;
+    IxListenScope m_listen; // the model, from attach to detach
 };
 
 class CModelListSheet : public IxView {
@@ -155,5 +157,5 @@ protected:
 
     IxRef<AuxModel> m_pModel;
     DWORD m_dwMissing = 0;
-    DWORD m_filter[12] = {};
+    IxListenScope m_listen; // its buttons and the model, from attach to detach
 };

@@ -55,10 +55,8 @@ CModelSheet::CModelSheet(int popupInterval, IxSourceModel* model)
     : m_pModel(IxRef<IxSourceModel>::Share(model)), m_nPopupInterval(popupInterval), m_nPopupTimer(popupInterval),
       m_strPositionPattern(TimePattern()), m_strLengthPattern(TimePattern())
 {
-    int i = 0;
     for (int id : kCommands)
-        m_filter[i++] = IxActionWord(id, 0);
-    m_filter[i] = 0;
+        m_listen.Hear(id, 0);
 }
 
 CModelSheet::~CModelSheet() {}
@@ -83,13 +81,13 @@ void CModelSheet::RememberPages()
 
 LRESULT CModelSheet::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
     switch (code) {
     case IXEV_ATTACHED:
         m_nPopupState = MSU_NONE;
-        if (m_pModel && kernel) {
-            kernel->AddListener(m_filter, this);
-            kernel->Subscribe(m_pModel->GetModelId(), this);
+        if (m_pModel && IxGetKernel()) {
+            // The model may be taken after the sheet was made.
+            m_listen.Subscribe(m_pModel->GetModelId());
+            m_listen.Listen(this, TRUE);
             m_pModel->SetUpdateInterval(m_nUpdateInterval < 1 ? 500 : m_nUpdateInterval);
             if (m_pModel->HasList())
                 m_pModel->RequestList();
@@ -147,11 +145,7 @@ void CModelSheet::OnDetached()
         KillElementTimer(this, MessageTimerId());
         m_nMessageTimer = kMessageIdle;
     }
-    if (IxKernel* kernel = IxGetKernel()) {
-        kernel->RemoveListener(m_filter, this);
-        if (m_pModel)
-            kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    }
+    m_listen.Listen(this, FALSE);
     if (m_pModel)
         m_pModel->DetachScreen();
     DetachShared();

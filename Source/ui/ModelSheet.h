@@ -16,6 +16,7 @@
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/models/SourceModel.h"
 #include "Source/ui/SheetCodes.h"
 #include "platform/base/Types.h"
@@ -155,5 +156,5 @@ protected:
     int m_nPopupState = MSU_NONE;
     DWORD m_dwMissing = 0;
     int m_nMessageTimer = kMessageIdle;
-    DWORD m_filter[40] = {};
+    IxListenScope m_listen; // the commands and the model, from attach to detach
 };

@@ -14,26 +14,19 @@ bool SameRect(const RECT& a, const RECT& b)
 
 } // namespace
 
-COverlaySheet::COverlaySheet(int autoHide) : m_nAutoHide(autoHide)
+COverlaySheet::COverlaySheet(int autoHide)
+    : m_nAutoHide(autoHide), m_listen{{ACMD_OVERLAYSHOW, 0}, {IXA_INDICATOREVENT, 0}}
 {
-    m_filter[0] = IxActionWord(ACMD_OVERLAYSHOW, 0);
-    // A hold (value on or off) comes as the sheets' indicator event.
-    m_filter[1] = IxActionWord(IXA_INDICATOREVENT, 0);
-    m_filter[2] = 0;
 }
 
 LRESULT COverlaySheet::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
+    m_listen.Follow(this, code);
     switch (code) {
     case IXEV_ATTACHED:
         GetRect(&m_rcHome);
-        if (kernel)
-            kernel->AddListener(m_filter, this);
         break;
     case IXEV_DETACHED:
-        if (kernel)
-            kernel->RemoveListener(m_filter, this);
         KillElementTimer(this, 0);
         break;
     case IXEV_TIMER:

@@ -10,6 +10,7 @@
 
 #include "Lib_cpp/controls/FrameView.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class COverlaySheet : public IxFrameView {
@@ -80,5 +81,7 @@ private:
     int m_nHold = 0;
     int m_nLastAt = 0;
     int m_nLastExtra = 0;
-    DWORD m_filter[3] = {};
+    // The show request and the holds (a hold, value on or off, comes as the
+    // sheets' indicator event), from attach to detach.
+    IxListenScope m_listen;
 };

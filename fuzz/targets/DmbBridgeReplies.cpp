@@ -113,7 +113,7 @@ WREN_FUZZ_TARGET(DmbBridgeReplies)
     const bool dmb = (data[0] & 0x80) != 0;
     TheModule().SetInput(data + 1, size - 1, 1 + data[0] % 64);
     {
-        IxFinalThread<XxDMBBridgeDevice> bridge(dmb, dmb ? 1 : 0, nullptr, 3);
+        IxFinalThread<XxDMBBridgeDevice> bridge(dmb, dmb ? 1 : 0, nullptr, 3, std::make_shared<DmbFamily>());
         const Follower follower(clock, bridge);
         if (bridge.Initialize(0) == TunerResult::Done) {
             DmbChannelRecord record;

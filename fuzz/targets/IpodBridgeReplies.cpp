@@ -93,8 +93,7 @@ WREN_FUZZ_TARGET(IpodBridgeReplies)
     FUZZ_CHECK(platform::RegisterSerialPeer(kPort, ipod));
     {
         Unit unit;
-        XxiPodBridge::ResetModeEntered();
-        IxFinalThread<XxiPodBridge> bridge(nullptr, kPort, TRUE, unit, 3);
+        IxFinalThread<XxiPodBridge> bridge(nullptr, kPort, TRUE, unit, std::make_shared<IpodDevice>(), 3);
         bridge.RunOwnPasses();
         bridge.Initialize(0, 0);
         Settle(bridge, nullptr);
@@ -115,7 +114,6 @@ WREN_FUZZ_TARGET(IpodBridgeReplies)
         bridge.SetOperation(static_cast<int>(kOperations[data[1] % std::size(kOperations)]), 0);
         Settle(bridge, list);
         bridge.Cleanup(0, 0);
-        XxiPodBridge::ResetModeEntered();
     }
     platform::RegisterSerialPeer(kPort, nullptr);
     return 0;

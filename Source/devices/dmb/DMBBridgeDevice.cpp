@@ -19,24 +19,11 @@
 #include "platform/io/DmbDriver.h"
 #include "platform/io/File.h"
 
-#include <algorithm>
-#include <vector>
+#include <utility>
 
 namespace devices {
 
 namespace {
-
-// Every DMB-family bridge, in the order they were made.
-IxLock& ListLock()
-{
-    static IxLock* lock = new IxLock;
-    return *lock;
-}
-std::vector<XxDMBBridgeDevice*>& Bridges()
-{
-    static auto* bridges = new std::vector<XxDMBBridgeDevice*>;
-    return *bridges;
-}
 
 constexpr int kDmbBandNumber = 3;
 
@@ -60,21 +47,17 @@ bool SwitchesPlane(const XxVideoPlacement& request)
 
 } // namespace
 
-XxDMBBridgeDevice::XxDMBBridgeDevice(bool dmb, int mode, IxNotifyTarget* target, int threadPriority)
-    : XxBridgeDevice(mode, target), m_bDmb(dmb), m_nThreadPriority(threadPriority)
+XxDMBBridgeDevice::XxDMBBridgeDevice(bool dmb, int mode, IxNotifyTarget* target, int threadPriority,
+                                     std::shared_ptr<DmbFamily> family)
+    : XxBridgeDevice(mode, target), m_bDmb(dmb), m_family(std::move(family)), m_nThreadPriority(threadPriority)
 {
-    IxLockGuard guard(ListLock());
-    Bridges().push_back(this);
+    m_family->Join(this);
 }
 
 XxDMBBridgeDevice::~XxDMBBridgeDevice()
 {
     LeavePendingVideo(this);
-    {
-        IxLockGuard guard(ListLock());
-        auto& bridges = Bridges();
-        bridges.erase(std::remove(bridges.begin(), bridges.end(), this), bridges.end());
-    }
+    m_family->Leave(this);
     if (m_pLink)
         Cleanup();
     m_pFilter.Release(true);
@@ -564,10 +547,10 @@ int XxDMBBridgeDevice::ScanNextStep(int first, int position, int last)
 
 void XxDMBBridgeDevice::ReportScanComplete()
 {
-    IxLockGuard guard(ListLock());
-    for (XxDMBBridgeDevice* bridge : Bridges())
+    m_family->ForEach([this](XxDMBBridgeDevice* bridge) {
         ReportValue(static_cast<WORD>(TunerReport::ScanComplete),
                     IxWeakRef<IxWorkerThread>(static_cast<IxWorkerThread*>(bridge)).Word());
+    });
 }
 
 int XxDMBBridgeDevice::ScanEndStep()

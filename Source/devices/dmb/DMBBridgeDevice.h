@@ -14,10 +14,14 @@
 // at (80, 0) 640 x 480, a DAB one at (7, 83) 400 x 300. Placing it again
 // while it is shown waits in the kernel's list of pending placements
 // (PendingVideo.h); switching it off is done at once.
+//
+// The bridges of one unit are one DmbFamily (DmbFamily.h), which their maker
+// hands them: the end of a scan is told to every member.
 #pragma once
 
 #include "Source/devices/PendingVideo.h"
 #include "Source/devices/VideoPlacement.h"
+#include "Source/devices/dmb/DmbFamily.h"
 #include "Source/devices/tuner/BridgeDevice.h"
 #include "Source/devices/video/VideoOutput.h"
 
@@ -25,6 +29,7 @@
 #include "platform/base/Types.h"
 
 #include <atomic>
+#include <memory>
 
 namespace devices {
 
@@ -53,7 +58,9 @@ inline constexpr DWORD kDmbCleanupWaitMs = 5000;
 
 class XxDMBBridgeDevice : public XxBridgeDevice, public IxPendingVideo {
 public:
-    XxDMBBridgeDevice(bool dmb, int mode, IxNotifyTarget* target, int threadPriority);
+    // family: the bridges of this unit, which this one joins.
+    XxDMBBridgeDevice(bool dmb, int mode, IxNotifyTarget* target, int threadPriority,
+                      std::shared_ptr<DmbFamily> family);
     ~XxDMBBridgeDevice() override;
 
     int Execute() override;
@@ -109,12 +116,13 @@ private:
     int ScanNextStep(int first, int position, int last);
     int ScanEndStep();
     int ScanCancelStep(DmbBusy busy, int first, int position, int last);
-    // Reports ScanComplete for every DMB bridge, with that bridge as the
-    // value.
+    // Reports ScanComplete for every bridge of the family, with that bridge
+    // as the value.
     void ReportScanComplete();
     bool Stopping() const { return m_bStopping.load() || IsStopRequested(); }
 
     const bool m_bDmb;
+    const std::shared_ptr<DmbFamily> m_family;
     XxExDeviceDMB* m_pLink = nullptr;
     XxVideoOutput m_pFilter;
     const int m_nThreadPriority;

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <span>
+#include <utility>
 
 namespace devices {
 
@@ -154,8 +156,10 @@ static const XxiPodBridge::Step kTextSteps[] = {
 
 // ---- construction, settings ----
 
-XxiPodBridge::XxiPodBridge(IxNotifyTarget* target, LPCWSTR port, BOOL audio, IxIpodUnit& unit, int priority)
-    : IxDeviceBridge(target), m_unit(unit), m_strPort(port), m_bAudio(audio != 0), m_nPriority(priority)
+XxiPodBridge::XxiPodBridge(IxNotifyTarget* target, LPCWSTR port, BOOL audio, IxIpodUnit& unit,
+                           std::shared_ptr<IpodDevice> device, int priority)
+    : IxDeviceBridge(target), m_unit(unit), m_device(std::move(device)), m_strPort(port), m_bAudio(audio != 0),
+      m_nPriority(priority)
 {
     if (!m_bAudio)
         JoinPendingVideo(this);
@@ -183,30 +187,6 @@ void XxiPodBridge::SetReadTimeouts(int a, int b)
     m_session.ownTimeouts = true;
     m_session.readA = a;
     m_session.readB = b;
-}
-
-int XxiPodBridge::RepeatMode()
-{
-    const std::shared_ptr<IpodDevice> device = IpodDevice::Current();
-    return device ? device->repeat.load() : 0;
-}
-
-int XxiPodBridge::ShuffleMode()
-{
-    const std::shared_ptr<IpodDevice> device = IpodDevice::Current();
-    return device ? device->shuffle.load() : 0;
-}
-
-int XxiPodBridge::ModeEntered()
-{
-    const std::shared_ptr<IpodDevice> device = IpodDevice::Current();
-    return device ? device->modeEntered.load() : 0;
-}
-
-void XxiPodBridge::ResetModeEntered()
-{
-    if (const std::shared_ptr<IpodDevice> device = IpodDevice::Current())
-        device->modeEntered = 0;
 }
 
 int XxiPodBridge::ModelId() const

@@ -1,8 +1,8 @@
 // The device bridge of the iPod source. The iPod audio model and the iPod
 // video model each make one on "COM2:"; both share the one iPod link
 // (ExDeviceiPod.h) and what they know of the iPod (IpodDevice.h: repeat,
-// shuffle, whether the Extended Interface mode was entered), which each
-// holds for its whole life.
+// shuffle, whether the Extended Interface mode was entered), which their
+// maker hands each from its IpodConnector and each holds for its whole life.
 //
 // Its worker runs every exchange with the iPod: the connection and its
 // set-up, browsing the iPod's database as a tree of CDataNode (kind: the
@@ -135,7 +135,9 @@ public:
     // The main lane's states from here on are exchanges after the set-up.
     static constexpr int kFirstPlayState = 21;
 
-    XxiPodBridge(IxNotifyTarget* target, LPCWSTR port, BOOL audio, IxIpodUnit& unit, int priority);
+    // device: the iPod the bridges of this unit share (IpodConnector::Hold).
+    XxiPodBridge(IxNotifyTarget* target, LPCWSTR port, BOOL audio, IxIpodUnit& unit, std::shared_ptr<IpodDevice> device,
+                 int priority);
     ~XxiPodBridge() override;
 
     // The worker's passes are run by the caller (a test, the fuzz target,
@@ -146,13 +148,6 @@ public:
     // paces the idle poll by the port; a caller that runs the passes itself
     // may ask reads to take what is there).
     void SetReadTimeouts(int a, int b);
-
-    // The settings of the iPod the bridges alive share (0 while none is
-    // alive); the models reset the mode-entered flag.
-    static int RepeatMode();
-    static int ShuffleMode();
-    static int ModeEntered();
-    static void ResetModeEntered();
 
     int Execute() override;
     int Initialize(DWORD first, DWORD second) override;
@@ -252,7 +247,7 @@ private:
     void TakeRecord(const IpodReplyRecord& reply);
 
     IxIpodUnit& m_unit;
-    const std::shared_ptr<IpodDevice> m_device = IpodDevice::Hold();
+    const std::shared_ptr<IpodDevice> m_device;
     const IxString m_strPort;
     const bool m_bAudio;
     const int m_nPriority;

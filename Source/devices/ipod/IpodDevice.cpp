@@ -1,41 +1,46 @@
 #include "Source/devices/ipod/IpodDevice.h"
 
-#include "Lib_cpp/core/Lock.h"
-
 namespace devices {
 
-namespace {
-
-// The bridges own the iPod; the connector only knows it while one does.
-IxLock& ConnectorLock()
+std::shared_ptr<IpodDevice> IpodConnector::Hold()
 {
-    static IxLock* lock = new IxLock;
-    return *lock;
-}
-
-std::weak_ptr<IpodDevice>& OnTheConnector()
-{
-    static auto* device = new std::weak_ptr<IpodDevice>;
-    return *device;
-}
-
-} // namespace
-
-std::shared_ptr<IpodDevice> IpodDevice::Hold()
-{
-    IxLockGuard guard(ConnectorLock());
-    std::shared_ptr<IpodDevice> device = OnTheConnector().lock();
+    IxLockGuard guard(m_lock);
+    std::shared_ptr<IpodDevice> device = m_device.lock();
     if (!device) {
         device = std::make_shared<IpodDevice>();
-        OnTheConnector() = device;
+        m_device = device;
     }
     return device;
 }
 
-std::shared_ptr<IpodDevice> IpodDevice::Current()
+std::shared_ptr<IpodDevice> IpodConnector::Current() const
 {
-    IxLockGuard guard(ConnectorLock());
-    return OnTheConnector().lock();
+    IxLockGuard guard(m_lock);
+    return m_device.lock();
+}
+
+int IpodConnector::RepeatMode() const
+{
+    const std::shared_ptr<IpodDevice> device = Current();
+    return device ? device->repeat.load() : 0;
+}
+
+int IpodConnector::ShuffleMode() const
+{
+    const std::shared_ptr<IpodDevice> device = Current();
+    return device ? device->shuffle.load() : 0;
+}
+
+int IpodConnector::ModeEntered() const
+{
+    const std::shared_ptr<IpodDevice> device = Current();
+    return device ? device->modeEntered.load() : 0;
+}
+
+void IpodConnector::ResetModeEntered()
+{
+    if (const std::shared_ptr<IpodDevice> device = Current())
+        device->modeEntered = 0;
 }
 
 } // namespace devices

@@ -55,7 +55,11 @@ int CDABControlBar::OnCreate(const IxElementParams* params)
 // ---------------------------------------------------------------------------
 // CDABPage
 
-CDABPage::CDABPage(RadioModel* model, int mode) : CBroadcastVideoPanel(model, kIdleMs), m_pDab(model), m_nMode(mode) {}
+CDABPage::CDABPage(RadioModel* model, int mode) : CBroadcastVideoPanel(model, kIdleMs), m_pDab(model), m_nMode(mode)
+{
+    for (int id : kPageSubscribed)
+        m_listen.Subscribe(id);
+}
 
 CDABPage::~CDABPage()
 {
@@ -71,12 +75,9 @@ int CDABPage::OnCreate(const IxElementParams* params)
 
 void CDABPage::Attach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || m_bAttached)
+    if (!IxGetKernel() || m_listen.IsListening())
         return;
-    for (int id : kPageSubscribed)
-        kernel->Subscribe(id, this);
-    m_bAttached = TRUE;
+    m_listen.Listen(this, TRUE);
     if (m_pDab)
         m_pDab->Video().SetVideoMode(m_nMode, m_nMode == 0);
     ShowPosition();
@@ -84,12 +85,7 @@ void CDABPage::Attach()
 
 void CDABPage::Detach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || !m_bAttached)
-        return;
-    for (int id : kPageSubscribed)
-        kernel->Unsubscribe(id, this);
-    m_bAttached = FALSE;
+    m_listen.Listen(this, FALSE);
 }
 
 LRESULT CDABPage::OnEvent(int code, LPARAM param)
@@ -171,10 +167,8 @@ void CDABInfoPage::ShowText(BOOL clear)
 
 CDABVideoPage::CDABVideoPage(RadioModel* model) : CDABPage(model, 0)
 {
-    std::size_t i = 0;
     for (int id : kVideoHeard)
-        m_heard[i++] = IxActionWord(id, 0);
-    m_heard[i] = 0;
+        Listening().Hear(id, 0);
 }
 
 CDABVideoPage::~CDABVideoPage()
@@ -187,20 +181,6 @@ int CDABVideoPage::OnCreate(const IxElementParams* params)
     const int result = CDABPage::OnCreate(params);
     BcPlace(this, new (std::nothrow) CDABControlBar(Model()), BDC_CONTROLBAR, BcBox(0, 0, Width(), Height()));
     return result;
-}
-
-void CDABVideoPage::Attach()
-{
-    CDABPage::Attach();
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->AddListener(m_heard, this);
-}
-
-void CDABVideoPage::Detach()
-{
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->RemoveListener(m_heard, this);
-    CDABPage::Detach();
 }
 
 int CDABVideoPage::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -225,10 +205,9 @@ int CDABVideoPage::ActionIsInvoked(int code, int kind, LPARAM param)
 
 CDABPanel::CDABPanel(RadioModel* model) : m_pModel(IxRef<RadioModel>::Share(model))
 {
-    std::size_t i = 0;
     for (int id : kPanelHeard)
-        m_heard[i++] = IxActionWord(id, 0);
-    m_heard[i] = 0;
+        m_listen.Hear(id, 0);
+    m_listen.Subscribe(BTN_BROADCAST_SCAN);
 }
 
 CDABPanel::~CDABPanel()
@@ -264,23 +243,15 @@ void CDABPanel::ShowPage(int id)
 
 void CDABPanel::Attach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || m_bAttached)
+    if (!IxGetKernel() || m_listen.IsListening())
         return;
-    kernel->Subscribe(BTN_BROADCAST_SCAN, this);
-    kernel->AddListener(m_heard, this);
-    m_bAttached = TRUE;
+    m_listen.Listen(this, TRUE);
     ShowPageOfMode();
 }
 
 void CDABPanel::Detach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || !m_bAttached)
-        return;
-    kernel->Unsubscribe(BTN_BROADCAST_SCAN, this);
-    kernel->RemoveListener(m_heard, this);
-    m_bAttached = FALSE;
+    m_listen.Listen(this, FALSE);
 }
 
 LRESULT CDABPanel::OnEvent(int code, LPARAM param)

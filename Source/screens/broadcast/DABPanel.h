@@ -13,6 +13,7 @@
 
 #include "Lib_cpp/controls/FrameView.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/BroadcastVideoPanel.h"
 #include "platform/base/Types.h"
 
@@ -53,11 +54,14 @@ protected:
     virtual void Attach();
     virtual void Detach();
     RadioModel* Model() const { return m_pDab; }
+    // What the page hears from its attach to its detach (a subclass adds
+    // its codes when it is made).
+    IxListenScope& Listening() { return m_listen; }
 
 private:
     RadioModel* m_pDab; // held by the video panel base
     const int m_nMode;
-    BOOL m_bAttached = FALSE;
+    IxListenScope m_listen;
 };
 
 // The info page (11815).
@@ -84,13 +88,6 @@ public:
 
     int OnCreate(const IxElementParams* params) override;
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
-
-protected:
-    void Attach() override;
-    void Detach() override;
-
-private:
-    DWORD m_heard[4] = {};
 };
 
 class CDABPanel : public IxFrameView {
@@ -119,6 +116,5 @@ private:
     IxRef<RadioModel> m_pModel;
     CDABInfoPage* m_pInfo = nullptr;
     CDABVideoPage* m_pVideo = nullptr;
-    BOOL m_bAttached = FALSE;
-    DWORD m_heard[12] = {};
+    IxListenScope m_listen; // the panel's codes and the scan key, from attach to detach
 };

@@ -195,16 +195,6 @@ int CMusicTagPanel::MakePicture(const IxString& source, const IxString& picture)
     return IxReadTags(&record, source.Text(), picture.Text());
 }
 
-namespace {
-
-int TargetStorageOf(const IxModel* model)
-{
-    const auto* media = dynamic_cast<const MMediaModel*>(model);
-    return media ? media->Storages().GetTargetStorageId() : 0;
-}
-
-} // namespace
-
 HWND MainWindowOf(const IxElement* element)
 {
     for (const IxElement* e = element; e; e = e->GetParent()) {
@@ -256,7 +246,7 @@ void OpenMediaStorageBar(IxElement* owner, MMediaModel* model)
 {
     if (!model)
         return;
-    auto* bar = new (std::nothrow) CMediaSourceBar(model, TargetStorageOf);
+    auto* bar = new (std::nothrow) CMediaSourceBar(model, &model->Storages());
     if (!bar)
         return;
     IxElementParams place{};

@@ -85,7 +85,8 @@ DmbChannelRecord Record(int index, int frequency, DmbKind kind, int sub, LPCWSTR
 }
 
 struct Bridge {
-    Bridge(bool dmb, IxNotifyTarget* target) : bridge(dmb, dmb ? 1 : 0, target, 3)
+    Bridge(bool dmb, IxNotifyTarget* target, std::shared_ptr<DmbFamily> family)
+        : bridge(dmb, dmb ? 1 : 0, target, 3, std::move(family))
     {
         EXPECT_EQ(bridge.Initialize(0), TunerResult::Done);
     }
@@ -217,6 +218,7 @@ protected:
     HWND hwnd = nullptr;
     DmbOwner owner;
     IxNotifyTarget* target = nullptr;
+    std::shared_ptr<DmbFamily> family = std::make_shared<DmbFamily>();
     bool openedDriver = false;
     std::shared_ptr<sim::CDmbModule> module = dmbtest::TheBoard().module;
     std::shared_ptr<sim::CDmbRunTime> runTime = dmbtest::TheBoard().runTime;
@@ -224,7 +226,7 @@ protected:
 
 TEST_F(DmbBridgeTest, ATuneIsEchoedAndReported)
 {
-    Bridge dmb(true, target);
+    Bridge dmb(true, target, family);
     EXPECT_EQ(dmb.bridge.SetFreq(1, 1, 0, 0, 0, 0), TunerResult::Done);
     EXPECT_EQ(runTime->TunedName(), "KBS1");
     EXPECT_EQ(Codes(), std::vector<int>{Code(TunerReport::Tuned)});
@@ -238,7 +240,7 @@ TEST_F(DmbBridgeTest, ATuneIsEchoedAndReported)
 
 TEST_F(DmbBridgeTest, ATuneNeverEchoedResetsTheModule)
 {
-    Bridge dmb(true, target);
+    Bridge dmb(true, target, family);
     Fault("noecho");
     EXPECT_EQ(dmb.bridge.SetFreq(1, 1, 0, 0, 0, 0), TunerResult::DeviceFailure);
     EXPECT_EQ(Sent(DmbCommand::SetChannel), kDmbRetryCount);
@@ -249,8 +251,8 @@ TEST_F(DmbBridgeTest, ATuneNeverEchoedResetsTheModule)
 
 TEST_F(DmbBridgeTest, TunesOutsideTheStoreOrDuringTheOtherBridgesScanAreNotSent)
 {
-    Bridge dmb(true, target);
-    Bridge dab(false, target);
+    Bridge dmb(true, target, family);
+    Bridge dab(false, target, family);
     for (int channel : {-1, 2, 40})
         EXPECT_EQ(dmb.bridge.SetFreq(channel, 0, 0, 0, 0, 0), TunerResult::Busy) << channel;
     ChannelStore(false).clear();
@@ -280,8 +282,8 @@ TEST_F(DmbBridgeTest, TunesOutsideTheStoreOrDuringTheOtherBridgesScanAreNotSent)
 
 TEST_F(DmbBridgeTest, AScanReportsItsStepsAndItsEndToEveryBridge)
 {
-    Bridge dmb(true, target);
-    Bridge dab(false, target);
+    Bridge dmb(true, target, family);
+    Bridge dab(false, target, family);
     ASSERT_EQ(dmb.bridge.ScanFreq(), TunerResult::Done);
     RunWorker(dmb.bridge);
     const auto reports = Reports();
@@ -303,10 +305,25 @@ TEST_F(DmbBridgeTest, AScanReportsItsStepsAndItsEndToEveryBridge)
     EXPECT_EQ(dab.bridge.SetFreq(0, 0, 0, 0, 0, 0), TunerResult::Done);
 }
 
+// The end of a scan goes to the bridges of the scanning bridge's family
+// alone: a bridge another maker made hears nothing of it.
+TEST_F(DmbBridgeTest, AScanEndIsToldOnlyToTheBridgesOfItsFamily)
+{
+    Bridge dmb(true, target, family);
+    Bridge elsewhere(false, target, std::make_shared<DmbFamily>());
+    ASSERT_EQ(dmb.bridge.ScanFreq(), TunerResult::Done);
+    RunWorker(dmb.bridge);
+    std::vector<IxWorkerThread*> completed;
+    for (const auto& report : Reports())
+        if (report.first == Code(TunerReport::ScanComplete))
+            completed.push_back(report.second);
+    EXPECT_EQ(completed, std::vector<IxWorkerThread*>{&dmb.bridge});
+}
+
 TEST_F(DmbBridgeTest, EachFailureOfAScanEndsAsItShould)
 {
-    Bridge dmb(true, target);
-    Bridge dab(false, target);
+    Bridge dmb(true, target, family);
+    Bridge dab(false, target, family);
     // The begin refused twice: the module is reset.
     Fault("scanbegin");
     ASSERT_EQ(dmb.bridge.ScanFreq(), TunerResult::Done);
@@ -340,7 +357,7 @@ TEST_F(DmbBridgeTest, EachFailureOfAScanEndsAsItShould)
 
 TEST_F(DmbBridgeTest, ACancelReportsOnlyWhenAskedTo)
 {
-    Bridge dmb(true, target);
+    Bridge dmb(true, target, family);
     for (const int silent : {0, 1}) {
         Fault("scanstep 5");
         ASSERT_EQ(dmb.bridge.ScanFreq(), TunerResult::Done);
@@ -362,7 +379,7 @@ TEST_F(DmbBridgeTest, ACancelReportsOnlyWhenAskedTo)
 
 TEST_F(DmbBridgeTest, TheDabLabelIsReportedOnlyWhenItChanged)
 {
-    Bridge dab(false, target);
+    Bridge dab(false, target, family);
     ASSERT_EQ(dab.bridge.SetFreq(0, 0, 0, 0, 0, 0), TunerResult::Done);
     Reports();
     // The module sends "AB", "ab", "FM" in turn.
@@ -386,8 +403,8 @@ TEST_F(DmbBridgeTest, ThePictureIsPlacedAndMovedAfterTheCurrentMessage)
     auto port = std::make_shared<videotest::Port>();
     platform::media::RegisterCapturePort(port);
     {
-        Bridge dmb(true, target);
-        Bridge dab(false, target);
+        Bridge dmb(true, target, family);
+        Bridge dab(false, target, family);
         const struct {
             XxDMBBridgeDevice* bridge;
             std::string region;
@@ -443,8 +460,8 @@ TEST_F(DmbBridgeTest, ThePictureIsPlacedAndMovedAfterTheCurrentMessage)
 
 TEST_F(DmbBridgeTest, CleanupEndsAScanWaitingOnTheModule)
 {
-    Bridge dab(false, target);
-    auto dmb = std::make_unique<Bridge>(true, target);
+    Bridge dab(false, target, family);
+    auto dmb = std::make_unique<Bridge>(true, target, family);
     Fault("silent");
     ASSERT_EQ(dmb->bridge.ScanFreq(), TunerResult::Done);
     while (!dmb->bridge.IsAtRest())

@@ -121,14 +121,13 @@ class IpodBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        XxiPodBridge::ResetModeEntered();
         ipod->Attach(Library());
         IxFrameWnd* window = frametest::OpenFrameWindow(u"IpodBridgeTestClass");
         ASSERT_NE(window, nullptr);
         hwnd = window->GetHandle();
         IxGetKernel()->AddListener(kFilter, &owner);
         target = new IxNotifyTarget(kIpodListener);
-        bridge = std::make_unique<IxFinalThread<XxiPodBridge>>(target, u"COM2:", TRUE, unit, 3);
+        bridge = std::make_unique<IxFinalThread<XxiPodBridge>>(target, u"COM2:", TRUE, unit, connector.Hold(), 3);
         bridge->RunOwnPasses();
     }
     void TearDown() override
@@ -138,7 +137,6 @@ protected:
         IxGetKernel()->RemoveListener(kFilter, &owner);
         target->Release();
         frametest::CloseFrameWindow(hwnd, u"IpodBridgeTestClass");
-        XxiPodBridge::ResetModeEntered();
     }
 
     // Runs passes until the worker has nothing more to do (or the limit),
@@ -231,6 +229,7 @@ protected:
     IpodOwner owner;
     IxNotifyTarget* target = nullptr;
     Unit unit;
+    IpodConnector connector;
     std::unique_ptr<IxFinalThread<XxiPodBridge>> bridge;
     std::unique_ptr<CDataNode> root;
 };
@@ -240,7 +239,7 @@ protected:
 TEST_F(IpodBridgeTest, SetUpEntersTheModeAndReportsReady)
 {
     ASSERT_EQ(bridge->Initialize(0, 0), 1);
-    EXPECT_EQ(XxiPodBridge::ModeEntered(), -1);
+    EXPECT_EQ(connector.ModeEntered(), -1);
     EXPECT_EQ(Run(), std::vector<int>{10});
     // The stop is refused before the mode: the mode entry follows it.
     EXPECT_EQ(Sent(),
@@ -248,9 +247,9 @@ TEST_F(IpodBridgeTest, SetUpEntersTheModeAndReportsReady)
                       Frame(IpodCommand::SetRepeat, 2), Frame(IpodCommand::PlayControl, 2),
                       Frame(IpodCommand::SetPlayStatusChangeNotification, 1),
                       Frame(IpodCommand::ResetDbSelectionHierarchy, 1)}));
-    EXPECT_EQ(XxiPodBridge::ModeEntered(), 1);
-    EXPECT_EQ(XxiPodBridge::RepeatMode(), 2);
-    EXPECT_EQ(XxiPodBridge::ShuffleMode(), 0);
+    EXPECT_EQ(connector.ModeEntered(), 1);
+    EXPECT_EQ(connector.RepeatMode(), 2);
+    EXPECT_EQ(connector.ShuffleMode(), 0);
     EXPECT_TRUE(ipod->InExtendedMode());
 
     // Once entered, a second set-up is at once ready; activation broadcasts.
@@ -427,7 +426,7 @@ TEST_F(IpodBridgeTest, RepeatAndShuffleAreConfirmedByTheIpod)
     EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::ShuffleTracks), 0), -1);
     EXPECT_TRUE(Has(Run(), 92));
     EXPECT_EQ(Sent(), (Frames{Frame(IpodCommand::SetShuffle, 1), Frame(IpodCommand::GetShuffle)}));
-    EXPECT_EQ(XxiPodBridge::ShuffleMode(), 1);
+    EXPECT_EQ(connector.ShuffleMode(), 1);
 
     // The track change that follows a shuffle change is no new track.
     ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Next));
@@ -447,8 +446,8 @@ TEST_F(IpodBridgeTest, RepeatAndShuffleAreConfirmedByTheIpod)
     EXPECT_EQ(Sent(),
               (Frames{Frame(IpodCommand::SetShuffle, 0), Frame(IpodCommand::SetRepeat, 1),
                       Frame(IpodCommand::GetRepeat), Frame(IpodCommand::GetRepeat)}));
-    EXPECT_EQ(XxiPodBridge::RepeatMode(), 1);
-    EXPECT_EQ(XxiPodBridge::ShuffleMode(), 0);
+    EXPECT_EQ(connector.RepeatMode(), 1);
+    EXPECT_EQ(connector.ShuffleMode(), 0);
 
     // Shuffle under repeat one sets repeat all first.
     EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::ShuffleTracks), 0), -1);
@@ -509,12 +508,33 @@ TEST_F(IpodBridgeTest, TheModeIsForgottenWhenTheLastBridgeGoes)
 {
     ASSERT_EQ(bridge->Initialize(0, 0), 1);
     Run();
-    ASSERT_EQ(XxiPodBridge::ModeEntered(), 1);
-    auto video = std::make_unique<IxFinalThread<XxiPodBridge>>(target, u"COM2:", FALSE, unit, 3);
+    ASSERT_EQ(connector.ModeEntered(), 1);
+    auto video = std::make_unique<IxFinalThread<XxiPodBridge>>(target, u"COM2:", FALSE, unit, connector.Hold(), 3);
     bridge.reset();
-    EXPECT_EQ(XxiPodBridge::ModeEntered(), 1) << "the video bridge still lives";
+    EXPECT_EQ(connector.ModeEntered(), 1) << "the video bridge still lives";
     video.reset();
-    EXPECT_EQ(XxiPodBridge::ModeEntered(), 0);
+    EXPECT_EQ(connector.ModeEntered(), 0);
+}
+
+// Each connector has its own iPod: a bridge made over another connector
+// meets an iPod whose mode was never entered, whatever this one's bridges did.
+TEST_F(IpodBridgeTest, BridgesOverTwoConnectorsShareNothing)
+{
+    ASSERT_EQ(bridge->Initialize(0, 0), 1);
+    Run();
+    ASSERT_EQ(connector.ModeEntered(), 1);
+    ASSERT_EQ(connector.RepeatMode(), 2);
+    IpodConnector other;
+    auto elsewhere = std::make_unique<IxFinalThread<XxiPodBridge>>(target, u"COM2:", TRUE, unit, other.Hold(), 3);
+    elsewhere->RunOwnPasses();
+    EXPECT_EQ(other.ModeEntered(), 0);
+    EXPECT_EQ(other.RepeatMode(), 0);
+    EXPECT_EQ(elsewhere->Initialize(0, 0), 1) << "its set-up starts anew";
+    EXPECT_EQ(other.ModeEntered(), -1);
+    EXPECT_EQ(connector.ModeEntered(), 1) << "the first connector's iPod is untouched";
+    elsewhere.reset();
+    EXPECT_EQ(other.ModeEntered(), 0);
+    EXPECT_EQ(connector.ModeEntered(), 1);
 }
 
 TEST_F(IpodBridgeTest, AModeEntryRefusedThreeTimesClosesTheLink)
@@ -523,7 +543,7 @@ TEST_F(IpodBridgeTest, AModeEntryRefusedThreeTimesClosesTheLink)
     ASSERT_EQ(bridge->Initialize(0, 0), 1);
     EXPECT_EQ(Run(), std::vector<int>{2});
     EXPECT_EQ(bridge->LastError(), static_cast<DWORD>(IpodError::NoIpod));
-    EXPECT_EQ(XxiPodBridge::ModeEntered(), 0);
+    EXPECT_EQ(connector.ModeEntered(), 0);
     EXPECT_EQ(Sent(), (Frames{Frame(IpodCommand::PlayControl, 2), kEnterMode, kEnterMode, kEnterMode}));
     EXPECT_EQ(bridge->Execute(), 0) << "no link: the worker waits";
 }
@@ -547,7 +567,7 @@ TEST_F(IpodBridgeTest, PowerOffStopsWhenAskedElsePausesOnlyWhilePlaying)
     bridge->GetInfo(static_cast<int>(IpodInfo::StopAtPowerOff), 0, 0);
     EXPECT_EQ(bridge->Stop(), 1);
     EXPECT_EQ(Sent(), Frames(XxiPodBridge::kPowerOffStops, Frame(IpodCommand::PlayControl, 2)));
-    EXPECT_EQ(XxiPodBridge::RepeatMode(), 0);
+    EXPECT_EQ(connector.RepeatMode(), 0);
     ipod->SetSilent(false);
 
     // Clean-up while an iPod model owns the main zone mutes the bridge.
@@ -692,9 +712,8 @@ TEST(IpodBridgeStop, AStopCutsTheWorkersReadShort)
     ipod->Attach(Library());
     ipod->SetSilent(true);
     Unit unit;
-    XxiPodBridge::ResetModeEntered();
     {
-        IxFinalThread<XxiPodBridge> bridge(nullptr, u"COM2:", TRUE, unit, 3);
+        IxFinalThread<XxiPodBridge> bridge(nullptr, u"COM2:", TRUE, unit, std::make_shared<IpodDevice>(), 3);
         ASSERT_TRUE(bridge.Initialize(0, 0));
         for (int i = 0; i < 500 && ipod->Record().empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -719,7 +738,6 @@ TEST(IpodBridgeStop, AStopCutsTheWorkersReadShort)
         EXPECT_FALSE(rescued) << "the stop waited for the read's time-out";
         EXPECT_EQ(bridge.MainState(), 4) << "cut short in the stop's wait";
     }
-    XxiPodBridge::ResetModeEntered();
 }
 
 TEST_F(IpodBridgeTest, TheIpodScreenShownOrLeftIsReportedWhileActive)
@@ -759,7 +777,7 @@ TEST_F(IpodBridgeTest, AfterTheFilmsBridgeTheSongsHierarchyIsSetAgainBeforeASong
 
     bridge->Activate(FALSE);
     {
-        IxFinalThread<XxiPodBridge> films(target, u"COM2:", FALSE, unit, 3);
+        IxFinalThread<XxiPodBridge> films(target, u"COM2:", FALSE, unit, connector.Hold(), 3);
         films.RunOwnPasses();
         films.Activate(TRUE);
         for (int i = 0; i < 100 && !films.Idle(); ++i)

@@ -60,8 +60,9 @@ TEST(IpodVideo, PlacesMovesCapturesAndSwitchesOffByTheDeferredWork)
     platform::Screen& screen = platform::Screen::Get();
 
     VideoUnit unit;
-    IxFinalThread<XxiPodBridge> bridge(nullptr, u"COM2:", FALSE, unit, 3);
-    IxFinalThread<XxiPodBridge> audioBridge(nullptr, u"COM2:", TRUE, unit, 3);
+    IpodConnector connector;
+    IxFinalThread<XxiPodBridge> bridge(nullptr, u"COM2:", FALSE, unit, connector.Hold(), 3);
+    IxFinalThread<XxiPodBridge> audioBridge(nullptr, u"COM2:", TRUE, unit, connector.Hold(), 3);
     // Shown as the model shows it: the show code 0 on the front screen's
     // zone 0.
     XxVideoPlacement on;

@@ -60,7 +60,6 @@ protected:
     {
         ModelFixture::SetUp();
         std::filesystem::create_directories(unit.Host("NAND/DATA"));
-        devices::XxiPodBridge::ResetModeEntered();
         micom = sim::CMicom::Install();
         audio = sim::CAudioProcessor::Install();
         connection = sim::CConnectionStatus::Install();

@@ -130,7 +130,7 @@ TEST_F(IpodModelTest, ADetachInTheMiddleOfAFilmStopsTheMovieModelAndClearsTheSha
     center->Sources().RequestSource(movie, MRF_AUDIO, ZONE_MAIN);
     Run();
     ASSERT_TRUE(movie->Connection().IsConnected());
-    ASSERT_EQ(devices::XxiPodBridge::ModeEntered(), 1);
+    ASSERT_EQ(center->Bridges().ipod.ModeEntered(), 1);
     EXPECT_GT(movie->GetState(), AUXS_IDLE);
     Detach();
     Run();
@@ -138,7 +138,7 @@ TEST_F(IpodModelTest, ADetachInTheMiddleOfAFilmStopsTheMovieModelAndClearsTheSha
     EXPECT_NE(State(), IpodPlayState::Playing);
     EXPECT_FALSE(movie->Connection().IsConnected());
     EXPECT_FALSE(CiPodModel::IsIpodAttached());
-    EXPECT_EQ(devices::XxiPodBridge::ModeEntered(), 0);
+    EXPECT_EQ(center->Bridges().ipod.ModeEntered(), 0);
 }
 
 // The film page's upper line names the films' list, never the name the
@@ -190,7 +190,6 @@ TEST_F(IpodModelTest, TheRecordsKeepEachReasonAndAPausedUnitComesBackPaused)
     center = std::make_unique<CModelCenter>();
     ASSERT_TRUE(center->Create());
     center->AudioOn();
-    devices::XxiPodBridge::ResetModeEntered();
     MakeMusic();
     music->DeviceStateIsChanged(DEVNO_IPOD, AEV_ATTACH);
     center->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
@@ -217,10 +216,10 @@ TEST_F(IpodModelTest, CleanUpStopsTheIpodAndTheVoiceCommandsShuffle)
     PlayFirstSong();
     music->ActionIsInvoked(FID_EXT_IPODSHUFFLETRACKS, AEV_DEFAULT, 0);
     Run();
-    EXPECT_EQ(devices::XxiPodBridge::ShuffleMode(), 1);
+    EXPECT_EQ(center->Bridges().ipod.ShuffleMode(), 1);
     music->ActionIsInvoked(FID_EXT_IPODSHUFFLEALBUMS, AEV_DEFAULT, 0);
     Run();
-    EXPECT_EQ(devices::XxiPodBridge::ShuffleMode(), 2);
+    EXPECT_EQ(center->Bridges().ipod.ShuffleMode(), 2);
     kernel->Broadcast(ACMD_APPCLEANUP, AEV_DEFAULT, 0);
     Run();
     EXPECT_EQ(State(), IpodPlayState::Stopped);

@@ -540,14 +540,12 @@ class DualZoneIpodShell : public DualZoneMovieShell {
 protected:
     void SetUp() override
     {
-        devices::XxiPodBridge::ResetModeEntered();
         CiPodModel::ClearSharedState();
         DualZoneMovieShell::SetUp();
     }
     void TearDown() override
     {
         DualZoneMovieShell::TearDown();
-        devices::XxiPodBridge::ResetModeEntered();
         CiPodModel::ClearSharedState();
     }
 };

@@ -41,7 +41,6 @@ protected:
     // Each test is a start of the unit with the iPod's link new.
     void SetUp() override
     {
-        devices::XxiPodBridge::ResetModeEntered();
         CiPodModel::ClearSharedState();
         BoardShellFixture::SetUp();
     }
@@ -52,7 +51,6 @@ protected:
         if (music)
             music->Release();
         BoardShellFixture::TearDown();
-        devices::XxiPodBridge::ResetModeEntered();
         CiPodModel::ClearSharedState();
     }
     std::string Status() { return board->Run({"status"}); }

@@ -4,6 +4,7 @@
 #include "Source/ui/MediaSourceBar.h"
 
 #include "Lib_cpp/controls/ElementCodes.h"
+#include "Source/models/TargetStorage.h"
 #include "tests/common/ActionListener.h"
 #include "tests/common/FrameScreenshot.h"
 #include "tests/wren/ui/StatusFixture.h"
@@ -18,19 +19,17 @@ using statustest::FakeStatusSource;
 
 constexpr int kBarId = 10710;
 
-// The media model's target storage, as the screen's query reads it.
-int g_nTarget = 0;
-int TargetOf(const IxModel*)
-{
-    return g_nTarget;
-}
+// The media model's storages, as the bar asks them its target.
+struct FakeStorages : IxTargetStorage {
+    int GetTargetStorageId() const override { return target; }
+    int target = 0;
+};
 
 class MediaSourceBarTest : public statustest::StatusFrameTest {
 protected:
     void SetUp() override
     {
         StatusFrameTest::SetUp();
-        g_nTarget = 0;
         model = Model(new FakeStatusSource(MODELID_MUSIC));
         chosen = std::make_unique<frametest::ActionListener>(ACMD_STORAGECHOSEN);
     }
@@ -41,7 +40,7 @@ protected:
     }
     CMediaSourceBar* ShowBar()
     {
-        bar = new CMediaSourceBar(model, TargetOf);
+        bar = new CMediaSourceBar(model, &storages);
         IxElementParams params{};
         params.Clear();
         params.Set(0, 0, 800, 480, kBarId, 0);
@@ -58,6 +57,7 @@ protected:
         Settle();
     }
 
+    FakeStorages storages;
     FakeStatusSource* model = nullptr;
     CMediaSourceBar* bar = nullptr;
     std::unique_ptr<frametest::ActionListener> chosen;
@@ -68,7 +68,7 @@ TEST_F(MediaSourceBarTest, ButtonsFollowTheStoragesAndTheTarget)
     SetDevice(DEVNO_SD0, IXDS_MOUNTED);
     SetDevice(DEVNO_SD1, IXDS_MOUNTED);
     SetDevice(DEVNO_USB, IXDS_ABSENT);
-    g_nTarget = DEVNO_SD1;
+    storages.target = DEVNO_SD1;
     ShowBar();
     EXPECT_TRUE(bar->IsListening());
     EXPECT_TRUE(Has(SBAR_NAVISD, IXF_SELECTED));
@@ -152,7 +152,7 @@ TEST_F(MediaSourceBarTest, NavigationCardMediaCardCurrentAndNoUsb)
     SetDevice(DEVNO_SD0, IXDS_MOUNTED);
     SetDevice(DEVNO_SD1, IXDS_MOUNTED);
     SetDevice(DEVNO_USB, IXDS_ABSENT);
-    g_nTarget = DEVNO_SD1;
+    storages.target = DEVNO_SD1;
     ShowBar();
     EXPECT_TRUE(screenshot::MatchesReference(Capture()));
 }

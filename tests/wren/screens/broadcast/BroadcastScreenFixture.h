@@ -28,7 +28,10 @@ class FakeBroadcast : public devices::XxDMBBridgeDevice {
 public:
     // The module's band number, as the bridge gives it.
     static constexpr int kBand = 3;
-    FakeBroadcast(bool dmb, Log* log) : XxDMBBridgeDevice(dmb, dmb ? 1 : 0, nullptr, 3), log(log) {}
+    FakeBroadcast(bool dmb, Log* log)
+        : XxDMBBridgeDevice(dmb, dmb ? 1 : 0, nullptr, 3, std::make_shared<devices::DmbFamily>()), log(log)
+    {
+    }
     bool GetBand(int, devices::TunerBandPlan* plan) override
     {
         const int n = static_cast<int>(names.size());

@@ -24,7 +24,10 @@ using namespace radiotest;
 // a broadcast text; its tunes are logged.
 class FakeDmbBridge : public devices::XxDMBBridgeDevice {
 public:
-    FakeDmbBridge(bool dmb, Log* log) : XxDMBBridgeDevice(dmb, dmb ? 1 : 0, nullptr, 3), log(log) {}
+    FakeDmbBridge(bool dmb, Log* log)
+        : XxDMBBridgeDevice(dmb, dmb ? 1 : 0, nullptr, 3, std::make_shared<devices::DmbFamily>()), log(log)
+    {
+    }
     bool GetBand(int, devices::TunerBandPlan* plan) override
     {
         *plan = {3, 0, 2, 1};
