@@ -152,7 +152,11 @@ void IxElementWrapper::SetState(int state, LPARAM param)
 {
     IxElementWatch self(this);
     if (state == IXSS_BUILD && HasFlag(IXF_CREATEONACTIVATE)) {
-        m_dwFlags |= IXF_LAYOUTPENDING;
+        // Built anew under parents that may be laid out already: the layout
+        // pass reaches it only through their pending marks, so it marks
+        // them as any layout change does.
+        m_dwFlags &= ~IXF_LAYOUTPENDING;
+        Invalidate(IXINV_LAYOUT, nullptr, nullptr);
         OnCreate(nullptr);
         if (!self.Alive())
             return;
