@@ -152,11 +152,7 @@ void IxElementWrapper::SetState(int state, LPARAM param)
 {
     IxElementWatch self(this);
     if (state == IXSS_BUILD && HasFlag(IXF_CREATEONACTIVATE)) {
-        // Built anew under parents that may be laid out already: the layout
-        // pass reaches it only through their pending marks, so it marks
-        // them as any layout change does.
-        m_dwFlags &= ~IXF_LAYOUTPENDING;
-        Invalidate(IXINV_LAYOUT, nullptr, nullptr);
+        m_dwFlags |= IXF_LAYOUTPENDING;
         OnCreate(nullptr);
         if (!self.Alive())
             return;

@@ -183,11 +183,7 @@ void IxView::SetState(int state, LPARAM param)
     // A child's handler may delete that child, a sibling or this view.
     IxElementWatch self(this);
     if (state == IXSS_BUILD && HasFlag(IXF_CREATEONACTIVATE)) {
-        // Built anew under parents that may be laid out already: the layout
-        // pass reaches it only through their pending marks, so it marks
-        // them as any layout change does.
-        m_dwFlags &= ~IXF_LAYOUTPENDING;
-        Invalidate(IXINV_LAYOUT, nullptr, nullptr);
+        m_dwFlags |= IXF_LAYOUTPENDING;
         OnCreate(nullptr);
         if (!self.Alive())
             return;
