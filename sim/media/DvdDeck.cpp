@@ -461,8 +461,9 @@ void CDvdDeck::Keep() const
     state.disc = m_core.disc.folder;
     state.ejected = m_core.loader == DvdLoaderStatus::Ejected || m_core.loader == DvdLoaderStatus::Ejecting;
     // The resume point of what plays by titles or tracks; a data disc
-    // starts at its first file.
-    if (m_core.loader == DvdLoaderStatus::Loaded && m_core.play.Loaded() && !m_core.HasDataDisc()) {
+    // starts at its first file, and so does a disc that played through.
+    if (m_core.loader == DvdLoaderStatus::Loaded && m_core.play.Loaded() && !m_core.HasDataDisc()
+        && !m_core.play.Finished()) {
         state.item = m_core.IsDvd() ? m_core.play.Title() : m_core.play.Track();
         state.seconds = m_core.play.ElapsedS();
     }

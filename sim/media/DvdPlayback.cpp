@@ -277,6 +277,14 @@ void CDvdPlayback::Search(bool forward, int step, std::uint64_t nowMs)
     m_forward = m_speed == 0 || forward;
 }
 
+bool CDvdPlayback::Finished() const
+{
+    // Only the end of the disc leaves the position at its item's length: a
+    // stop goes back to the start, a time is placed before the end.
+    return m_state == DvdPlayState::Stopped && !m_items.empty() && m_items[m_item].lengthS > 0
+        && m_elapsedMs >= static_cast<std::int64_t>(m_items[m_item].lengthS) * 1000;
+}
+
 int CDvdPlayback::Title() const
 {
     return m_chapters && !m_items.empty() ? static_cast<int>(m_item) + 1 : 1;

@@ -93,6 +93,8 @@ public:
     static constexpr int kScanMs = 10000;
 
     DvdPlayState State() const { return m_state; }
+    // Stopped at the end of its last item: the disc has played through.
+    bool Finished() const;
     int Speed() const { return m_speed; }
     bool Forward() const { return m_forward; }
     // 1-based: the title (1 on a CD) and the chapter or track.

@@ -710,6 +710,25 @@ TEST_F(DvdDeckPlayTest, ItsDiscStandsWhereItStoodAcrossARestart)
     }
 }
 
+// A disc that played through keeps no resume point at its end: across a
+// restart it starts again at its start once the deck is on, as a disc put
+// in does, and says where it plays.
+TEST_F(DvdDeckPlayTest, ADiscThatPlayedThroughStartsAtItsStartAcrossARestart)
+{
+    WriteTracks(2);
+    Load("kind cd\n");
+    Control({0x20, 2, 0, 2}); // the last track
+    Pass(4000);
+    ASSERT_NE(deck->Describe().find("track 2, 0:00:03, stopped"), std::string::npos) << deck->Describe();
+    Close();
+    Install();
+    EXPECT_NE(deck->Describe().find("track 1, 0:00:00"), std::string::npos) << deck->Describe();
+    PowerOn();
+    Pass(1000);
+    EXPECT_NE(deck->Describe().find("track 1, 0:00:01, playing"), std::string::npos) << deck->Describe();
+    EXPECT_TRUE(Has(Reports(), {0x21, 1, 1, 0, 0, 1}));
+}
+
 TEST_F(DvdDeckPlayTest, ADataDiscAnswersItsWalkItsEntriesAndWhatPlays)
 {
     std::filesystem::create_directories(disc + "/A");

@@ -29,6 +29,7 @@
 #include "platform/media/FakeMediaEngine.h"
 #include "sim/Board.h"
 #include "tests/common/ClockFollower.h"
+#include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/TestFilm.h"
 #include "tests/common/TestPaths.h"
@@ -533,6 +534,56 @@ TEST_F(DiscShell, TheFileListFollowsAMixedDiscPushedInAfterADataDiscsSubFolder)
     Run(1000);
 
     ASSERT_NO_FATAL_FAILURE(PushInAMixedDiscAndFollowIt());
+}
+
+// An audio CD's page, the 3D menu opened over it by the page's mode button
+// and closed by its close button: the page comes back as it stood, every
+// picture, text and the level meter in its place.
+TEST_F(DiscShell, TheCdPageComesBackWholeAfterTheMenu)
+{
+    const std::filesystem::path disc = std::filesystem::path(card.Path()) / "cd";
+    WriteSongs(disc, {"track01.mp3", "track02.mp3"}, 3000);
+    std::ofstream(disc / "disc.txt") << "kind cd\n";
+    // The level meter stands empty, running or not.
+    ASSERT_EQ(board->Run({"meter", "all", "-100"}), "OK");
+    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && DeckShows(", playing,"); })) << Deck();
+    // Paused, so that its time stands while the screen is compared.
+    ASSERT_TRUE(RunUntil([&] {
+        if (Deck().find(", paused,") == std::string::npos)
+            PushGlobalAction(BTN_PAUSE, AEV_DEFAULT, 0);
+        Run(1000);
+        return Deck().find(", paused,") != std::string::npos;
+    })) << Deck();
+    const auto settled = [&] {
+        screenshot::Image shown;
+        EXPECT_TRUE(RunUntil([&] {
+            const screenshot::Image before = screenshot::CaptureScreen();
+            Run(1000);
+            shown = screenshot::CaptureScreen();
+            return shown == before;
+        }));
+        return shown;
+    };
+    const screenshot::Image before = settled();
+
+    ASSERT_EQ(board->Run({"tap", "731", "38"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_GATE; }));
+    Run(1000);
+    // What the menu's close button sends.
+    PushGlobalAction(IXA_BACK, AEV_DEFAULT, FID_GATE);
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD; }));
+    const screenshot::Image after = settled();
+    // The deck's time where it paused follows the machine's pace: the page
+    // is compared with itself before the menu, pixel for pixel.
+    const screenshot::Difference changed = screenshot::Compare(after, before);
+    EXPECT_TRUE(changed.Empty()) << changed.count << " pixels differ within (" << changed.box.left << ", "
+                                 << changed.box.top << ")-(" << changed.box.right << ", " << changed.box.bottom << ")";
+    if (!changed.Empty()) {
+        const screenshot::Shot shot = screenshot::Shot::ForCurrentTest();
+        screenshot::WritePng(shot.Actual(), after);
+        screenshot::WritePng(shot.Diff(), screenshot::DiffImage(after, before));
+    }
 }
 
 // Each test is a start of the unit with the iPod's link new.

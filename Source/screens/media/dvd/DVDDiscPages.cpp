@@ -428,8 +428,23 @@ CDVDTimedSheet::CDVDTimedSheet(int id, const int (*heard)[2], int videoOffMs, BO
 
 void CDVDTimedSheet::Attached()
 {
+    // The time the model holds, none before the deck has told one: the
+    // bar's text is only a stand-in until then.
+    ShowElapsed();
     if (CDVDModel* dvd = Dvd(); m_bMeter && dvd && dvd->IsStarted())
         PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
+}
+
+BOOL CDVDTimedSheet::ShowElapsed()
+{
+    CDVDModel* dvd = Dvd();
+    const int position = dvd ? dvd->GetPlayPosition() : -1;
+    IxString text;
+    const BOOL known = dvd && dvd->GetLength() >= 1 && position >= 0;
+    if (known)
+        FormatTimeText(m_strPositionPattern.Text(), static_cast<DWORD>(position), text);
+    SetChildText(this, DVDD_TIME, text, TRUE);
+    return known;
 }
 
 void CDVDTimedSheet::KillPageTimers()
@@ -443,17 +458,10 @@ int CDVDTimedSheet::TimedNotice(int kind, LPARAM param)
 {
     CDVDModel* dvd = Dvd();
     switch (kind) {
-    case kElapsedNotice: {
-        const int position = dvd ? dvd->GetPlayPosition() : -1;
-        IxString text;
-        if (dvd && dvd->GetLength() >= 1 && position >= 0) {
-            FormatTimeText(m_strPositionPattern.Text(), static_cast<DWORD>(position), text);
-            if (m_bMeter)
-                PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
-        }
-        SetChildText(this, DVDD_TIME, text, TRUE);
+    case kElapsedNotice:
+        if (ShowElapsed() && m_bMeter)
+            PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
         break;
-    }
     case kScanNotice:
         ShowScan(dvd && dvd->GetBridgeStatus(kScanStatus, 0) != 0);
         break;

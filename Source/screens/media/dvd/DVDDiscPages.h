@@ -41,6 +41,9 @@ protected:
     void KillPageTimers() override;
 
 private:
+    // The time played to the time text; false when there is none to show.
+    BOOL ShowElapsed();
+
     BOOL m_bMeter;
 };
 

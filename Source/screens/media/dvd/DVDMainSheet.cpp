@@ -95,6 +95,12 @@ LRESULT CDVDMainSheet::OnEvent(int code, LPARAM param)
         if (GetActivePageId() == DVDP_UPGRADE)
             ShowManager();
         break;
+    case IXEV_CHILDRENATTACHED:
+        // The disc pages are built anew at each attach, below this sheet,
+        // which stays laid out when it comes back with the same page (after
+        // the 3D menu): the layout pass reaches them only through its mark.
+        InvalidateArea(nullptr, IXINV_LAYOUT);
+        break;
     default:
         break;
     }

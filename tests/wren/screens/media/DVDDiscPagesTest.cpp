@@ -125,6 +125,27 @@ TEST_F(DVDDiscPages, ATimeReportWithoutALengthClearsThePosition)
     EXPECT_EQ(u"", Text(sheet, DVDD_TIME));
 }
 
+// The CD page's time from its attach is the one the model holds: none
+// before the deck told one (a deck found stopped after a restart), the
+// time played when it did, never the bar's stand-in.
+TEST_F(DVDDiscPages, TheCdPageShowsTheTimeTheModelHoldsFromItsAttach)
+{
+    CDVDCDSheet* cd = ShowCd();
+    ASSERT_NE(cd, nullptr);
+    EXPECT_EQ(u"", Text(cd, DVDD_TIME));
+
+    StartPlaying();
+    playing.number = 2;
+    playing.count = 3;
+    playing.total = 8;
+    playing.elapsed = 6;
+    Report(devices::BridgeReport::TimesChanged);
+    ShowKind<CDVDVCDSheet>(3);
+    cd = ShowCd();
+    ASSERT_NE(cd, nullptr);
+    EXPECT_EQ(u"00:00:06", Text(cd, DVDD_TIME));
+}
+
 TEST_F(DVDDiscPages, TheTrackEntryKeepsTwoDigitsAndEnterAsksForTheTrack)
 {
     CDVDCDSheet* sheet = ShowCd();
