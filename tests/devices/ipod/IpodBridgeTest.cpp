@@ -496,7 +496,11 @@ TEST_F(IpodBridgeTest, FaultsOfTheIpodAreRetriedAndGivenUp)
         ++passes;
     }
     EXPECT_EQ(passes, XxiPodBridge::kResendLimit * (1 + XxiPodBridge::kPollLimit));
-    EXPECT_EQ(Reports(), std::vector<int>{2});
+    // The song still plays on the iPod: a position notice it sent before it
+    // fell silent may be read between the sends.
+    std::vector<int> reports = Reports();
+    std::erase(reports, static_cast<int>(BridgeReport::InfoChanged));
+    EXPECT_EQ(reports, std::vector<int>{2});
     EXPECT_EQ(bridge->LastError(), static_cast<DWORD>(IpodError::NoIpod));
     EXPECT_EQ(Sent(), Frames(XxiPodBridge::kResendLimit, Frame(IpodCommand::PlayControl, 4)));
     ipod->SetSilent(false);
