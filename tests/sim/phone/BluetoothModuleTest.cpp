@@ -191,7 +191,7 @@ TEST_F(BluetoothModuleTest, RulesOnThePacketsItSendsAsTheUnitSeesThem)
         });
         EXPECT_EQ(checked(Take()), c.now) << c.name;
         clock.Advance(100);
-        sim::CBoardScheduler::Shared().RunDue();
+        sim::CBoardScheduler::Shared().Settle();
         const Bytes later = Take();
         EXPECT_EQ(checked(later), c.later) << c.name;
         if (c.what == FaultWhat::Delay) {
@@ -199,7 +199,7 @@ TEST_F(BluetoothModuleTest, RulesOnThePacketsItSendsAsTheUnitSeesThem)
         }
         // The link repeats its sync: the rule has had its one turn.
         clock.Advance(CBluetoothModule::kLinkRepeatMs);
-        sim::CBoardScheduler::Shared().RunDue();
+        sim::CBoardScheduler::Shared().Settle();
         EXPECT_EQ(Take(), sync) << c.name;
     }
 }
