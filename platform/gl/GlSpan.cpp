@@ -1,12 +1,18 @@
 #include "platform/gl/GlSpanInternal.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WREN_WIDE_SPANS 1
+#include <immintrin.h>
 #endif
 
 namespace platform::gl {
@@ -492,6 +498,18 @@ inline std::uint32_t Tinted(std::uint32_t color, const std::uint8_t* m, std::uin
     }
 }
 
+// Whether the 32-bit textures' direct spans run sixteen pixels at a time
+// (AVX2): chosen once, where the processor has it.
+std::atomic<bool>& WideSpans()
+{
+#if defined(WREN_WIDE_SPANS)
+    static std::atomic<bool> wide{(__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0)};
+#else
+    static std::atomic<bool> wide{false};
+#endif
+    return wide;
+}
+
 #if defined(__SSE2__)
 // The same sums as Mul255 and LanesDiv255, in eight 16-bit lanes at once:
 // a * b / 255 rounded (a and b up to 255), and x / 255 rounded down (x up to
@@ -640,6 +658,331 @@ inline void Widen888(const std::uint8_t* texel, int n, std::uint8_t* out)
     }
 }
 
+// The nearest texels of a span's n pixels from pixel first on (steps: its
+// fixed-point position there, without perspective) into out, four bytes
+// each (a 24-bit texel's fourth byte left as it was).
+template <std::size_t Bytes, bool Perspective>
+void GatherTexels(const Texture& texture, const SpanCoords& coords, int first, int n, const FixedSteps& steps,
+                  std::uint8_t* out)
+{
+    if constexpr (Perspective)
+        NearestPerspective(texture, coords, first, n,
+                           [out](int k, const std::uint8_t* texel) { std::memcpy(out + k * 4, texel, Bytes); });
+    else
+        NearestRuns<Bytes>(texture, steps, n, [out](int k, const std::uint8_t* texel, int run) {
+            if constexpr (Bytes == 4)
+                std::memcpy(out + k * 4, texel, static_cast<std::size_t>(run) * 4);
+            else
+                Widen888(texel, run, out + k * 4);
+        });
+}
+
+#if defined(WREN_WIDE_SPANS)
+// The same sums as MulLanes, DivLanes, WidenLanes, NarrowLanes and
+// TexelChannel, sixteen lanes at a time.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i MulWide(__m256i a, __m256i b)
+{
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128)),
+                              _mm256_set1_epi16(257));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i DivWide(__m256i x)
+{
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_set1_epi16(257));
+}
+
+template <int Bits> [[gnu::target("avx2"), gnu::always_inline]] inline __m256i WidenWide(__m256i v)
+{
+    return _mm256_or_si256(_mm256_slli_epi16(v, 8 - Bits), _mm256_srli_epi16(v, 2 * Bits - 8));
+}
+
+template <int Bits> [[gnu::target("avx2"), gnu::always_inline]] inline __m256i NarrowWide(__m256i v)
+{
+    constexpr short kBias = Bits == 5 ? 4 : 2;
+    constexpr short kScale = Bits == 5 ? 7971 : 16192;
+    return _mm256_mulhi_epu16(_mm256_add_epi16(v, _mm256_set1_epi16(kBias)), _mm256_set1_epi16(kScale));
+}
+
+// lo holds texels 0-3 and 8-11, hi texels 4-7 and 12-15: packed lane by
+// lane, their channel comes out in the texels' order.
+template <int Shift> [[gnu::target("avx2"), gnu::always_inline]] inline __m256i ChannelWide(__m256i lo, __m256i hi)
+{
+    const __m256i byte = _mm256_set1_epi32(255);
+    return _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(lo, Shift), byte),
+                              _mm256_and_si256(_mm256_srli_epi32(hi, Shift), byte));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline bool AllLanes(__m256i mask)
+{
+    return _mm256_movemask_epi8(mask) == -1;
+}
+
+// 8-bit red, green and blue lanes narrowed into 565 pixels.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Pack565Wide(__m256i r, __m256i g, __m256i b)
+{
+    return _mm256_or_si256(
+        _mm256_or_si256(_mm256_slli_epi16(NarrowWide<5>(r), 11), _mm256_slli_epi16(NarrowWide<6>(g), 5)),
+        NarrowWide<5>(b));
+}
+
+// A channel of the source over the destination's by alpha a (ia = 255 - a).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i OverWide(__m256i s, __m256i d, __m256i a, __m256i ia)
+{
+    return DivWide(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, ia)),
+                                    _mm256_set1_epi16(127)));
+}
+
+// The colour's red, green, blue and alpha, each in every lane.
+struct WideTint {
+    __m256i channel[4];
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline WideTint WideTintOf(std::uint32_t color)
+{
+    return {{_mm256_set1_epi16(static_cast<short>(Channel(color, 16))),
+             _mm256_set1_epi16(static_cast<short>(Channel(color, 8))),
+             _mm256_set1_epi16(static_cast<short>(Channel(color, 0))),
+             _mm256_set1_epi16(static_cast<short>(Channel(color, 24)))}};
+}
+
+// Sixteen texels (four bytes each, the first eight in first) into sixteen
+// pixels of a 565 row as Blend8 does eight.
+template <BlendKind K, bool Modulate>
+[[gnu::target("avx2"), gnu::always_inline]] inline void Blend16Of(__m256i first, __m256i second, const WideTint& tint,
+                                                                  std::uint16_t* out)
+{
+    if constexpr (K != BlendKind::None)
+        if (_mm256_testz_si256(_mm256_or_si256(first, second), _mm256_set1_epi32(static_cast<int>(0xFF000000u))))
+            return;
+    const __m256i lo = _mm256_permute2x128_si256(first, second, 0x20);
+    const __m256i hi = _mm256_permute2x128_si256(first, second, 0x31);
+    __m256i r = ChannelWide<0>(lo, hi), g = ChannelWide<8>(lo, hi), b = ChannelWide<16>(lo, hi);
+    if constexpr (Modulate) {
+        r = MulWide(r, tint.channel[0]);
+        g = MulWide(g, tint.channel[1]);
+        b = MulWide(b, tint.channel[2]);
+    }
+    __m256i* at = reinterpret_cast<__m256i*>(out);
+    if constexpr (K == BlendKind::None) {
+        _mm256_storeu_si256(at, Pack565Wide(r, g, b));
+        return;
+    }
+    __m256i a = ChannelWide<24>(lo, hi);
+    if constexpr (Modulate)
+        a = MulWide(a, tint.channel[3]);
+    const __m256i clear = _mm256_cmpeq_epi16(a, _mm256_setzero_si256());
+    if (AllLanes(clear))
+        return;
+    const __m256i d = _mm256_loadu_si256(at);
+    const __m256i dr = WidenWide<5>(_mm256_srli_epi16(d, 11));
+    const __m256i dg = WidenWide<6>(_mm256_and_si256(_mm256_srli_epi16(d, 5), _mm256_set1_epi16(63)));
+    const __m256i db = WidenWide<5>(_mm256_and_si256(d, _mm256_set1_epi16(31)));
+    if constexpr (K == BlendKind::Over) {
+        if (!AllLanes(_mm256_cmpeq_epi16(a, _mm256_set1_epi16(255)))) {
+            const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+            r = OverWide(r, dr, a, ia);
+            g = OverWide(g, dg, a, ia);
+            b = OverWide(b, db, a, ia);
+        }
+    } else {
+        const __m256i full = _mm256_set1_epi16(255);
+        r = _mm256_min_epi16(_mm256_add_epi16(dr, MulWide(r, a)), full);
+        g = _mm256_min_epi16(_mm256_add_epi16(dg, MulWide(g, a)), full);
+        b = _mm256_min_epi16(_mm256_add_epi16(db, MulWide(b, a)), full);
+    }
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(Pack565Wide(r, g, b), d, clear));
+}
+
+template <BlendKind K, bool Modulate>
+[[gnu::target("avx2"), gnu::always_inline]] inline void Blend16(const std::uint8_t* texels, const WideTint& tint,
+                                                                std::uint16_t* out)
+{
+    Blend16Of<K, Modulate>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels)),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 32)), tint, out);
+}
+
+// n texels (four bytes each) one after the other blended into n pixels:
+// sixteen at a time, the rest as the narrower path does them.
+template <BlendKind K, bool Modulate>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+BlendRunWide(const std::uint8_t* texels, int n, const WideTint& tint, const __m128i* narrowTint, std::uint16_t* out)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        Blend16<K, Modulate>(texels + i * 4, tint, out + i);
+    if (i + 8 <= n) {
+        Blend8<K, Modulate>(texels + i * 4, narrowTint, out + i);
+        i += 8;
+    }
+    if (i < n)
+        BlendFew<K, Modulate>(texels + i * 4, n - i, narrowTint, out + i);
+}
+
+// n texels of three bytes one after the other written into n pixels
+// (blending none): sixteen at a time, each group's 48 bytes read by four
+// loads inside them and spread to four bytes a texel (the fourth zero), as
+// Widen888 does; the last few widened and written as BlendRunWide does.
+template <bool Modulate>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+WriteRun888Wide(const std::uint8_t* texel, int n, const WideTint& tint, const __m128i* narrowTint, std::uint16_t* out)
+{
+    // Texels 0-3 from bytes 0-11 of a load; texels 12-15 from bytes 4-15 of
+    // the load at byte 32, which ends with the group.
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, //
+                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i spreadLast = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, //
+                                                4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const auto load = [](const std::uint8_t* at) __attribute__((target("avx2")))
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const std::uint8_t* group = texel + i * 3;
+        const __m256i first = _mm256_shuffle_epi8(_mm256_set_m128i(load(group + 12), load(group)), spread);
+        const __m256i second = _mm256_shuffle_epi8(_mm256_set_m128i(load(group + 32), load(group + 24)), spreadLast);
+        Blend16Of<BlendKind::None, Modulate>(first, second, tint, out + i);
+    }
+    if (i < n) {
+        alignas(32) std::uint8_t rest[16 * 4];
+        Widen888(texel + i * 3, n - i, rest);
+        BlendRunWide<BlendKind::None, Modulate>(rest, n - i, tint, narrowTint, out + i);
+    }
+}
+
+// Texel (x, y)'s index in storage (TexelIndex) in each lane, x and y
+// wrapped or clamped already.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i TexelIndexWide(__m128i tilesShift, __m256i x, __m256i y)
+{
+    const __m256i mask = _mm256_set1_epi32(kTileSide - 1);
+    const __m256i tile = _mm256_add_epi32(_mm256_sll_epi32(_mm256_srli_epi32(y, kTileShift), tilesShift),
+                                          _mm256_srli_epi32(x, kTileShift));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(tile, 2 * kTileShift),
+                                           _mm256_slli_epi32(_mm256_and_si256(y, mask), kTileShift)),
+                           _mm256_and_si256(x, mask));
+}
+
+// A texel column or row in each lane wrapped (Repeat) or clamped to 0..mask.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i WrapWide(__m256i i, __m256i mask, bool repeat)
+{
+    return repeat ? _mm256_and_si256(i, mask) : _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), mask);
+}
+
+// Whether the 16.16 positions of an affine span's n pixels stay within 32
+// bits, where eight lanes can step them.
+inline bool FitsLanes(const FixedSteps& steps, int n)
+{
+    const auto fits = [](std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    const std::int64_t last = n - 1;
+    return fits(steps.u) && fits(steps.v) && fits(steps.u + steps.du * last) && fits(steps.v + steps.dv * last);
+}
+
+// The four-byte nearest texels of an affine span's n pixels gathered into
+// out, eight at a time (up to seven more past n): the texels NearestRuns
+// takes, the positions stepped in 32-bit lanes (FitsLanes).
+[[gnu::target("avx2")]] void GatherAffine(const Texture& texture, const FixedSteps& steps, int n, std::uint8_t* out)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const auto low = [](std::int64_t v) { return static_cast<int>(static_cast<std::uint32_t>(v)); };
+    __m256i u
+        = _mm256_add_epi32(_mm256_set1_epi32(low(steps.u)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(low(steps.du))));
+    __m256i v
+        = _mm256_add_epi32(_mm256_set1_epi32(low(steps.v)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(low(steps.dv))));
+    const __m256i du8 = _mm256_set1_epi32(low(steps.du * 8)), dv8 = _mm256_set1_epi32(low(steps.dv * 8));
+    const __m256i maskS = _mm256_set1_epi32(texture.width - 1), maskT = _mm256_set1_epi32(texture.height - 1);
+    const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
+    const __m128i tiles = _mm_cvtsi32_si128(texture.tilesShift);
+    const int* data = reinterpret_cast<const int*>(texture.data.data());
+    for (int k = 0; k < n; k += 8) {
+        const __m256i x = WrapWide(_mm256_srai_epi32(u, 16), maskS, repeatS);
+        const __m256i y = WrapWide(_mm256_srai_epi32(v, 16), maskT, repeatT);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k * 4),
+                            _mm256_i32gather_epi32(data, TexelIndexWide(tiles, x, y), 4));
+        u = _mm256_add_epi32(u, du8);
+        v = _mm256_add_epi32(v, dv8);
+    }
+}
+
+// Wrap's texel in each lane: the coordinate clamped, rounded down, then
+// wrapped or clamped.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i WrapCoordWide(__m256 u, __m256i mask, bool repeat)
+{
+    u = _mm256_min_ps(_mm256_set1_ps(1.0e9f), _mm256_max_ps(_mm256_set1_ps(-1.0e9f), u));
+    const __m256i i = _mm256_cvttps_epi32(u);
+    const __m256i above = _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), u, _CMP_GT_OQ));
+    return WrapWide(_mm256_add_epi32(i, above), mask, repeat);
+}
+
+// The four-byte nearest texels of a perspective span's n pixels from pixel
+// first on gathered into out, eight at a time (up to seven more past n):
+// NearestPerspective's texels, by the same single-precision sums.
+[[gnu::target("avx2")]] void GatherPerspective(const Texture& texture, const SpanCoords& c, int first, int n,
+                                               std::uint8_t* out)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 width = _mm256_set1_ps(static_cast<float>(texture.width));
+    const __m256 height = _mm256_set1_ps(static_cast<float>(texture.height));
+    const __m256i maskS = _mm256_set1_epi32(texture.width - 1), maskT = _mm256_set1_epi32(texture.height - 1);
+    const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
+    const __m128i tiles = _mm_cvtsi32_si128(texture.tilesShift);
+    const int* data = reinterpret_cast<const int*>(texture.data.data());
+    for (int k = 0; k < n; k += 8) {
+        const __m256 i = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(first + k), lane));
+        const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f),
+                                       _mm256_add_ps(_mm256_set1_ps(c.q), _mm256_mul_ps(_mm256_set1_ps(c.dq), i)));
+        const __m256 s = _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(c.s), _mm256_mul_ps(_mm256_set1_ps(c.ds), i)), w);
+        const __m256 t = _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(c.t), _mm256_mul_ps(_mm256_set1_ps(c.dt), i)), w);
+        const __m256i x = WrapCoordWide(_mm256_mul_ps(s, width), maskS, repeatS);
+        const __m256i y = WrapCoordWide(_mm256_mul_ps(t, height), maskT, repeatT);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k * 4),
+                            _mm256_i32gather_epi32(data, TexelIndexWide(tiles, x, y), 4));
+    }
+}
+
+// BlendEights sixteen pixels at a time: the texels of a span drawn at the
+// texture's size taken from storage, any other span's gathered a chunk at
+// a time (a 32-bit texture's eight at a time).
+template <TexelFormat F, Tint T, BlendKind K, bool Perspective>
+[[gnu::target("avx2")]] void BlendSixteens(const Shading& shading, const SpanCoords& coords, int first, int count,
+                                           std::uint16_t* pixels)
+{
+    constexpr bool kModulate = T == Tint::Modulate;
+    constexpr std::size_t kBytes = F == TexelFormat::Rgba8888 ? 4 : 3;
+    const std::uint32_t color = shading.color;
+    const WideTint tint = WideTintOf(color);
+    const __m128i narrowTint[4] = {
+        _mm_set1_epi16(static_cast<short>(Channel(color, 16))), _mm_set1_epi16(static_cast<short>(Channel(color, 8))),
+        _mm_set1_epi16(static_cast<short>(Channel(color, 0))), _mm_set1_epi16(static_cast<short>(Channel(color, 24)))};
+    const Texture& texture = *shading.texture;
+    FixedSteps steps{};
+    if constexpr (!Perspective) {
+        steps = FixedStepsOf(texture, coords, first);
+        if (steps.AtSize()) {
+            NearestRuns<kBytes>(
+                texture, steps, count, [&](int k, const std::uint8_t* texel, int run) __attribute__((target("avx2"))) {
+                    if constexpr (kBytes == 4)
+                        BlendRunWide<K, kModulate>(texel, run, tint, narrowTint, pixels + k);
+                    else
+                        WriteRun888Wide<kModulate>(texel, run, tint, narrowTint, pixels + k);
+                });
+            return;
+        }
+    }
+    alignas(32) std::uint8_t texels[(kSpanChunk + 8) * 4];
+    for (int done = 0; done < count; done += kSpanChunk) {
+        const int n = std::min(kSpanChunk, count - done);
+        const FixedSteps at = Perspective || done == 0 ? steps : FixedStepsOf(texture, coords, first + done);
+        if (kBytes == 4 && Perspective)
+            GatherPerspective(texture, coords, first + done, n, texels);
+        else if (kBytes == 4 && FitsLanes(at, n))
+            GatherAffine(texture, at, n, texels);
+        else
+            GatherTexels<kBytes, Perspective>(texture, coords, first + done, n, at, texels);
+        BlendRunWide<K, kModulate>(texels, n, tint, narrowTint, pixels + done);
+    }
+}
+#endif
+
 // A 24- or 32-bit texture's nearest texels, tinted by T, written or blended
 // by K into a 16-bit row eight at a time: the texels gathered four bytes each
 // a chunk at a time, the last few with the rest of a group of eight kept
@@ -647,6 +990,12 @@ inline void Widen888(const std::uint8_t* texel, int n, std::uint8_t* out)
 template <TexelFormat F, Tint T, BlendKind K, bool Perspective>
 void BlendEights(const Shading& shading, const SpanCoords& coords, int first, int count, std::uint16_t* pixels)
 {
+#if defined(WREN_WIDE_SPANS)
+    if (WideSpans().load(std::memory_order_relaxed)) {
+        BlendSixteens<F, T, K, Perspective>(shading, coords, first, count, pixels);
+        return;
+    }
+#endif
     const std::uint32_t color = shading.color;
     const __m128i tint[4] = {
         _mm_set1_epi16(static_cast<short>(Channel(color, 16))), _mm_set1_epi16(static_cast<short>(Channel(color, 8))),
@@ -673,19 +1022,9 @@ void BlendEights(const Shading& shading, const SpanCoords& coords, int first, in
     alignas(16) std::uint8_t texels[(kSpanChunk + 8) * 4];
     for (int done = 0; done < count; done += kSpanChunk) {
         const int n = std::min(kSpanChunk, count - done);
-        if constexpr (Perspective)
-            NearestPerspective(*shading.texture, coords, first + done, n, [&texels](int k, const std::uint8_t* texel) {
-                std::memcpy(texels + k * 4, texel, kBytes);
-            });
-        else
-            NearestRuns<kBytes>(*shading.texture,
-                                done == 0 ? steps : FixedStepsOf(*shading.texture, coords, first + done), n,
-                                [&texels](int k, const std::uint8_t* texel, int run) {
-                                    if constexpr (kBytes == 4)
-                                        std::memcpy(texels + k * 4, texel, static_cast<std::size_t>(run) * 4);
-                                    else
-                                        Widen888(texel, run, texels + k * 4);
-                                });
+        GatherTexels<kBytes, Perspective>(
+            *shading.texture, coords, first + done, n,
+            Perspective || done == 0 ? steps : FixedStepsOf(*shading.texture, coords, first + done), texels);
         std::uint16_t* row = pixels + done;
         int k = 0;
         for (; k + 8 <= n; k += 8)
@@ -801,6 +1140,34 @@ bool DirectTint(const Shading& shading, const SpanCoords& coords, int first, int
 }
 
 } // namespace
+
+bool UseSpanWidth(SpanWidth width)
+{
+    switch (width) {
+    case SpanWidth::kSse2:
+#if defined(__SSE2__)
+        WideSpans().store(false, std::memory_order_relaxed);
+        return true;
+#else
+        return false;
+#endif
+    case SpanWidth::kAvx2:
+#if defined(WREN_WIDE_SPANS)
+        if (!__builtin_cpu_supports("avx2"))
+            return false;
+        WideSpans().store(true, std::memory_order_relaxed);
+        return true;
+#else
+        return false;
+#endif
+    case SpanWidth::kWidest:
+#if defined(WREN_WIDE_SPANS)
+        WideSpans().store(__builtin_cpu_supports("avx2") != 0, std::memory_order_relaxed);
+#endif
+        return true;
+    }
+    return false;
+}
 
 bool CopySpan(const Shading& shading, const SpanCoords& coords, int first, int count, Surface& surface, int row, int x)
 {

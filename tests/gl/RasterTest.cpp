@@ -727,3 +727,96 @@ TEST(GlSpan, ShortSpansGiveWhatShadingThenWritingGives)
     }
     EXPECT_EQ(40 * 22 * 3, spansChecked);
 }
+
+// The direct spans of a 32-bit texture give the same pixels at every vector
+// width the processor has: a texture of several tiles a row, wrapped and
+// clamped, its texels of alpha 0, 255 and between, under every colour kind
+// and blending, along spans of odd lengths from unaligned pixels, drawn at
+// the texture's size, scaled, mirrored, in perspective, reaching far past
+// the texture (positions beyond 32 bits) and starting inside the span (a
+// span cut at the window's edge).
+TEST(GlSpan, EveryVectorWidthGivesTheSamePixels)
+{
+    const gl::Config config{0, 5, 6, 5, 0, gl::BufferFormat::Rgb565};
+    std::uint32_t seed = 4242;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    gl::Texture texture;
+    ASSERT_TRUE(texture.MakeImage(128, 64, gl::TexelFormat::Rgba8888, 4));
+    std::vector<std::uint8_t> texels(128 * 64 * 4);
+    for (std::size_t i = 0; i < texels.size(); ++i) {
+        const std::uint32_t r = next();
+        // Whole clear and whole opaque stretches as well as mixed texels.
+        const std::size_t texel = i / 4, stretch = texel / 24 % 4;
+        const std::uint8_t alpha = stretch == 0 ? 0 : stretch == 1 ? 255 : static_cast<std::uint8_t>(r >> 4);
+        texels[i] = i % 4 == 3 && stretch != 3 ? alpha : static_cast<std::uint8_t>(r >> 3);
+    }
+    gl::CopyIn(texture, 0, 0, 128, 64, texels.data(), 1);
+    const struct Span {
+        float s, ds, t, dt, q, dq;
+        int first, count, x;
+    } spans[] = {
+        {0.0f, 1.0f / 128, 0.3f, 0, 1, 0, 0, 256, 0},                  // at its size across every tile
+        {0.37f, 1.0f / 128, 0.7f, 0, 1, 0, 0, 77, 3},                  // at its size, odd and unaligned
+        {-0.2f, 1.0f / 128, 0.5f, 0, 1, 0, 5, 149, 1},                 // before the edge, cut
+        {0.1f, 0.7f / 128, 0.2f, 0.3f / 64, 1, 0, 0, 203, 7},          // scaled and slanted
+        {0.1f, 1.9f / 128, 0.9f, -0.7f / 64, 1, 0, 17, 61, 2},         // shrunk, cut
+        {0.9f, -1.0f / 128, 0.6f, 0, 1, 0, 0, 131, 5},                 // mirrored
+        {0.2f, 0.9f / 128, 0.1f, 0.2f / 64, 0.8f, 0.003f, 0, 255, 1},  // in perspective
+        {0.7f, -0.4f / 128, 0.4f, 0.1f / 64, 1.2f, -0.002f, 9, 99, 6}, // in perspective, cut
+        {3e5f, 2e3f, -4e5f, 1e3f, 1, 0, 0, 45, 0},                     // positions beyond 32 bits
+        {0.5f, 1.0f / 128, 0.5f, 0, 1, 0, 0, 13, 11},                  // shorter than a group
+    };
+    const std::uint32_t colors[] = {0xFFFFFFFF, 0x80FF8040, 0xFF204080, 0x00FFFFFF};
+    const GLenum blends[][3]
+        = {{0, GL_ONE, GL_ZERO}, {1, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {1, GL_SRC_ALPHA, GL_ONE}};
+    const gl::SpanWidth widths[] = {gl::SpanWidth::kSse2, gl::SpanWidth::kAvx2};
+    int compared = 0;
+    for (const GLenum wrap : {GLenum{GL_REPEAT}, GLenum{GL_CLAMP_TO_EDGE}})
+        for (const std::uint32_t color : colors)
+            for (const auto& blend : blends)
+                for (const Span& span : spans) {
+                    texture.wrapS = texture.wrapT = wrap;
+                    gl::Shading shading;
+                    shading.texture = &texture;
+                    shading.color = color;
+                    shading.perspective = span.dq != 0;
+                    gl::ModulateTable table;
+                    if (color != 0xFFFFFFFF) {
+                        gl::MakeModulateTable(color, table);
+                        shading.modulate = &table;
+                    }
+                    shading.blend = blend[0] != 0;
+                    shading.blendSrc = blend[1];
+                    shading.blendDst = blend[2];
+                    gl::Surface row;
+                    row.config = &config;
+                    row.width = 300;
+                    row.height = 1;
+                    for (int x = 0; x < row.width; ++x)
+                        row.pixels16.push_back(static_cast<std::uint16_t>(next()));
+                    const gl::SpanCoords coords{span.s, span.ds, span.t, span.dt, span.q, span.dq};
+                    std::vector<std::vector<std::uint16_t>> drawn;
+                    for (const gl::SpanWidth width : widths) {
+                        if (!gl::UseSpanWidth(width))
+                            continue;
+                        gl::Surface surface = row;
+                        ASSERT_TRUE(gl::CopySpan(shading, coords, span.first, span.count, surface, 0, span.x));
+                        drawn.push_back(surface.pixels16);
+                    }
+                    gl::UseSpanWidth(gl::SpanWidth::kWidest);
+                    for (std::size_t w = 1; w < drawn.size(); ++w) {
+                        ASSERT_EQ(drawn[0], drawn[w])
+                            << "wrap " << wrap << " colour " << std::hex << color << " blend " << blend[2] << std::dec
+                            << " span " << span.count << " at " << span.x;
+                        ++compared;
+                    }
+                }
+    // Where the processor has more than one width, every case is compared.
+    if (gl::UseSpanWidth(gl::SpanWidth::kAvx2)) {
+        gl::UseSpanWidth(gl::SpanWidth::kWidest);
+        EXPECT_EQ(2 * 4 * 3 * 10, compared);
+    }
+}
