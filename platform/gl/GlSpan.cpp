@@ -801,21 +801,35 @@ template <BlendKind K, bool Modulate>
                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 32)), tint, out);
 }
 
-// n texels (four bytes each) one after the other blended into n pixels:
-// sixteen at a time, the rest as the narrower path does them.
+// Fewer than sixteen texels (four bytes each) blended as Blend16 does, the
+// rest of the group read as clear texels.
 template <BlendKind K, bool Modulate>
-[[gnu::target("avx2"), gnu::always_inline]] inline void
-BlendRunWide(const std::uint8_t* texels, int n, const WideTint& tint, const __m128i* narrowTint, std::uint16_t* out)
+[[gnu::target("avx2"), gnu::always_inline]] inline void BlendFew16(const std::uint8_t* texels, int n,
+                                                                   const WideTint& tint, std::uint16_t* out)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i first
+        = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels), _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane));
+    const __m256i second = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + 32),
+                                                 _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8), lane));
+    alignas(32) std::uint16_t rest[16];
+    const std::size_t bytes = static_cast<std::size_t>(n) * 2;
+    std::memcpy(rest, out, bytes);
+    Blend16Of<K, Modulate>(first, second, tint, rest);
+    std::memcpy(out, rest, bytes);
+}
+
+// n texels (four bytes each) one after the other blended into n pixels,
+// sixteen at a time.
+template <BlendKind K, bool Modulate>
+[[gnu::target("avx2"), gnu::always_inline]] inline void BlendRunWide(const std::uint8_t* texels, int n,
+                                                                     const WideTint& tint, std::uint16_t* out)
 {
     int i = 0;
     for (; i + 16 <= n; i += 16)
         Blend16<K, Modulate>(texels + i * 4, tint, out + i);
-    if (i + 8 <= n) {
-        Blend8<K, Modulate>(texels + i * 4, narrowTint, out + i);
-        i += 8;
-    }
     if (i < n)
-        BlendFew<K, Modulate>(texels + i * 4, n - i, narrowTint, out + i);
+        BlendFew16<K, Modulate>(texels + i * 4, n - i, tint, out + i);
 }
 
 // n texels of three bytes one after the other written into n pixels
@@ -823,8 +837,8 @@ BlendRunWide(const std::uint8_t* texels, int n, const WideTint& tint, const __m1
 // loads inside them and spread to four bytes a texel (the fourth zero), as
 // Widen888 does; the last few widened and written as BlendRunWide does.
 template <bool Modulate>
-[[gnu::target("avx2"), gnu::always_inline]] inline void
-WriteRun888Wide(const std::uint8_t* texel, int n, const WideTint& tint, const __m128i* narrowTint, std::uint16_t* out)
+[[gnu::target("avx2"), gnu::always_inline]] inline void WriteRun888Wide(const std::uint8_t* texel, int n,
+                                                                        const WideTint& tint, std::uint16_t* out)
 {
     // Texels 0-3 from bytes 0-11 of a load; texels 12-15 from bytes 4-15 of
     // the load at byte 32, which ends with the group.
@@ -846,7 +860,7 @@ WriteRun888Wide(const std::uint8_t* texel, int n, const WideTint& tint, const __
     if (i < n) {
         alignas(32) std::uint8_t rest[16 * 4];
         Widen888(texel + i * 3, n - i, rest);
-        BlendRunWide<BlendKind::None, Modulate>(rest, n - i, tint, narrowTint, out + i);
+        BlendRunWide<BlendKind::None, Modulate>(rest, n - i, tint, out + i);
     }
 }
 
@@ -948,11 +962,7 @@ template <TexelFormat F, Tint T, BlendKind K, bool Perspective>
 {
     constexpr bool kModulate = T == Tint::Modulate;
     constexpr std::size_t kBytes = F == TexelFormat::Rgba8888 ? 4 : 3;
-    const std::uint32_t color = shading.color;
-    const WideTint tint = WideTintOf(color);
-    const __m128i narrowTint[4] = {
-        _mm_set1_epi16(static_cast<short>(Channel(color, 16))), _mm_set1_epi16(static_cast<short>(Channel(color, 8))),
-        _mm_set1_epi16(static_cast<short>(Channel(color, 0))), _mm_set1_epi16(static_cast<short>(Channel(color, 24)))};
+    const WideTint tint = WideTintOf(shading.color);
     const Texture& texture = *shading.texture;
     FixedSteps steps{};
     if constexpr (!Perspective) {
@@ -961,9 +971,9 @@ template <TexelFormat F, Tint T, BlendKind K, bool Perspective>
             NearestRuns<kBytes>(
                 texture, steps, count, [&](int k, const std::uint8_t* texel, int run) __attribute__((target("avx2"))) {
                     if constexpr (kBytes == 4)
-                        BlendRunWide<K, kModulate>(texel, run, tint, narrowTint, pixels + k);
+                        BlendRunWide<K, kModulate>(texel, run, tint, pixels + k);
                     else
-                        WriteRun888Wide<kModulate>(texel, run, tint, narrowTint, pixels + k);
+                        WriteRun888Wide<kModulate>(texel, run, tint, pixels + k);
                 });
             return;
         }
@@ -978,7 +988,7 @@ template <TexelFormat F, Tint T, BlendKind K, bool Perspective>
             GatherAffine(texture, at, n, texels);
         else
             GatherTexels<kBytes, Perspective>(texture, coords, first + done, n, at, texels);
-        BlendRunWide<K, kModulate>(texels, n, tint, narrowTint, pixels + done);
+        BlendRunWide<K, kModulate>(texels, n, tint, pixels + done);
     }
 }
 #endif
