@@ -678,8 +678,8 @@ void GatherTexels(const Texture& texture, const SpanCoords& coords, int first, i
 }
 
 #if defined(WREN_WIDE_SPANS)
-// The same sums as MulLanes, DivLanes, WidenLanes, NarrowLanes and
-// TexelChannel, sixteen lanes at a time.
+// The same sums as MulLanes, DivLanes, WidenLanes and NarrowLanes, sixteen
+// lanes at a time.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i MulWide(__m256i a, __m256i b)
 {
     return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128)),
@@ -703,13 +703,25 @@ template <int Bits> [[gnu::target("avx2"), gnu::always_inline]] inline __m256i N
     return _mm256_mulhi_epu16(_mm256_add_epi16(v, _mm256_set1_epi16(kBias)), _mm256_set1_epi16(kScale));
 }
 
-// lo holds texels 0-3 and 8-11, hi texels 4-7 and 12-15: packed lane by
-// lane, their channel comes out in the texels' order.
-template <int Shift> [[gnu::target("avx2"), gnu::always_inline]] inline __m256i ChannelWide(__m256i lo, __m256i hi)
+// The red, green, blue and alpha of sixteen texels (four bytes each, the
+// first eight in first) in sixteen 16-bit lanes each, in the texels' order:
+// each lane's texels sorted by channel, the halves' channels joined and
+// widened.
+struct WideTexels {
+    __m256i r, g, b, a;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline WideTexels ChannelsWide(__m256i first, __m256i second)
 {
-    const __m256i byte = _mm256_set1_epi32(255);
-    return _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(lo, Shift), byte),
-                              _mm256_and_si256(_mm256_srli_epi32(hi, Shift), byte));
+    const __m256i byChannel = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, //
+                                               0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    // Texels 0-3 and 8-11, and 4-7 and 12-15, lane by lane.
+    const __m256i lo = _mm256_shuffle_epi8(_mm256_permute2x128_si256(first, second, 0x20), byChannel);
+    const __m256i hi = _mm256_shuffle_epi8(_mm256_permute2x128_si256(first, second, 0x31), byChannel);
+    const __m256i rg = _mm256_unpacklo_epi32(lo, hi), ba = _mm256_unpackhi_epi32(lo, hi);
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi8(rg, zero), _mm256_unpackhi_epi8(rg, zero), _mm256_unpacklo_epi8(ba, zero),
+            _mm256_unpackhi_epi8(ba, zero)};
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline bool AllLanes(__m256i mask)
@@ -754,9 +766,8 @@ template <BlendKind K, bool Modulate>
     if constexpr (K != BlendKind::None)
         if (_mm256_testz_si256(_mm256_or_si256(first, second), _mm256_set1_epi32(static_cast<int>(0xFF000000u))))
             return;
-    const __m256i lo = _mm256_permute2x128_si256(first, second, 0x20);
-    const __m256i hi = _mm256_permute2x128_si256(first, second, 0x31);
-    __m256i r = ChannelWide<0>(lo, hi), g = ChannelWide<8>(lo, hi), b = ChannelWide<16>(lo, hi);
+    const WideTexels texels = ChannelsWide(first, second);
+    __m256i r = texels.r, g = texels.g, b = texels.b;
     if constexpr (Modulate) {
         r = MulWide(r, tint.channel[0]);
         g = MulWide(g, tint.channel[1]);
@@ -767,7 +778,7 @@ template <BlendKind K, bool Modulate>
         _mm256_storeu_si256(at, Pack565Wide(r, g, b));
         return;
     }
-    __m256i a = ChannelWide<24>(lo, hi);
+    __m256i a = texels.a;
     if constexpr (Modulate)
         a = MulWide(a, tint.channel[3]);
     const __m256i clear = _mm256_cmpeq_epi16(a, _mm256_setzero_si256());
