@@ -887,6 +887,18 @@ template <bool Modulate>
                            _mm256_and_si256(x, mask));
 }
 
+// The four-byte texels at the lanes' indices copied one after the other into
+// out: eight loads, which the processors that have AVX2 run sooner than
+// their gather.
+[[gnu::target("avx2"), gnu::always_inline]] inline void GatherLanes(const std::uint8_t* data, __m256i index,
+                                                                    std::uint8_t* out)
+{
+    alignas(32) std::uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    for (int i = 0; i < 8; ++i)
+        std::memcpy(out + i * 4, data + static_cast<std::size_t>(at[i]) * 4, 4);
+}
+
 // A texel column or row in each lane wrapped (Repeat) or clamped to 0..mask.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i WrapWide(__m256i i, __m256i mask, bool repeat)
 {
@@ -917,12 +929,11 @@ inline bool FitsLanes(const FixedSteps& steps, int n)
     const __m256i maskS = _mm256_set1_epi32(texture.width - 1), maskT = _mm256_set1_epi32(texture.height - 1);
     const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
     const __m128i tiles = _mm_cvtsi32_si128(texture.tilesShift);
-    const int* data = reinterpret_cast<const int*>(texture.data.data());
+    const std::uint8_t* data = texture.data.data();
     for (int k = 0; k < n; k += 8) {
         const __m256i x = WrapWide(_mm256_srai_epi32(u, 16), maskS, repeatS);
         const __m256i y = WrapWide(_mm256_srai_epi32(v, 16), maskT, repeatT);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k * 4),
-                            _mm256_i32gather_epi32(data, TexelIndexWide(tiles, x, y), 4));
+        GatherLanes(data, TexelIndexWide(tiles, x, y), out + k * 4);
         u = _mm256_add_epi32(u, du8);
         v = _mm256_add_epi32(v, dv8);
     }
@@ -950,7 +961,7 @@ inline bool FitsLanes(const FixedSteps& steps, int n)
     const __m256i maskS = _mm256_set1_epi32(texture.width - 1), maskT = _mm256_set1_epi32(texture.height - 1);
     const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
     const __m128i tiles = _mm_cvtsi32_si128(texture.tilesShift);
-    const int* data = reinterpret_cast<const int*>(texture.data.data());
+    const std::uint8_t* data = texture.data.data();
     for (int k = 0; k < n; k += 8) {
         const __m256 i = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(first + k), lane));
         const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f),
@@ -959,8 +970,7 @@ inline bool FitsLanes(const FixedSteps& steps, int n)
         const __m256 t = _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(c.t), _mm256_mul_ps(_mm256_set1_ps(c.dt), i)), w);
         const __m256i x = WrapCoordWide(_mm256_mul_ps(s, width), maskS, repeatS);
         const __m256i y = WrapCoordWide(_mm256_mul_ps(t, height), maskT, repeatT);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k * 4),
-                            _mm256_i32gather_epi32(data, TexelIndexWide(tiles, x, y), 4));
+        GatherLanes(data, TexelIndexWide(tiles, x, y), out + k * 4);
     }
 }
 
