@@ -757,15 +757,13 @@ struct WideTint {
              _mm256_set1_epi16(static_cast<short>(Channel(color, 24)))}};
 }
 
-// Sixteen texels (four bytes each, the first eight in first) into sixteen
-// pixels of a 565 row as Blend8 does eight.
+// Sixteen texels (four bytes each, the first eight in first) over sixteen
+// pixels d of a 565 row as Blend8 does eight: the pixels they make (d where
+// all are clear; d unused when K is none).
 template <BlendKind K, bool Modulate>
-[[gnu::target("avx2"), gnu::always_inline]] inline void Blend16Of(__m256i first, __m256i second, const WideTint& tint,
-                                                                  std::uint16_t* out)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Blend16Of(__m256i first, __m256i second,
+                                                                     const WideTint& tint, __m256i d)
 {
-    if constexpr (K != BlendKind::None)
-        if (_mm256_testz_si256(_mm256_or_si256(first, second), _mm256_set1_epi32(static_cast<int>(0xFF000000u))))
-            return;
     const WideTexels texels = ChannelsWide(first, second);
     __m256i r = texels.r, g = texels.g, b = texels.b;
     if constexpr (Modulate) {
@@ -773,18 +771,14 @@ template <BlendKind K, bool Modulate>
         g = MulWide(g, tint.channel[1]);
         b = MulWide(b, tint.channel[2]);
     }
-    __m256i* at = reinterpret_cast<__m256i*>(out);
-    if constexpr (K == BlendKind::None) {
-        _mm256_storeu_si256(at, Pack565Wide(r, g, b));
-        return;
-    }
+    if constexpr (K == BlendKind::None)
+        return Pack565Wide(r, g, b);
     __m256i a = texels.a;
     if constexpr (Modulate)
         a = MulWide(a, tint.channel[3]);
     const __m256i clear = _mm256_cmpeq_epi16(a, _mm256_setzero_si256());
     if (AllLanes(clear))
-        return;
-    const __m256i d = _mm256_loadu_si256(at);
+        return d;
     const __m256i dr = WidenWide<5>(_mm256_srli_epi16(d, 11));
     const __m256i dg = WidenWide<6>(_mm256_and_si256(_mm256_srli_epi16(d, 5), _mm256_set1_epi16(63)));
     const __m256i db = WidenWide<5>(_mm256_and_si256(d, _mm256_set1_epi16(31)));
@@ -801,19 +795,34 @@ template <BlendKind K, bool Modulate>
         g = _mm256_min_epi16(_mm256_add_epi16(dg, MulWide(g, a)), full);
         b = _mm256_min_epi16(_mm256_add_epi16(db, MulWide(b, a)), full);
     }
-    _mm256_storeu_si256(at, _mm256_blendv_epi8(Pack565Wide(r, g, b), d, clear));
+    return _mm256_blendv_epi8(Pack565Wide(r, g, b), d, clear);
+}
+
+// Whether sixteen texels are all clear: blended, they leave their pixels as
+// they are, however tinted.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool AllClear(__m256i first, __m256i second)
+{
+    return _mm256_testz_si256(_mm256_or_si256(first, second), _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
 template <BlendKind K, bool Modulate>
 [[gnu::target("avx2"), gnu::always_inline]] inline void Blend16(const std::uint8_t* texels, const WideTint& tint,
                                                                 std::uint16_t* out)
 {
-    Blend16Of<K, Modulate>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels)),
-                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 32)), tint, out);
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 32));
+    __m256i* at = reinterpret_cast<__m256i*>(out);
+    if constexpr (K == BlendKind::None) {
+        _mm256_storeu_si256(at, Blend16Of<K, Modulate>(first, second, tint, _mm256_setzero_si256()));
+    } else if (!AllClear(first, second)) {
+        _mm256_storeu_si256(at, Blend16Of<K, Modulate>(first, second, tint, _mm256_loadu_si256(at)));
+    }
 }
 
 // Fewer than sixteen texels (four bytes each) blended as Blend16 does, the
-// rest of the group read as clear texels.
+// rest of the group read as clear texels: the texels and the pixels read
+// and the pixels written under lane masks, the pixels in pairs and an odd
+// last one alone.
 template <BlendKind K, bool Modulate>
 [[gnu::target("avx2"), gnu::always_inline]] inline void BlendFew16(const std::uint8_t* texels, int n,
                                                                    const WideTint& tint, std::uint16_t* out)
@@ -823,11 +832,27 @@ template <BlendKind K, bool Modulate>
         = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels), _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane));
     const __m256i second = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + 32),
                                                  _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8), lane));
-    alignas(32) std::uint16_t rest[16];
-    const std::size_t bytes = static_cast<std::size_t>(n) * 2;
-    std::memcpy(rest, out, bytes);
-    Blend16Of<K, Modulate>(first, second, tint, rest);
-    std::memcpy(out, rest, bytes);
+    if (K != BlendKind::None && AllClear(first, second))
+        return;
+    int* pairs = reinterpret_cast<int*>(out);
+    const __m256i pairLanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n / 2), lane);
+    const bool odd = (n & 1) != 0;
+    __m256i d = _mm256_setzero_si256();
+    if constexpr (K != BlendKind::None) {
+        d = _mm256_maskload_epi32(pairs, pairLanes);
+        if (odd)
+            d = _mm256_blendv_epi8(
+                d, _mm256_set1_epi16(static_cast<short>(out[n - 1])),
+                _mm256_cmpeq_epi16(_mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                   _mm256_set1_epi16(static_cast<short>(n - 1))));
+    }
+    const __m256i made = Blend16Of<K, Modulate>(first, second, tint, d);
+    _mm256_maskstore_epi32(pairs, pairLanes, made);
+    if (odd) {
+        alignas(32) std::uint16_t pixels[16];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(pixels), made);
+        out[n - 1] = pixels[n - 1];
+    }
 }
 
 // n texels (four bytes each) one after the other blended into n pixels,
@@ -866,7 +891,8 @@ template <bool Modulate>
         const std::uint8_t* group = texel + i * 3;
         const __m256i first = _mm256_shuffle_epi8(_mm256_set_m128i(load(group + 12), load(group)), spread);
         const __m256i second = _mm256_shuffle_epi8(_mm256_set_m128i(load(group + 32), load(group + 24)), spreadLast);
-        Blend16Of<BlendKind::None, Modulate>(first, second, tint, out + i);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            Blend16Of<BlendKind::None, Modulate>(first, second, tint, _mm256_setzero_si256()));
     }
     if (i < n) {
         alignas(32) std::uint8_t rest[16 * 4];
