@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -498,8 +498,8 @@ inline std::uint32_t Tinted(std::uint32_t color, const std::uint8_t* m, std::uin
     }
 }
 
-// Whether the 32-bit textures' direct spans run sixteen pixels at a time
-// (AVX2): chosen once, where the processor has it.
+// Whether the 24- and 32-bit textures' direct spans run sixteen pixels at a
+// time (AVX2): chosen once, where the processor has it.
 std::atomic<bool>& WideSpans()
 {
 #if defined(WREN_WIDE_SPANS)

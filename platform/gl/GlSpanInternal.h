@@ -56,9 +56,9 @@ void WriteSpan(const Shading& shading, Surface& surface, int row, int x, int cou
 // ShadeSpan and WriteSpan do it, with the same result.
 bool CopySpan(const Shading& shading, const SpanCoords& coords, int first, int count, Surface& surface, int row, int x);
 
-// The vector width the direct spans of 32-bit textures run at: the widest
-// the processor has unless another is asked for (every width gives the same
-// pixels).
+// The vector width the direct spans of 24- and 32-bit textures run at: the
+// widest the processor has unless another is asked for (every width gives
+// the same pixels).
 enum class SpanWidth { kWidest, kSse2, kAvx2 };
 // Runs the direct spans at the given width from now on; false, changing
 // nothing, when the processor lacks it.

@@ -728,13 +728,13 @@ TEST(GlSpan, ShortSpansGiveWhatShadingThenWritingGives)
     EXPECT_EQ(40 * 22 * 3, spansChecked);
 }
 
-// The direct spans of a 32-bit texture give the same pixels at every vector
-// width the processor has: a texture of several tiles a row, wrapped and
-// clamped, its texels of alpha 0, 255 and between, under every colour kind
-// and blending, along spans of odd lengths from unaligned pixels, drawn at
-// the texture's size, scaled, mirrored, in perspective, reaching far past
-// the texture (positions beyond 32 bits) and starting inside the span (a
-// span cut at the window's edge).
+// The direct spans of a 24- and a 32-bit texture give the same pixels at
+// every vector width the processor has: a texture of several tiles a row,
+// wrapped and clamped, its texels of alpha 0, 255 and between, under every
+// colour kind and blending, along spans of odd lengths from unaligned
+// pixels, drawn at the texture's size, scaled, mirrored, in perspective,
+// reaching far past the texture (positions beyond 32 bits) and starting
+// inside the span (a span cut at the window's edge).
 TEST(GlSpan, EveryVectorWidthGivesTheSamePixels)
 {
     const gl::Config config{0, 5, 6, 5, 0, gl::BufferFormat::Rgb565};
@@ -743,17 +743,6 @@ TEST(GlSpan, EveryVectorWidthGivesTheSamePixels)
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
-    gl::Texture texture;
-    ASSERT_TRUE(texture.MakeImage(128, 64, gl::TexelFormat::Rgba8888, 4));
-    std::vector<std::uint8_t> texels(128 * 64 * 4);
-    for (std::size_t i = 0; i < texels.size(); ++i) {
-        const std::uint32_t r = next();
-        // Whole clear and whole opaque stretches as well as mixed texels.
-        const std::size_t texel = i / 4, stretch = texel / 24 % 4;
-        const std::uint8_t alpha = stretch == 0 ? 0 : stretch == 1 ? 255 : static_cast<std::uint8_t>(r >> 4);
-        texels[i] = i % 4 == 3 && stretch != 3 ? alpha : static_cast<std::uint8_t>(r >> 3);
-    }
-    gl::CopyIn(texture, 0, 0, 128, 64, texels.data(), 1);
     const struct Span {
         float s, ds, t, dt, q, dq;
         int first, count, x;
@@ -774,49 +763,63 @@ TEST(GlSpan, EveryVectorWidthGivesTheSamePixels)
         = {{0, GL_ONE, GL_ZERO}, {1, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {1, GL_SRC_ALPHA, GL_ONE}};
     const gl::SpanWidth widths[] = {gl::SpanWidth::kSse2, gl::SpanWidth::kAvx2};
     int compared = 0;
-    for (const GLenum wrap : {GLenum{GL_REPEAT}, GLenum{GL_CLAMP_TO_EDGE}})
-        for (const std::uint32_t color : colors)
-            for (const auto& blend : blends)
-                for (const Span& span : spans) {
-                    texture.wrapS = texture.wrapT = wrap;
-                    gl::Shading shading;
-                    shading.texture = &texture;
-                    shading.color = color;
-                    shading.perspective = span.dq != 0;
-                    gl::ModulateTable table;
-                    if (color != 0xFFFFFFFF) {
-                        gl::MakeModulateTable(color, table);
-                        shading.modulate = &table;
+    for (const int bytes : {4, 3}) {
+        gl::Texture texture;
+        ASSERT_TRUE(
+            texture.MakeImage(128, 64, bytes == 4 ? gl::TexelFormat::Rgba8888 : gl::TexelFormat::Rgb888, bytes));
+        std::vector<std::uint8_t> texels(128 * 64 * static_cast<std::size_t>(bytes));
+        for (std::size_t i = 0; i < texels.size(); ++i) {
+            const std::uint32_t r = next();
+            // Whole clear and whole opaque stretches as well as mixed texels.
+            const std::size_t texel = i / static_cast<std::size_t>(bytes), stretch = texel / 24 % 4;
+            const std::uint8_t alpha = stretch == 0 ? 0 : stretch == 1 ? 255 : static_cast<std::uint8_t>(r >> 4);
+            texels[i] = bytes == 4 && i % 4 == 3 && stretch != 3 ? alpha : static_cast<std::uint8_t>(r >> 3);
+        }
+        gl::CopyIn(texture, 0, 0, 128, 64, texels.data(), 1);
+        for (const GLenum wrap : {GLenum{GL_REPEAT}, GLenum{GL_CLAMP_TO_EDGE}})
+            for (const std::uint32_t color : colors)
+                for (const auto& blend : blends)
+                    for (const Span& span : spans) {
+                        texture.wrapS = texture.wrapT = wrap;
+                        gl::Shading shading;
+                        shading.texture = &texture;
+                        shading.color = color;
+                        shading.perspective = span.dq != 0;
+                        gl::ModulateTable table;
+                        if (color != 0xFFFFFFFF) {
+                            gl::MakeModulateTable(color, table);
+                            shading.modulate = &table;
+                        }
+                        shading.blend = blend[0] != 0;
+                        shading.blendSrc = blend[1];
+                        shading.blendDst = blend[2];
+                        gl::Surface row;
+                        row.config = &config;
+                        row.width = 300;
+                        row.height = 1;
+                        for (int x = 0; x < row.width; ++x)
+                            row.pixels16.push_back(static_cast<std::uint16_t>(next()));
+                        const gl::SpanCoords coords{span.s, span.ds, span.t, span.dt, span.q, span.dq};
+                        std::vector<std::vector<std::uint16_t>> drawn;
+                        for (const gl::SpanWidth width : widths) {
+                            if (!gl::UseSpanWidth(width))
+                                continue;
+                            gl::Surface surface = row;
+                            ASSERT_TRUE(gl::CopySpan(shading, coords, span.first, span.count, surface, 0, span.x));
+                            drawn.push_back(surface.pixels16);
+                        }
+                        gl::UseSpanWidth(gl::SpanWidth::kWidest);
+                        for (std::size_t w = 1; w < drawn.size(); ++w) {
+                            ASSERT_EQ(drawn[0], drawn[w])
+                                << "format " << bytes << " wrap " << wrap << " colour " << std::hex << color
+                                << " blend " << blend[2] << std::dec << " span " << span.count << " at " << span.x;
+                            ++compared;
+                        }
                     }
-                    shading.blend = blend[0] != 0;
-                    shading.blendSrc = blend[1];
-                    shading.blendDst = blend[2];
-                    gl::Surface row;
-                    row.config = &config;
-                    row.width = 300;
-                    row.height = 1;
-                    for (int x = 0; x < row.width; ++x)
-                        row.pixels16.push_back(static_cast<std::uint16_t>(next()));
-                    const gl::SpanCoords coords{span.s, span.ds, span.t, span.dt, span.q, span.dq};
-                    std::vector<std::vector<std::uint16_t>> drawn;
-                    for (const gl::SpanWidth width : widths) {
-                        if (!gl::UseSpanWidth(width))
-                            continue;
-                        gl::Surface surface = row;
-                        ASSERT_TRUE(gl::CopySpan(shading, coords, span.first, span.count, surface, 0, span.x));
-                        drawn.push_back(surface.pixels16);
-                    }
-                    gl::UseSpanWidth(gl::SpanWidth::kWidest);
-                    for (std::size_t w = 1; w < drawn.size(); ++w) {
-                        ASSERT_EQ(drawn[0], drawn[w])
-                            << "wrap " << wrap << " colour " << std::hex << color << " blend " << blend[2] << std::dec
-                            << " span " << span.count << " at " << span.x;
-                        ++compared;
-                    }
-                }
+    }
     // Where the processor has more than one width, every case is compared.
     if (gl::UseSpanWidth(gl::SpanWidth::kAvx2)) {
         gl::UseSpanWidth(gl::SpanWidth::kWidest);
-        EXPECT_EQ(2 * 4 * 3 * 10, compared);
+        EXPECT_EQ(2 * 2 * 4 * 3 * 10, compared);
     }
 }
