@@ -23,8 +23,11 @@ bool Intersect(const RECT& a, const RECT& b, RECT& out)
 
 // Where a frame of fw x fh (at x = offset in its picture) lands: `to` in
 // the DC and `from` in the picture. With a clip only the visible part of
-// dst is drawn; at the frame's own size that is the same part of the frame,
-// otherwise the frame is cut in proportion to what the clip takes off dst.
+// dst is drawn: at the frame's own size that is the same part of the frame;
+// scaled, the whole frame is drawn onto the whole of dst under the clip
+// (ScaledClip), so that a part repainted gets the very pixels the whole draw
+// gives it (a cut of the frame scaled on its own would start the scaling
+// afresh at the cut, and seams would show where the part meets the rest).
 // False when nothing is visible.
 bool FramePart(const RECT& dst, const RECT* clip, int fw, int fh, int offset, RECT& to, RECT& from)
 {
@@ -35,18 +38,45 @@ bool FramePart(const RECT& dst, const RECT* clip, int fw, int fh, int offset, RE
     from = RECT{offset, 0, offset + fw, fh};
     if (!clip)
         return true;
-    if (!Intersect(dst, *clip, to))
+    RECT visible;
+    if (!Intersect(dst, *clip, visible))
         return false;
     if (fw == dw && fh == dh) {
+        to = visible;
         from = RECT{offset + to.left - dst.left, to.top - dst.top, offset + to.right - dst.left, to.bottom - dst.top};
-    } else {
-        from.left += IxMulDiv(to.left - dst.left, fw, dw);
-        from.top += IxMulDiv(to.top - dst.top, fh, dh);
-        from.right -= IxMulDiv(dst.right - to.right, fw, dw);
-        from.bottom -= IxMulDiv(dst.bottom - to.bottom, fh, dh);
     }
-    return from.left < from.right && from.top < from.bottom;
+    return true;
 }
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The clip of a draw that lays the whole frame onto the whole of dst
+// (FramePart's `to`), held on the DC while the frame is drawn when it cuts
+// dst; a draw at the frame's own size lays down only the visible part and
+// needs none.
+class ScaledClip {
+public:
+    ScaledClip(IxDC* dc, const RECT& dst, const RECT* clip, const RECT& to)
+    {
+        RECT visible;
+        if (clip && SameRect(to, dst) && Intersect(dst, *clip, visible) && !SameRect(visible, dst)
+            && dc->PushClip(visible))
+            m_dc = dc;
+    }
+    ~ScaledClip()
+    {
+        if (m_dc)
+            m_dc->PopClip();
+    }
+    ScaledClip(const ScaledClip&) = delete;
+    ScaledClip& operator=(const ScaledClip&) = delete;
+
+private:
+    IxDC* m_dc = nullptr;
+};
 
 // Turns a multiple of 90 degrees into a quarter 0 ... 3; -1 for anything else.
 int QuarterOf(int degrees)
@@ -492,6 +522,7 @@ BOOL IxBitmapImage::Draw(IxDC* dc, const RECT& dst, const RECT* clip)
     RECT to, from;
     if (!FramePart(dst, clip, m_nFrameWidth, m_nFrameHeight, offset, to, from))
         return m_nFrameWidth > 0 && m_nFrameHeight > 0;
+    const ScaledClip held(dc, dst, clip, to);
     HDC hdc = dc->GetDC();
     const int w = to.right - to.left, h = to.bottom - to.top;
     const int sw = from.right - from.left, sh = from.bottom - from.top;
@@ -683,6 +714,7 @@ BOOL IxDecodedImage::Draw(IxDC* dc, const RECT& dst, const RECT* clip)
         from = RECT{IxMulDiv(from.left, size.cx, fullWidth), IxMulDiv(from.top, size.cy, m_nFrameHeight),
                     IxMulDiv(from.right, size.cx, fullWidth), IxMulDiv(from.bottom, size.cy, m_nFrameHeight)};
     }
+    const ScaledClip held(dc, dst, clip, to);
     IxDrawImage(picture, dc->GetDC(), &to, &from);
     return TRUE;
 }
@@ -820,6 +852,7 @@ BOOL IxRotatedImage::Draw(IxDC* dc, const RECT& dst, const RECT* clip)
     RECT to, from;
     if (!FramePart(dst, clip, shown.nWidth, shown.nHeight, 0, to, from))
         return TRUE;
+    const ScaledClip held(dc, dst, clip, to);
     const int w = to.right - to.left, h = to.bottom - to.top;
     const int sw = from.right - from.left, sh = from.bottom - from.top;
     if (w == sw && h == sh)

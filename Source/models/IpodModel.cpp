@@ -36,12 +36,16 @@ constexpr RECT kWideScreen = {80, 0, 720, 480};
 // The device manager's states of the connector.
 constexpr int kDevicePresent = 2;
 
-// The shared iPod state: an iPod is attached.
-BOOL g_attached = FALSE;
-
 IxModelCenter* Center()
 {
     return IxModelCenter::GetInstance();
+}
+
+// The iPod models of one center share its connector.
+std::shared_ptr<devices::IpodConnector> ConnectorOfCenter()
+{
+    IxModelCenter* center = Center();
+    return center ? center->Bridges().ipod : std::make_shared<devices::IpodConnector>();
 }
 
 int ZoneOwner(int zone)
@@ -62,7 +66,7 @@ constexpr int Code(IpodReport report)
 
 CiPodModel::CiPodModel(int modelId, devices::IxDeviceBridge* bridge, CiPodUnit* unit, BOOL movie)
     : AuxModel(modelId, bridge, DEVNO_IPOD, new (std::nothrow) devices::XxiPodBrowseTree), m_record(movie),
-      m_pUnit(unit)
+      m_pUnit(unit), m_connector(ConnectorOfCenter())
 {
     m_record.Load();
     if (IxKernel* kernel = IxGetKernel())
@@ -77,23 +81,22 @@ CiPodModel::~CiPodModel()
         kernel->RemoveListener(kIpodListen, this);
 }
 
-BOOL CiPodModel::IsIpodAttached()
+BOOL CiPodModel::IsIpodAttached() const
 {
-    return g_attached;
+    return m_connector->Attached() ? TRUE : FALSE;
 }
 
 void CiPodModel::SetAttached()
 {
-    g_attached = TRUE;
+    m_connector->SetAttached(true);
     // An iPod that comes opens its music first.
     s_fiPodAttached = 1;
 }
 
 void CiPodModel::ClearSharedState()
 {
-    g_attached = FALSE;
-    if (IxModelCenter* center = Center())
-        center->Bridges().ipod.ResetModeEntered();
+    m_connector->SetAttached(false);
+    m_connector->ResetModeEntered();
 }
 
 void CiPodModel::RefreshUnit()
@@ -101,7 +104,7 @@ void CiPodModel::RefreshUnit()
     if (!m_pUnit)
         return;
     m_pUnit->Refresh();
-    m_pUnit->SetDeviceState(g_attached ? 1 : 0);
+    m_pUnit->SetDeviceState(IsIpodAttached() ? 1 : 0);
 }
 
 void CiPodModel::TargetFirstChild()
@@ -110,10 +113,10 @@ void CiPodModel::TargetFirstChild()
     Browse().SetTarget(root ? root->FirstChild() : nullptr, -1);
 }
 
-BOOL CiPodModel::IsDevicePresent()
+BOOL CiPodModel::IsDevicePresent() const
 {
     const IxModelCenter* center = Center();
-    return g_attached || (center && center->Devices().GetState(DEVNO_IPOD) >= kDevicePresent);
+    return IsIpodAttached() || (center && center->Devices().GetState(DEVNO_IPOD) >= kDevicePresent);
 }
 
 void CiPodModel::StartOnTake()
@@ -436,7 +439,7 @@ template <BOOL Audio> IxWorkerThread* MakeIpodBridge(IxNotifyTarget* target)
 {
     IxModelCenter* center = Center();
     std::shared_ptr<devices::IpodDevice> device
-        = center ? center->Bridges().ipod.Hold() : std::make_shared<devices::IpodDevice>();
+        = center ? center->Bridges().ipod->Hold() : std::make_shared<devices::IpodDevice>();
     return new (std::nothrow) IxFinalThread<XxiPodModelBridge>(target, Audio, std::move(device));
 }
 

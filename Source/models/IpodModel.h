@@ -10,7 +10,8 @@
 //    of each (report 95), and the model plays the next track of the order,
 //    from the start again after the last;
 //  - the iPod's attach and detach: both share the iPod's state (attached,
-//    the Extended Interface entered); the second zone follows the iPod from
+//    the Extended Interface entered), kept by the unit's iPod connector
+//    that both hold (the center's); the second zone follows the iPod from
 //    the movie model to the music model on attach, and the movie model
 //    stops and gives the second zone back on detach;
 //  - the clean-up's stop of the iPod, and a new browse root on a new
@@ -18,9 +19,12 @@
 // User-interface thread only.
 #pragma once
 
+#include "Source/devices/ipod/IpodDevice.h"
 #include "Source/models/AuxModel.h"
 #include "Source/models/IpodRecord.h"
 #include "Source/models/IpodShuffle.h"
+
+#include <memory>
 
 class CiPodUnit;
 
@@ -64,10 +68,10 @@ public:
     // on seeds it from the clock).
     void SeedShuffle(std::uint32_t seed) { m_shuffle.Seed(seed); }
 
-    // The shared iPod state: an iPod was attached (and not detached since),
-    // and the iPod bridges' mode entry. Cleared on detach.
-    static BOOL IsIpodAttached();
-    static void ClearSharedState();
+    // The shared iPod state, on the connector: an iPod was attached (and not
+    // detached since), and the iPod bridges' mode entry. Cleared on detach.
+    BOOL IsIpodAttached() const;
+    void ClearSharedState();
     const CiPodRecord& Record() const { return m_record; }
 
 protected:
@@ -84,20 +88,22 @@ protected:
     // After the source was taken: with an iPod on the connector, connects,
     // then finds the first list to play (or resumes).
     void StartOnTake();
-    static void SetAttached();
+    void SetAttached();
 
     CiPodRecord m_record;
 
 private:
     void PlayNextShuffled();
     void TargetFirstChild();
-    static BOOL IsDevicePresent();
+    BOOL IsDevicePresent() const;
     // The connection was made: with the source held, scans from the target
     // for a list to play, or starts the one found before.
     void Connected();
     int CurrentListCount() const;
 
     CiPodUnit* m_pUnit;
+    // The center's iPod connector, or one of the model's own without a center.
+    const std::shared_ptr<devices::IpodConnector> m_connector;
     CiPodShuffle m_shuffle;
     BOOL m_bShuffle = FALSE;
     BOOL m_bResetOnRelease = FALSE;

@@ -333,3 +333,31 @@ TEST(MediaDecoderTest, TheContainersTagsAreRead)
     EXPECT_TRUE(untagged.Info().tags.title.empty());
     EXPECT_TRUE(untagged.Info().tags.artist.empty());
 }
+
+// A song behind an ID3v2 tag larger than FFmpeg reads to guess a file's
+// format (a cover picture of a megabyte): the tag is skipped and the stream
+// after it plays as what it is, under its own name and under a name that
+// says MP3, as the same song without the tag plays.
+TEST(MediaDecoderTest, ASongBehindAnId3TagPlaysAsItsOwnFormat)
+{
+    constexpr std::size_t kCoverTag = 1100000;
+    for (const MediaCase& c : MusicCases()) {
+        MediaDecoder plain;
+        ASSERT_EQ(plain.Open(MediaFile(c)), OpenResult::Ok) << c.name;
+        const std::string codec = plain.Info().audioCodec;
+        const Played whole = PlayToEnd(plain);
+        const std::string stem = std::filesystem::path(c.name).stem().string();
+        const std::string extension = std::filesystem::path(c.name).extension().string();
+        for (const std::string& name : {"tagged-" + stem + extension, "tagged-" + stem + "-named.mp3"}) {
+            SCOPED_TRACE(name);
+            const std::string path = TaggedFile(c, name.c_str(), kCoverTag);
+            ASSERT_FALSE(path.empty());
+            MediaDecoder d;
+            ASSERT_EQ(d.Open(path), OpenResult::Ok);
+            EXPECT_EQ(d.Info().audioCodec, codec);
+            const Played p = PlayToEnd(d);
+            EXPECT_EQ(p.end, DecodeResult::End);
+            EXPECT_EQ(p.audioSamples, whole.audioSamples);
+        }
+    }
+}

@@ -110,6 +110,28 @@ std::string JoinedFile(const char* name, const std::vector<MediaCase>& parts)
     return joined;
 }
 
+std::string TaggedFile(const MediaCase& c, const char* name, std::size_t tagBytes)
+{
+    const std::string song = MediaFile(c);
+    if (song.empty())
+        return song;
+    // ID3v2.4: the header, then a title frame (its header, the text's
+    // encoding byte and the text); the sizes synchsafe, seven bits a byte.
+    const auto synchsafe = [](std::size_t n) {
+        return std::string{static_cast<char>((n >> 21) & 0x7F), static_cast<char>((n >> 14) & 0x7F),
+                           static_cast<char>((n >> 7) & 0x7F), static_cast<char>(n & 0x7F)};
+    };
+    const std::string text = "A tagged song";
+    std::string tag = std::string("ID3\x04\x00\x00", 6) + synchsafe(tagBytes - 10);
+    tag += "TIT2" + synchsafe(text.size() + 1) + std::string(2, '\0') + '\x03' + text;
+    tag.resize(tagBytes, '\0');
+    const std::string path = ScratchFolder() + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << tag << std::ifstream(song, std::ios::binary).rdbuf();
+    out.close();
+    return out ? path : std::string();
+}
+
 std::string CutShortFile(const MediaCase& c)
 {
     const std::string whole = MediaFile(c);

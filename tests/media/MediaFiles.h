@@ -4,6 +4,7 @@
 
 #include "platform/media/MediaWriter.h"
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ const std::vector<MediaCase>& MusicCases();
 std::string MediaFile(const MediaCase& c);
 // A copy of the case's file cut to half its size (made afresh on each call).
 std::string CutShortFile(const MediaCase& c);
+
+// The case's file with an ID3v2 tag of tagBytes in all (its header, a title
+// frame and padding) in front, as a file of the given name (made afresh on
+// each call); empty when the case's file could not be written.
+std::string TaggedFile(const MediaCase& c, const char* name, std::size_t tagBytes);
 
 // An MP3 song of the music cases' length with the given channels, rate and
 // bit rate.

@@ -338,6 +338,58 @@ TEST_F(ImageTest, DrawModesLandTheRightPixelsUnderAClip)
     }
 }
 
+// A partial repaint of a scaled frame (its destination cut by the clip on
+// every side, at a scale that is no whole number) lays down the very pixels
+// the whole draw lays down there, and nothing outside the clip: no seam
+// shows where a repainted part meets the rest.
+TEST_F(ImageTest, APartOfAScaledFrameRepaintsAsTheWholeFrameDrawsIt)
+{
+    constexpr int kW = 37, kH = 23;
+    const auto path = Write("fine.bmp", kW, kH,
+                            [](int x, int y) { return RGB((x * 7) & 0xFF, (y * 11) & 0xFF, (x + y) % 2 ? 255 : 0); });
+    struct Kind {
+        const char* name;
+        std::function<IxImage*()> make;
+    } const kinds[] = {
+        {"bitmap copy", [&] { return new IxBitmapImage(path.c_str(), IXLM_NOW); }},
+        {"bitmap alpha",
+         [&] {
+             IxImage* image = new IxBitmapImage(path.c_str(), IXLM_NOW);
+             image->Control(IXIC_ALPHA, 0x1A0);
+             return image;
+         }},
+        {"bitmap colour key",
+         [&] {
+             IxImage* image = new IxBitmapImage(path.c_str(), IXLM_NOW);
+             image->Control(IXIC_COLORKEY, static_cast<INT_PTR>(RGB(0, 0, 0)));
+             return image;
+         }},
+        {"decoded", [&] { return new IxDecodedImage(path.c_str(), IXLM_NOW); }},
+        {"rotated", [&] { return new IxRotatedImage(kW, kH, 4, path.c_str()); }},
+    };
+    const RECT dst{5, 3, 5 + 100, 3 + 61};
+    const RECT clip{30, 20, 77, 50};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        IxImage* image = kind.make();
+        Target whole(110, 70);
+        Target part(110, 70);
+        ASSERT_EQ(1, image->Draw(whole.dc(), dst, nullptr));
+        ASSERT_EQ(1, image->Draw(part.dc(), dst, &clip));
+        int differ = 0;
+        for (int y = 0; y < 70; ++y) {
+            for (int x = 0; x < 110; ++x) {
+                const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                const COLORREF want = inside ? whole.At(x, y) : kGray;
+                if (part.At(x, y) != want && differ++ < 5)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << part.At(x, y) << " not " << want;
+            }
+        }
+        EXPECT_EQ(differ, 0);
+        image->Release();
+    }
+}
+
 TEST_F(ImageTest, QuarterFramesMirrorTheFirstQuarter)
 {
     // Seven 8 x 8 frames, each telling its file and its pixel position.

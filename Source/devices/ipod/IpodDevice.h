@@ -8,7 +8,9 @@
 // bridges owns one and hands each bridge Hold()'s device. The first holder
 // makes the device; it goes with the last, so that a bridge made after that
 // meets the iPod anew (the mode not entered, a new link to open). Two
-// connectors never share a device.
+// connectors never share a device. The connector also keeps whether an iPod
+// was attached (and not detached since): the iPod models of the unit set and
+// clear it on the connector's attach and detach, and it outlives the bridges.
 #pragma once
 
 #include "Lib_cpp/core/Lock.h"
@@ -37,11 +39,16 @@ public:
     int ModeEntered() const;
     void ResetModeEntered();
 
+    // An iPod was attached to this connector and not detached since.
+    bool Attached() const { return m_attached; }
+    void SetAttached(bool attached) { m_attached = attached; }
+
 private:
     std::shared_ptr<IpodDevice> Current() const;
 
     mutable IxLock m_lock;
     std::weak_ptr<IpodDevice> m_device;
+    std::atomic<bool> m_attached{false};
 };
 
 } // namespace devices

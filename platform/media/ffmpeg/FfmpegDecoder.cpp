@@ -1,8 +1,11 @@
 #include "platform/media/FfmpegModule.h"
 
+#include "platform/media/ffmpeg/ContainerMarks.h"
 #include "platform/media/ffmpeg/FfmpegInternal.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::media {
 
@@ -37,6 +40,23 @@ DurationSource SourceOf(AVDurationEstimationMethod method)
     default:
         return DurationSource::Bitrate;
     }
+}
+
+// The demuxer the file's own marks name (ContainerMarks.h), so that FFmpeg
+// does not guess from a tag in front of the stream or from the file's name;
+// null when the marks name none, and FFmpeg probes the file.
+const AVInputFormat* MarkedFormat(const std::string& path, std::uint64_t fileSize)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    const char* name
+        = ContainerOfFile(fileSize, [fd](std::uint64_t offset, std::uint8_t* out, std::size_t count) -> std::size_t {
+              const ssize_t got = pread(fd, out, count, static_cast<off_t>(offset));
+              return got > 0 ? static_cast<std::size_t>(got) : 0;
+          });
+    close(fd);
+    return name ? av_find_input_format(name) : nullptr;
 }
 
 } // namespace
@@ -296,7 +316,11 @@ OpenResult FfmpegDecoder::Open(const std::string& path)
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return OpenResult::NotFound;
     AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+    // Where the demuxer the marks name refuses the file, FFmpeg's own probe
+    // has the last word.
+    const AVInputFormat* marked = MarkedFormat(path, static_cast<std::uint64_t>(st.st_size));
+    if ((!marked || avformat_open_input(&raw, path.c_str(), marked, nullptr) < 0)
+        && avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
         return OpenResult::NotMedia;
     m->fmt.reset(raw);
     if (avformat_find_stream_info(raw, nullptr) < 0)

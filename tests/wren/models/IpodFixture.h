@@ -85,7 +85,6 @@ protected:
         sim::CConnectionStatus::Uninstall();
         sim::CAudioProcessor::Uninstall();
         sim::CMicom::Uninstall();
-        CiPodModel::ClearSharedState();
         ModelFixture::TearDown();
     }
     // The model's bridge, its passes run by the test.

@@ -46,7 +46,7 @@ TEST_F(IpodModelTest, TheFactoryGivesTheMovieModelsBridgeItsAudioFlagClear)
 TEST_F(IpodModelTest, AttachConnectsAndPlaysTheFirstSongThenPausesPlaysAndSkips)
 {
     PlayFirstSong();
-    EXPECT_TRUE(CiPodModel::IsIpodAttached());
+    EXPECT_TRUE(music->IsIpodAttached());
     EXPECT_TRUE(music->Connection().IsConnected());
     EXPECT_EQ(State(), IpodPlayState::Playing);
     EXPECT_EQ(Playing(), 0);
@@ -130,15 +130,35 @@ TEST_F(IpodModelTest, ADetachInTheMiddleOfAFilmStopsTheMovieModelAndClearsTheSha
     center->Sources().RequestSource(movie, MRF_AUDIO, ZONE_MAIN);
     Run();
     ASSERT_TRUE(movie->Connection().IsConnected());
-    ASSERT_EQ(center->Bridges().ipod.ModeEntered(), 1);
+    ASSERT_EQ(center->Bridges().ipod->ModeEntered(), 1);
     EXPECT_GT(movie->GetState(), AUXS_IDLE);
     Detach();
     Run();
     EXPECT_FALSE(movie->IsActiveState()) << movie->GetState();
     EXPECT_NE(State(), IpodPlayState::Playing);
     EXPECT_FALSE(movie->Connection().IsConnected());
-    EXPECT_FALSE(CiPodModel::IsIpodAttached());
-    EXPECT_EQ(center->Bridges().ipod.ModeEntered(), 0);
+    EXPECT_FALSE(movie->IsIpodAttached());
+    EXPECT_FALSE(music->IsIpodAttached());
+    EXPECT_EQ(center->Bridges().ipod->ModeEntered(), 0);
+}
+
+// The iPod's state is the unit's own: a unit started after one whose iPod
+// attached has seen no iPod come, and its bridges meet the iPod anew.
+TEST_F(IpodModelTest, TheIpodAttachedToOneUnitIsNotTakenAsAttachedByTheNext)
+{
+    PlayFirstSong();
+    ASSERT_TRUE(music->IsIpodAttached());
+    ASSERT_EQ(center->Bridges().ipod->ModeEntered(), 1);
+    music->Release();
+    music = nullptr;
+    musicBridge = nullptr;
+    center->Destroy();
+    center = std::make_unique<CModelCenter>();
+    center->SetInitialMute(TRUE);
+    ASSERT_TRUE(center->Create());
+    MakeMusic();
+    EXPECT_FALSE(music->IsIpodAttached());
+    EXPECT_EQ(center->Bridges().ipod->ModeEntered(), 0);
 }
 
 // The film page's upper line names the films' list, never the name the
@@ -216,10 +236,10 @@ TEST_F(IpodModelTest, CleanUpStopsTheIpodAndTheVoiceCommandsShuffle)
     PlayFirstSong();
     music->ActionIsInvoked(FID_EXT_IPODSHUFFLETRACKS, AEV_DEFAULT, 0);
     Run();
-    EXPECT_EQ(center->Bridges().ipod.ShuffleMode(), 1);
+    EXPECT_EQ(center->Bridges().ipod->ShuffleMode(), 1);
     music->ActionIsInvoked(FID_EXT_IPODSHUFFLEALBUMS, AEV_DEFAULT, 0);
     Run();
-    EXPECT_EQ(center->Bridges().ipod.ShuffleMode(), 2);
+    EXPECT_EQ(center->Bridges().ipod->ShuffleMode(), 2);
     kernel->Broadcast(ACMD_APPCLEANUP, AEV_DEFAULT, 0);
     Run();
     EXPECT_EQ(State(), IpodPlayState::Stopped);

@@ -586,20 +586,8 @@ TEST_F(DiscShell, TheCdPageComesBackWholeAfterTheMenu)
     }
 }
 
-// Each test is a start of the unit with the iPod's link new.
-class DualZoneIpodShell : public DualZoneMovieShell {
-protected:
-    void SetUp() override
-    {
-        CiPodModel::ClearSharedState();
-        DualZoneMovieShell::SetUp();
-    }
-    void TearDown() override
-    {
-        DualZoneMovieShell::TearDown();
-        CiPodModel::ClearSharedState();
-    }
-};
+// Each test is a start of the unit, whose iPod connector is new.
+class DualZoneIpodShell : public DualZoneMovieShell {};
 
 TEST_F(DualZoneIpodShell, TheIpodStripPlaysTheIpodInTheSecondZoneAndStepsItsSong)
 {

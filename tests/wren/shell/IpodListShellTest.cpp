@@ -38,12 +38,7 @@ class IpodListShell : public BoardShellFixture {
 protected:
     IpodListShell() : BoardShellFixture("wren-ipodlistshell") {}
 
-    // Each test is a start of the unit with the iPod's link new.
-    void SetUp() override
-    {
-        CiPodModel::ClearSharedState();
-        BoardShellFixture::SetUp();
-    }
+    // Each test is a start of the unit, whose iPod connector is new.
     void TearDown() override
     {
         if (frame && frame->IsLayerShown(kShellListSheetId))
@@ -51,7 +46,6 @@ protected:
         if (music)
             music->Release();
         BoardShellFixture::TearDown();
-        CiPodModel::ClearSharedState();
     }
     std::string Status() { return board->Run({"status"}); }
     void Tap(int x, int y)

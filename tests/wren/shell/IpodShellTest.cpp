@@ -208,7 +208,7 @@ TEST_F(IpodShell, TheMusicModelPlaysTheFirstSongOnTheIpodInputUntilTheIpodIsPull
     ASSERT_EQ(board->Run({"ipod", "detach"}), "OK");
     EXPECT_TRUE(RunUntil([&] { return !music->IsPlaying(); }, 5000));
     EXPECT_TRUE(RunUntil([&] { return Status().find("ipod sound off\n") != std::string::npos; }, 2000));
-    EXPECT_FALSE(CiPodModel::IsIpodAttached());
+    EXPECT_FALSE(music->IsIpodAttached());
     music->Release();
 }
 
