@@ -33,11 +33,12 @@ TEST_F(AudioWidgetListeningTest, EachWidgetHearsItsCodeFromAttachToDetachAndLeav
         std::function<IxElement*()> make;
         int code;
         int kind;
-        // A number that the code heard changes.
+        // A number that the code heard changes (the button's requests to
+        // the audio processor, the meter's running).
         std::function<int(IxElement*)> state;
     } cases[] = {
         {"preset button", [] { return new CEqPresetPanel(0); }, EQPRESET_BUTTON, AEV_DEFAULT,
-         [](IxElement* e) { return static_cast<CEqPresetPanel*>(e)->GetIndex(); }},
+         [this](IxElement*) { return static_cast<int>(audio->Calls().size()); }},
         {"meter", [] { return new CSpectrum(audiotest::SegmentNames(), 2, kSpectrumIntervalMs); }, ACMD_METERSTART,
          AEV_DEFAULT, [](IxElement* e) { return static_cast<int>(static_cast<CSpectrum*>(e)->IsRunning()); }},
     };
