@@ -49,7 +49,8 @@ void IxListenScope::Subscribe(std::span<const int> ids)
 void IxListenScope::Listen(IxReceiver* receiver, BOOL on)
 {
     IxKernel* kernel = IxGetKernel();
-    if (!kernel || !receiver || (on != FALSE) == IsListening())
+    // Stopping needs no receiver: the scope drops the one it listens for.
+    if (!kernel || (on && !receiver) || (on != FALSE) == IsListening())
         return;
     if (!on) {
         if (HasRows())

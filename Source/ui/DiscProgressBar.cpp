@@ -19,9 +19,8 @@ constexpr int kThumbSize = 7;
 } // namespace
 
 CDiscProgressBar::CDiscProgressBar(MMediaModel* model)
-    : CMediaProgressBar(model), m_pFill(IxAdopt(LoadPicture(kFill, 1)))
+    : CMediaProgressBar(model), m_pFill(IxAdopt(LoadPicture(kFill, 1))), m_reset{{kResetAction, AEV_DEFAULT}}
 {
-    m_filter[0] = IxActionWord(kResetAction, AEV_DEFAULT);
 }
 
 CDiscProgressBar::~CDiscProgressBar() = default;
@@ -47,11 +46,7 @@ int CDiscProgressBar::OnCreate(const IxElementParams* params)
 
 LRESULT CDiscProgressBar::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel)
-        kernel->AddListener(m_filter, this);
-    else if (code == IXEV_DETACHED && kernel)
-        kernel->RemoveListener(m_filter, this);
+    m_reset.Follow(this, code);
     return CMediaProgressBar::OnEvent(code, param);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/SharedScreenIds.h"
 #include "Source/ui/MediaProgressBar.h"
 
@@ -31,5 +32,5 @@ private:
     IxRef<IxImage> m_pFill;
     POINT m_ptTrough{0, 0};
     int m_nThumbY = 0;
-    DWORD m_filter[2] = {};
+    IxListenScope m_reset; // the reset action, from attach to detach
 };

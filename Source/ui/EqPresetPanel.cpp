@@ -26,10 +26,7 @@ const WCHAR* const CEqPresetPanel::kDefaultImages[] = {
     u"\\NAND\\Wren\\Images\\DVD\\DVD_EQ_srs_all.BMP",
 };
 
-CEqPresetPanel::CEqPresetPanel(int initialIndex) : m_nIndex(initialIndex)
-{
-    m_filter[0] = IxActionWord(EQPRESET_BUTTON, 0);
-}
+CEqPresetPanel::CEqPresetPanel(int initialIndex) : m_nIndex(initialIndex), m_listen{{EQPRESET_BUTTON, 0}} {}
 
 CEqPresetPanel::CEqPresetPanel(int initialIndex, const IxArray<IxImage*>& images) : CEqPresetPanel(initialIndex)
 {
@@ -71,15 +68,9 @@ int CEqPresetPanel::OnCreate(const IxElementParams* params)
 
 LRESULT CEqPresetPanel::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel) {
-        kernel->AddListener(m_filter, this);
-    } else if (code == IXEV_DETACHED) {
-        if (kernel)
-            kernel->RemoveListener(m_filter, this);
-        if (m_pSetting)
-            m_pSetting->SaveLastStatus();
-    }
+    m_listen.Follow(this, code);
+    if (code == IXEV_DETACHED && m_pSetting)
+        m_pSetting->SaveLastStatus();
     return IxView::OnEvent(code, param);
 }
 

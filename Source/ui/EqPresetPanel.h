@@ -11,6 +11,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Containers.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 #include <vector>
@@ -44,5 +45,5 @@ private:
     int m_nIndex;
     std::vector<IxRef<IxImage>> m_images;
     IxRef<CSettingModel> m_pSetting;
-    DWORD m_filter[2] = {};
+    IxListenScope m_listen; // the button, from attach to detach
 };

@@ -113,12 +113,11 @@ bool IsPress(int kind)
 CiPodListSheet::CiPodListSheet(CiPodModel* model) : CModelListSheet(model), m_pIpod(model)
 {
     SetFlags(IXF_CREATEONACTIVATE, 0); // built when it is first shown
-    int n = 0;
     for (int id : {IPL_PAGEUP, IPL_PAGEDOWN})
-        m_keys[n++] = IxActionWord(id, AEV_DEFAULT);
+        m_keys.Hear(id, AEV_DEFAULT);
     for (int id : {FID_EXT_ROWUP, FID_EXT_ROWDOWN, FID_EXT_RIGHT, FID_EXT_LEFT, FID_EXT_ENTER})
-        m_keys[n++] = IxActionWord(id, 0);
-    m_keys[n] = 0;
+        m_keys.Hear(id, 0);
+    m_keys.Subscribe(kHeldKeys);
 }
 
 CiPodListSheet::~CiPodListSheet() {}
@@ -189,17 +188,9 @@ int CiPodListSheet::OnCreate(const IxElementParams* params)
 
 LRESULT CiPodListSheet::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel) {
-        kernel->AddListener(m_keys, this);
-        for (int id : kHeldKeys)
-            kernel->Subscribe(id, this);
+    m_keys.Follow(this, code);
+    if (code == IXEV_ATTACHED && IxGetKernel())
         UpdatePage();
-    } else if (code == IXEV_DETACHED && kernel) {
-        kernel->RemoveListener(m_keys, this);
-        for (int id : kHeldKeys)
-            kernel->Unsubscribe(id, this);
-    }
     const LRESULT result = CModelListSheet::OnEvent(code, param);
     if (code == IXEV_ATTACHED && m_pModel) {
         // The list opens at the entry the model stands on.

@@ -10,6 +10,7 @@
 // Built on its first attach. User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ShellIds.h"
 #include "Source/ui/ModelListSheet.h"
 
@@ -57,5 +58,5 @@ private:
     CiPodModel* m_pIpod;
     int m_nCurrentPage = 0;
     int m_nPageCount = 0;
-    DWORD m_keys[8] = {};
+    IxListenScope m_keys; // the list's keys and the held keys, from attach to detach
 };

@@ -50,6 +50,8 @@ CMediaFileListCtrl::CMediaFileListCtrl(MMediaModel* model, int rowsPerBlock, DWO
     : IxDataListView(rowsPerBlock, 1, 0, 0, style, 0, 0, 0, 0, 1000, 20, 20),
       m_pModel(IxRef<MMediaModel>::Share(model)), m_strParentText(u"..")
 {
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
 
 CMediaFileListCtrl::CMediaFileListCtrl(MMediaModel* model, int rows, int columns, int columnGap, int rowGap,
@@ -58,6 +60,8 @@ CMediaFileListCtrl::CMediaFileListCtrl(MMediaModel* model, int rows, int columns
                      1000, 20, 20),
       m_pModel(IxRef<MMediaModel>::Share(model)), m_strParentText(u"..")
 {
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
 
 CMediaFileListCtrl::~CMediaFileListCtrl() {}
@@ -82,11 +86,7 @@ IxString CMediaFileListCtrl::FolderOf(const IxString& path)
 
 LRESULT CMediaFileListCtrl::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && m_pModel && kernel)
-        kernel->Subscribe(m_pModel->GetModelId(), this);
-    else if (code == IXEV_DETACHED && m_pModel && kernel)
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
+    m_listen.Follow(this, code);
     return IxDataListView::OnEvent(code, param);
 }
 

@@ -12,6 +12,7 @@
 #include "Lib_cpp/core/Containers.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 
 class MMediaModel;
 
@@ -75,4 +76,5 @@ private:
     BOOL m_bPendingSelect = FALSE;
     int m_nFont = 0;
     int m_nParentFont = 0;
+    IxListenScope m_listen; // the model, from attach to detach
 };

@@ -100,10 +100,10 @@ void CMediaFolderView::ShowLast(const IxString& path)
 
 CMediaListPage::CMediaListPage(MMediaModel* model, IxString* folder) : CMediaFolderView(model), m_pFolder(folder)
 {
-    int n = 0;
     for (int id : {MFV_CURRENTFOLDER, MFV_UP, MFV_ROOT, MFV_LIST, MFV_KEYPREVIOUS, MFV_KEYNEXT, MFV_KEYOPEN})
-        m_filter[n++] = IxActionWord(id, 0);
-    m_filter[n] = 0;
+        m_listen.Hear(id, 0);
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
 
 CMediaFileListCtrl* CMediaListPage::List()
@@ -119,11 +119,8 @@ void CMediaListPage::Enable(int id, BOOL on)
 
 LRESULT CMediaListPage::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel) {
-        kernel->AddListener(m_filter, this);
-        if (m_pModel)
-            kernel->Subscribe(m_pModel->GetModelId(), this);
+    m_listen.Follow(this, code);
+    if (code == IXEV_ATTACHED && IxGetKernel()) {
         m_strCached = IxString(u"");
         // The folder browsed when the page was last shown may be another
         // card's (the card changed while the page was away, so its notices
@@ -131,10 +128,6 @@ LRESULT CMediaListPage::OnEvent(int code, LPARAM param)
         // to the folder of the file in play.
         if (m_pFolder && m_pModel && !m_pFolder->IsEmpty() && !m_pModel->FindNodeByPath(m_pFolder->Text()))
             *m_pFolder = CMediaFileListCtrl::FolderOf(m_pModel->Targets().GetCurrentTargetName());
-    } else if (code == IXEV_DETACHED && kernel) {
-        kernel->RemoveListener(m_filter, this);
-        if (m_pModel)
-            kernel->Unsubscribe(m_pModel->GetModelId(), this);
     } else if (code == IXEV_CHILDRENATTACHED) {
         ShowBrowsedFolder();
     }

@@ -13,6 +13,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 
 class MMediaModel;
 class CMediaFileListCtrl;
@@ -74,5 +75,7 @@ protected:
 
     IxString* m_pFolder;
     IxString m_strCached;
-    DWORD m_filter[8] = {};
+
+private:
+    IxListenScope m_listen; // the page's buttons, the list keys and the model, from attach to detach
 };

@@ -8,21 +8,19 @@
 CMediaProgressBar::CMediaProgressBar(MMediaModel* model)
     : m_pModel(IxRef<MMediaModel>::Share(model)), m_pServices(FacesOf(model).services)
 {
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
 
 CMediaProgressBar::~CMediaProgressBar() {}
 
 LRESULT CMediaProgressBar::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
+    m_listen.Follow(this, code);
     if (code == IXEV_ATTACHED && m_pModel) {
-        if (kernel)
-            kernel->Subscribe(m_pModel->GetModelId(), this);
         Refresh();
         if (m_pServices)
             SetMarks(m_pServices->GetAPoint(), m_pServices->GetBPoint());
-    } else if (code == IXEV_DETACHED && m_pModel && kernel) {
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
     }
     return IxImageSliderView::OnEvent(code, param);
 }

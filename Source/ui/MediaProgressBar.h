@@ -8,6 +8,7 @@
 
 #include "Lib_cpp/controls/SliderView.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 
 class MMediaModel;
 class IxMediaViewServices;
@@ -41,4 +42,5 @@ private:
     int m_nLength = 0;
     int m_nFirstMark = -1;
     int m_nSecondMark = -1;
+    IxListenScope m_listen; // the model, from attach to detach
 };

@@ -57,11 +57,9 @@ CMediaView::CMediaView(MMediaModel* model, int animationInterval)
       m_tricks(*this)
 {
     m_pServices = FacesOf(model).services;
-    int n = 0;
     for (const auto& range : kFilterRanges)
         for (int id = range[0]; id <= range[1]; ++id)
-            m_filter[n++] = IxActionWord(id, 0);
-    m_filter[n] = 0;
+            m_listen.Hear(id, 0);
 }
 
 CMediaView::~CMediaView() {}
@@ -396,10 +394,10 @@ void CMediaView::OnAttached()
     m_tricks.Reset();
     m_nStorageShown = 0;
     if (m_pModel) {
-        if (IxKernel* kernel = IxGetKernel()) {
-            kernel->AddListener(m_filter, this);
-            kernel->Subscribe(m_pModel->GetModelId(), this);
-        }
+        // The model may come after the view is made (a screen takes it when
+        // it is first built).
+        m_listen.Subscribe(m_pModel->GetModelId());
+        m_listen.Listen(this, TRUE);
         m_pModel->SetPositionRefresh(m_nRefreshInterval > 0 ? m_nRefreshInterval : kDefaultRefreshMs);
         m_bStartedAtAttach = m_pModel->IsStarted();
     }
@@ -436,10 +434,7 @@ void CMediaView::OnDetached()
     StopAnimation();
     if (!m_pModel)
         return;
-    if (IxKernel* kernel = IxGetKernel()) {
-        kernel->RemoveListener(m_filter, this);
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    }
+    m_listen.Listen(this, FALSE);
     m_pModel->SetPositionRefresh(0);
     HideVideo();
     StopListening();
@@ -572,7 +567,7 @@ int CMediaView::ActionIsInvoked(int code, int kind, LPARAM param)
         OnModelNotice(kind, param);
         return 0; // the model's other views hear it too
     }
-    if (m_bHosted && !IxMatchesFilter(m_filter, IxActionWord(code, kind)))
+    if (m_bHosted && !m_listen.Hears(code, kind))
         return 0;
     return OnButton(code, kind, param);
 }

@@ -19,6 +19,7 @@
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/MediaTrickButtons.h"
 #include "Source/ui/MediaViewCodes.h"
 #include "platform/base/Types.h"
@@ -148,6 +149,8 @@ protected:
     int m_nFailedInRow = 0; // files that failed since one last played
     int m_nAnimationInterval;
     int m_nVideoLayout = -1;
-    DWORD m_filter[48] = {};
     CMediaTrickButtons m_tricks;
+
+private:
+    IxListenScope m_listen; // the view's buttons and commands and the model, from attach to detach
 };

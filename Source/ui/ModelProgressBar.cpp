@@ -3,20 +3,20 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/ui/SheetCodes.h"
 
-CModelProgressBar::CModelProgressBar(IxSourceModel* model) : m_pModel(IxRef<IxSourceModel>::Share(model)) {}
+CModelProgressBar::CModelProgressBar(IxSourceModel* model) : m_pModel(IxRef<IxSourceModel>::Share(model))
+{
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
+}
 
 CModelProgressBar::~CModelProgressBar() {}
 
 LRESULT CModelProgressBar::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
+    m_listen.Follow(this, code);
     if (code == IXEV_ATTACHED && m_pModel) {
-        if (kernel)
-            kernel->Subscribe(m_pModel->GetModelId(), this);
         SetReportEvents(TRUE, 0);
         Refresh();
-    } else if (code == IXEV_DETACHED && m_pModel && kernel) {
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
     }
     return IxImageSliderView::OnEvent(code, param);
 }

@@ -5,6 +5,7 @@
 
 #include "Lib_cpp/controls/SliderView.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/models/SourceModel.h"
 
 class CModelProgressBar : public IxImageSliderView {
@@ -28,4 +29,5 @@ protected:
 
 private:
     IxRef<IxSourceModel> m_pModel;
+    IxListenScope m_listen; // the model, from attach to detach
 };

@@ -124,12 +124,11 @@ int CSpectrumBar::Query(int code, LPARAM* out)
 // The meter
 
 CSpectrum::CSpectrum(const IxStringArray& names, int columns, int intervalMs)
-    : m_nColumns(std::clamp(columns, 0, kSpectrumColumns)), m_nInterval(intervalMs)
+    : m_nColumns(std::clamp(columns, 0, kSpectrumColumns)),
+      m_nInterval(intervalMs), m_listen{{ACMD_METERSTART, AEV_DEFAULT}, {ACMD_METERSTOP, AEV_DEFAULT}}
 {
     for (int i = 0; i < names.Count(); ++i)
         m_names.Add(names.At(i));
-    m_filter[0] = IxActionWord(ACMD_METERSTART, AEV_DEFAULT);
-    m_filter[1] = IxActionWord(ACMD_METERSTOP, AEV_DEFAULT);
 }
 
 CSpectrum::~CSpectrum() = default;
@@ -155,17 +154,14 @@ int CSpectrum::OnCreate(const IxElementParams* params)
 
 LRESULT CSpectrum::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
     if (code == IXEV_ATTACHED) {
         NKDbgPrintfW(u"AudioDsp_open\r\n");
         m_hAudio.Open(u"ASP1:");
-        if (kernel)
-            kernel->AddListener(m_filter, this);
+        m_listen.Listen(this, TRUE);
     } else if (code == IXEV_DETACHED) {
-        if (kernel) {
-            kernel->RemoveListener(m_filter, this);
+        m_listen.Listen(this, FALSE);
+        if (IxGetKernel())
             IxKillTimer(this, TM_SPECTRUMMICOM);
-        }
         Stop();
         m_hAudio.CloseHandleSafe();
     } else if (code == IXEV_TIMER && static_cast<UINT_PTR>(param) == TM_SPECTRUM) {

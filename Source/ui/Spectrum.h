@@ -14,6 +14,7 @@
 #include "Lib_cpp/core/DeviceHandle.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/AudioWidgetCodes.h"
 #include "platform/base/Types.h"
 
@@ -85,5 +86,5 @@ private:
     IxDeviceHandle m_hAudio;
     int m_nInterval;
     BOOL m_bRunning = FALSE;
-    DWORD m_filter[3] = {};
+    IxListenScope m_listen; // the meter's start and stop, from attach to detach
 };

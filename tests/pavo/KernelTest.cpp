@@ -352,6 +352,25 @@ TEST_F(KernelTest, AListeningElementHearsFromItsAttachToItsDetachAndAScopeDropsI
     EXPECT_TRUE(TakeLog().empty());
 }
 
+TEST_F(KernelTest, AScopeStopsWithoutBeingToldItsReceiver)
+{
+    KernelProbe receiver(0, "receiver");
+    IxListenScope scope{{9, 0}};
+    scope.Subscribe(100);
+    scope.Listen(nullptr, TRUE); // nothing to listen for
+    EXPECT_FALSE(scope.IsListening());
+    scope.Listen(&receiver, TRUE);
+    frame->Notify(9, AEV_PRESS, 0);
+    EXPECT_EQ(TakeLog(), (Log{"receiver 9"}));
+    scope.Listen(nullptr, FALSE);
+    EXPECT_FALSE(scope.IsListening());
+    frame->Notify(9, AEV_PRESS, 0);
+    frame->Notify(100, AEV_PRESS, 0);
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_EQ(kernel->Listeners().Count(), 0);
+    EXPECT_EQ(kernel->FindSubscription(100), nullptr);
+}
+
 TEST_F(KernelTest, TimersStartAtTheNextSyncAndReplaceAnExistingOne)
 {
     platform::ManualClock clock;

@@ -64,10 +64,9 @@ int CDMBControlBar::OnCreate(const IxElementParams* params)
 
 CDMBVideoPanel::CDMBVideoPanel(RadioModel* model, int idleMs) : CBroadcastVideoPanel(model, idleMs), m_pDmb(model)
 {
-    int i = 0;
     for (int id : kHeard)
-        m_heard[i++] = IxActionWord(id, 0);
-    m_heard[i] = 0;
+        m_keys.Hear(id, 0);
+    m_keys.Subscribe(kSubscribed);
 }
 
 CDMBVideoPanel::~CDMBVideoPanel()
@@ -92,28 +91,22 @@ int CDMBVideoPanel::OnCreate(const IxElementParams* params)
 
 void CDMBVideoPanel::Attach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || m_bAttached)
+    if (m_keys.IsListening())
         return;
-    kernel->AddListener(m_heard, this);
-    for (int id : kSubscribed)
-        kernel->Subscribe(id, this);
-    m_bAttached = TRUE;
+    m_keys.Listen(this, TRUE);
+    if (!m_keys.IsListening())
+        return;
     ShowSizeButton();
     RefreshCaptureButton();
 }
 
 void CDMBVideoPanel::Detach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || !m_bAttached)
+    if (!IxGetKernel() || !m_keys.IsListening())
         return;
     KillElementTimer(this, IxTimerId(&m_nCaptureDelay));
     KillElementTimer(this, IxTimerId(&m_nVideoModeDelay));
-    kernel->RemoveListener(m_heard, this);
-    for (int id : kSubscribed)
-        kernel->Unsubscribe(id, this);
-    m_bAttached = FALSE;
+    m_keys.Listen(this, FALSE);
 }
 
 LRESULT CDMBVideoPanel::OnEvent(int code, LPARAM param)

@@ -17,6 +17,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/BroadcastVideoPanel.h"
 #include "platform/base/Types.h"
 
@@ -68,6 +69,6 @@ private:
     RadioModel* m_pDmb;                        // held by the video panel base
     int m_nCaptureDelay = kCaptureDelayMs;     // its address is the timer's id
     int m_nVideoModeDelay = kVideoModeDelayMs; // its address is the timer's id
-    BOOL m_bAttached = FALSE;
-    DWORD m_heard[20] = {};
+    // The page's keys, commands and news, from attach to detach.
+    IxListenScope m_keys;
 };

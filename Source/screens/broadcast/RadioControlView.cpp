@@ -65,10 +65,10 @@ IxStringArray MeterPictures()
 CRadioControlView::CRadioControlView(BOOL fm, CFmAmRadioModel* model)
     : m_bFm(fm), m_pModel(IxRef<CFmAmRadioModel>::Share(model))
 {
-    int i = 0;
     for (int id : kHeard)
-        m_filter[i++] = IxActionWord(id, 0);
-    m_filter[i] = 0;
+        m_listen.Hear(id, 0);
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
 
 CRadioControlView::~CRadioControlView()
@@ -154,30 +154,22 @@ LRESULT CRadioControlView::OnEvent(int code, LPARAM param)
 
 void CRadioControlView::Attach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || m_bAttached)
+    if (!IxGetKernel() || m_listen.IsListening())
         return;
     RegisterEngineeringAccessGesture();
-    kernel->AddListener(m_filter, this);
-    if (m_pModel) {
-        kernel->Subscribe(m_pModel->GetModelId(), this);
+    m_listen.Listen(this, TRUE);
+    if (m_pModel)
         ShowBandTitle();
-    }
     ShowPresetPosition();
-    m_bAttached = TRUE;
     PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
 }
 
 void CRadioControlView::Detach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || !m_bAttached)
+    if (!IxGetKernel() || !m_listen.IsListening())
         return;
     RemoveEngineeringAccessGesture();
-    kernel->RemoveListener(m_filter, this);
-    if (m_pModel)
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    m_bAttached = FALSE;
+    m_listen.Listen(this, FALSE);
     PushGlobalAction(ACMD_METERSTOP, AEV_DEFAULT, 0);
 }
 

@@ -18,6 +18,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class CFmAmRadioModel;
@@ -62,6 +63,5 @@ private:
 
     BOOL m_bFm;
     IxRef<CFmAmRadioModel> m_pModel;
-    BOOL m_bAttached = FALSE;
-    DWORD m_filter[20] = {};
+    IxListenScope m_listen; // the keys, the buttons and the model, from attach to detach
 };

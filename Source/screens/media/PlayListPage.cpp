@@ -31,16 +31,12 @@ CPlayListPage::CPlayListPage(MMediaModel* model, IxString* folder) : CMediaListP
 {
     // The browsed folder's own name ends the text.
     m_strFolderPattern = IxString(u"<dev><dir>\\<last>");
-    int n = 0;
     for (int id : std::initializer_list<int>{PLP_PAGEUP, PLP_PAGEDOWN, PLP_UP, PLP_DOWN, MUS_STORAGEBUTTON})
-        m_buttons[n++] = IxActionWord(id, AEV_DEFAULT);
-    m_buttons[n] = 0;
-    n = 0;
+        m_keys.Hear(id, AEV_DEFAULT);
     for (int id : std::initializer_list<int>{MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS,
                                              MUS_KEY_ENCUP, MUS_KEY_ENCDOWN, MUS_KEY_ENCRIGHT, MUS_KEY_ENCLEFT,
                                              MUS_KEY_ENCPRESS, MUS_KEY_NEXT, MUS_KEY_PREVIOUS})
-        m_keys[n++] = IxActionWord(id, 0);
-    m_keys[n] = 0;
+        m_keys.Hear(id, 0);
 }
 
 BOOL CPlayListPage::IsMusic() const
@@ -143,16 +139,10 @@ void CPlayListPage::AddPagingButtons()
 
 LRESULT CPlayListPage::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
     if (code == IXEV_ATTACHED && m_pFolder && m_pFolder->IsEmpty() && m_pModel)
         *m_pFolder = CMediaFileListCtrl::FolderOf(m_pModel->Targets().GetCurrentTargetName());
-    if (code == IXEV_ATTACHED && kernel) {
-        kernel->AddListener(m_buttons, this);
-        kernel->AddListener(m_keys, this);
-    } else if (code == IXEV_DETACHED && kernel) {
-        kernel->RemoveListener(m_buttons, this);
-        kernel->RemoveListener(m_keys, this);
-    } else if (code == IXEV_CHILDRENATTACHED && m_pModel) {
+    m_keys.Follow(this, code);
+    if (code == IXEV_CHILDRENATTACHED && m_pModel) {
         if (IxElement* art = FindElement(IXFIND_ID, MVC_TAG, nullptr, this, this)) {
             const IxString current = m_pModel->Targets().GetCurrentTargetName();
             art->SetProperty(IXP_TEXTNOW, reinterpret_cast<LPARAM>(&current));

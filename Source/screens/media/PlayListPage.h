@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/StateButton.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/MediaScreenCodes.h"
 #include "Source/ui/MediaFolderView.h"
@@ -55,6 +56,5 @@ protected:
     void AddFileList(int width);
 
 private:
-    DWORD m_keys[16] = {};
-    DWORD m_buttons[8] = {};
+    IxListenScope m_keys; // the paging buttons and the unit's keys, from attach to detach
 };

@@ -49,7 +49,7 @@ int COSDAVOffView::OnCreate(const IxElementParams* params)
     return r;
 }
 
-COSDMain::COSDMain() : COverlaySheet(OSD_TIMEOUT), m_muteFilter{IxActionWord(ACMD_MASTERMUTE, 0), 0} {}
+COSDMain::COSDMain() : COverlaySheet(OSD_TIMEOUT), m_mute{{ACMD_MASTERMUTE, 0}} {}
 
 int COSDMain::OnCreate(const IxElementParams* params)
 {
@@ -85,12 +85,7 @@ int COSDMain::OnCreate(const IxElementParams* params)
 
 LRESULT COSDMain::OnEvent(int code, LPARAM param)
 {
-    if (IxKernel* kernel = IxGetKernel()) {
-        if (code == IXEV_ATTACHED)
-            kernel->AddListener(m_muteFilter, this);
-        else if (code == IXEV_DETACHED)
-            kernel->RemoveListener(m_muteFilter, this);
-    }
+    m_mute.Follow(this, code);
     return COverlaySheet::OnEvent(code, param);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/OverlaySheet.h"
 
 class COSDMain : public COverlaySheet {
@@ -30,7 +31,7 @@ protected:
     virtual int NaviState() const;
 
 private:
-    const DWORD m_muteFilter[2];
+    IxListenScope m_mute; // the master mute, from attach to detach
 };
 
 // The AV-off bar: the background, "AV OFF" and the mute indicator.

@@ -3,18 +3,14 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/models/SettingModel.h"
 
-#include <utility>
-
 CSettingLink::CSettingLink(std::vector<DWORD> heard, CSettingModel* model)
-    : m_filter(std::move(heard)), m_pModel(IxRef<CSettingModel>::Share(model))
+    : m_pModel(IxRef<CSettingModel>::Share(model))
 {
-    m_filter.push_back(0);
+    for (DWORD word : heard)
+        m_listen.Hear(IxActionId(word), IxActionKind(word));
 }
 
-CSettingLink::~CSettingLink()
-{
-    StopListening();
-}
+CSettingLink::~CSettingLink() {}
 
 void CSettingLink::TakeModel()
 {
@@ -26,16 +22,12 @@ void CSettingLink::TakeModel()
 
 void CSettingLink::Listen(IxReceiver* receiver)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (kernel && !m_pListener && kernel->AddListener(m_filter.data(), receiver))
-        m_pListener = receiver;
+    m_listen.Listen(receiver, TRUE);
 }
 
 void CSettingLink::StopListening()
 {
-    if (IxKernel* kernel = IxGetKernel(); kernel && m_pListener)
-        kernel->RemoveListener(m_filter.data(), m_pListener);
-    m_pListener = nullptr;
+    m_listen.Listen(nullptr, FALSE);
 }
 
 void CSettingLink::SaveRecord() const

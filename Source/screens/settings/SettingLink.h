@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 #include <vector>
@@ -17,10 +18,10 @@ class IxReceiver;
 
 class CSettingLink {
 public:
-    // heard: the action words listened to (a closing 0 is added); model: a
-    // reference the link takes (null: none until TakeModel).
+    // heard: the action words listened to; model: a reference the link
+    // takes (null: none until TakeModel).
     explicit CSettingLink(std::vector<DWORD> heard, CSettingModel* model = nullptr);
-    // Stops listening and releases the model.
+    // Stops listening (its scope) and releases the model.
     ~CSettingLink();
     CSettingLink(const CSettingLink&) = delete;
     CSettingLink& operator=(const CSettingLink&) = delete;
@@ -38,7 +39,6 @@ public:
     BYTE* Status() const;
 
 private:
-    std::vector<DWORD> m_filter;
+    IxListenScope m_listen; // the screen's actions, while it is attached
     IxRef<CSettingModel> m_pModel;
-    IxReceiver* m_pListener = nullptr;
 };

@@ -252,12 +252,11 @@ void CDVDFileList::BindItem(IxElement* element, int index)
 CDVDTitleListSheet::CDVDTitleListSheet(CDVDModel* model) : CModelListSheet(model), m_pDvd(model)
 {
     SetFlags(IXF_CREATEONACTIVATE, 0); // built when it is first shown
-    int n = 0;
     for (int id : {DTL_PAGEUP, DTL_PAGEDOWN})
-        m_keys[n++] = IxActionWord(id, AEV_DEFAULT);
+        m_keys.Hear(id, AEV_DEFAULT);
     for (int id : kAnyKindKeys)
-        m_keys[n++] = IxActionWord(id, 0);
-    m_keys[n] = 0;
+        m_keys.Hear(id, 0);
+    m_keys.Subscribe(kSubscribed);
 }
 
 CDVDTitleListSheet::~CDVDTitleListSheet() {}
@@ -317,24 +316,13 @@ int CDVDTitleListSheet::OnCreate(const IxElementParams* params)
 
 LRESULT CDVDTitleListSheet::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
     if (code == IXEV_ATTACHED || code == IXEV_DETACHED) {
         if (CDVDFileList* list = GetFileList())
             list->ForgetChoice();
     }
-    if (code == IXEV_ATTACHED) {
-        if (kernel) {
-            kernel->AddListener(m_keys, this);
-            for (int id : kSubscribed)
-                kernel->Subscribe(id, this);
-        }
-        if (m_pDvd)
-            m_pDvd->SendCommand(DTL_LISTREQUEST, 1);
-    } else if (code == IXEV_DETACHED && kernel) {
-        kernel->RemoveListener(m_keys, this);
-        for (int id : kSubscribed)
-            kernel->Unsubscribe(id, this);
-    }
+    m_keys.Follow(this, code);
+    if (code == IXEV_ATTACHED && m_pDvd)
+        m_pDvd->SendCommand(DTL_LISTREQUEST, 1);
     const LRESULT result = CModelListSheet::OnEvent(code, param);
     if (code == IXEV_ATTACHED)
         UpdatePageText();

@@ -12,6 +12,7 @@
 // Built on its first attach. User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ShellIds.h"
 #include "Source/ui/ModelListSheet.h"
 
@@ -108,5 +109,5 @@ private:
     void ShowChosenKind(CDataNode* node, int file);
 
     CDVDModel* m_pDvd;
-    DWORD m_keys[16] = {};
+    IxListenScope m_keys; // the list's keys and the play page's buttons, from attach to detach
 };
