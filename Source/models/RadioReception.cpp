@@ -62,6 +62,18 @@ void RadioReception::Tuned()
     IxSetTimer(&m_model, IxTimerId(&m_nPollInterval), m_nPollInterval);
 }
 
+void RadioReception::VideoSettled()
+{
+    if (m_model.m_nState != RADIO_TUNED || !m_model.m_pBridge)
+        return;
+    if (m_nPollInterval > 0 && !IxIsTimerSet(&m_model, IxTimerId(&m_nPollInterval))) {
+        IxSetTimer(&m_model, IxTimerId(&m_nPollInterval), m_nPollInterval);
+        m_model.Notify(RN_LEVEL, m_nLevel);
+    }
+    TextChanged(TRUE);
+    TextChanged(FALSE);
+}
+
 BOOL RadioReception::OnTimer(UINT_PTR id)
 {
     if (id != IxTimerId(&m_nPollInterval))

@@ -32,6 +32,12 @@ public:
     void StopPollTimer();
     // A tune was confirmed: the poll starts.
     void Tuned();
+    // The picture of the tune has settled (the video-ready delay ended):
+    // a poll a screen asked for while it settled starts now, and the
+    // service's texts are asked again, as a screen that came back (after
+    // the ignition was off, say) finds them forgotten and no new tune is
+    // confirmed to bring them.
+    void VideoSettled();
     // The bridge reports a new text (first: the first) or a new list.
     void TextChanged(BOOL first);
     void ListChanged();

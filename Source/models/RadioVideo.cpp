@@ -100,6 +100,7 @@ BOOL RadioVideo::OnTimer(UINT_PTR id)
             VideoReady();
         if (!(status & MSB_VIDEOON))
             VideoOn();
+        m_model.m_reception.VideoSettled();
         return TRUE;
     }
     if (id == IxTimerId(&m_nVideoOffTimer)) {

@@ -47,8 +47,20 @@ public:
                        + Say(" ", cy));
         return tuneResult;
     }
+    TunerResult GetStatus(devices::TunerStatus* out) override
+    {
+        *out = status;
+        return TunerResult::Done;
+    }
+    TunerResult GetTextData(IxString* out) override
+    {
+        out->Assign(text.c_str());
+        return TunerResult::Done;
+    }
     Log* log;
     TunerResult tuneResult = TunerResult::Done;
+    devices::TunerStatus status;
+    std::u16string text;
 };
 
 class BroadcastModelTest : public RadioFixture {
@@ -83,6 +95,11 @@ protected:
     {
         DWORD granted = 0;
         broadcast->TakeSource(&granted, MRF_AUDIO, ZONE_MAIN);
+    }
+    // The bridge reports the event.
+    void BroadcastReport(TunerReport event)
+    {
+        broadcast->ActionIsInvoked(RMA_TUNERREPORT, static_cast<int>(event), IxWeakRef<IxWorkerThread>(bridge).Word());
     }
     Log BroadcastNotices()
     {
@@ -195,6 +212,31 @@ TEST_F(BroadcastModelTest, AChannelIsSelectedOnceAndARefusalIsNotified)
     EXPECT_NE(std::find(notices.begin(), notices.end(), Say("2 ", static_cast<int>(TunerResult::DeviceFailure))),
               notices.end());
     EXPECT_EQ(broadcast->GetTunedFrequency(), -1) << "nothing tuned: the same channel goes to the bridge again";
+}
+
+// A screen that comes up while the picture of a new tune settles asks for
+// the status poll then: it starts when the picture has settled, and the
+// service's text is asked again.
+TEST_F(BroadcastModelTest, ThePollAskedForWhileThePictureSettlesStartsWhenItHasSettled)
+{
+    OpenBroadcast(false);
+    TakeBroadcastAudio();
+    EXPECT_EQ(broadcast->SelectChannel(2), 1);
+    BroadcastReport(TunerReport::Tuned);
+    ASSERT_EQ(broadcast->GetState(), RADIO_TUNED);
+    ASSERT_TRUE(broadcast->Video().ReadyPending());
+    bridge->status = {-1, -1, 45};
+    bridge->text = u"Morning show";
+    broadcast->Reception().SetStatusPoll(1000);
+    BroadcastNotices();
+
+    Wait(kBroadcastVideoReadyMs);
+    Wait(1000);
+    EXPECT_EQ(broadcast->Reception().GetSignalLevel(), 45);
+    EXPECT_EQ(std::u16string(broadcast->Reception().GetText1().Text()), u"Morning show");
+    const Log notices = BroadcastNotices();
+    for (const std::string& notice : {Say("", RN_TEXT1) + " 1", Say("", RN_LEVEL) + " 45"})
+        EXPECT_TRUE(std::find(notices.begin(), notices.end(), notice) != notices.end()) << notice;
 }
 
 TEST_F(BroadcastModelTest, TheModulesResetIsPassedToTheScreens)

@@ -114,6 +114,17 @@ protected:
             testwait::kLimit, std::chrono::milliseconds(10));
         ASSERT_EQ(core->Screen().nMode, ViewMode::Run);
     }
+    // The ignition off until the unit has stopped, then on until it runs
+    // once more.
+    void AccOffAndOn()
+    {
+        ASSERT_EQ(board->Run({"acc", "off"}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return core->Screen().nMode == ViewMode::Stopped; }))
+            << "mode " << ModeNumber(core->Screen().nMode);
+        ASSERT_EQ(board->Run({"acc", "on"}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return core->Screen().nMode == ViewMode::Run; }))
+            << "mode " << ModeNumber(core->Screen().nMode);
+    }
     // From the FM screen the unit runs after its intro to the 3D menu, by a
     // touch of the screen's mode button.
     void ToMenu()

@@ -61,12 +61,7 @@ TEST_F(NaviCardShell, CardInAtTheStartShowsTheMapFirstThenTheUnitRunsWithItsKeys
     ExpectKeysTaken();
 
     // ACC off and on again: the unit starts once more.
-    ASSERT_EQ(board->Run({"acc", "off"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return core->Screen().nMode == ViewMode::Stopped; }))
-        << "mode " << ModeNumber(core->Screen().nMode);
-    ASSERT_EQ(board->Run({"acc", "on"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return core->Screen().nMode == ViewMode::Run; }))
-        << "mode " << ModeNumber(core->Screen().nMode);
+    ASSERT_NO_FATAL_FAILURE(AccOffAndOn());
     ExpectKeysTaken();
 }
 
