@@ -46,7 +46,8 @@ public:
     // would hear each notice twice). Ignored while it listens.
     void Subscribe(int id);
     void Subscribe(std::span<const int> ids);
-    // Registers the filter for the receiver (on) or drops it (off); a
+    // Registers the filter for the receiver (on) or drops it (off: the
+    // receiver may be null, the scope drops the one it listens for); a
     // second call alike does nothing.
     void Listen(IxReceiver* receiver, BOOL on);
     // Listens on the element's attach event and stops on its detach event;
