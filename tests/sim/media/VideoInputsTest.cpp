@@ -70,7 +70,7 @@ protected:
     {
         for (std::uint64_t gone = 0; gone < ms; gone += 10) {
             clock.Advance(10);
-            sim::CBoardScheduler::Shared().RunDue();
+            sim::CBoardScheduler::Shared().Settle();
         }
     }
     // The notices posted since the last look, as "notice value".
@@ -301,7 +301,7 @@ TEST(VideoInputsBoard, TheConsoleWordsAndTheReverseGear)
     screen.Fill(platform::kColorKey565);
     screen.CopyShown(RECT{0, 0, screen.Width(), screen.Height()}, before.data(), screen.Width());
     clock.Advance(500);
-    sim::CBoardScheduler::Shared().RunDue();
+    sim::CBoardScheduler::Shared().Settle();
     std::vector<std::uint16_t> after(before.size());
     screen.CopyShown(RECT{0, 0, screen.Width(), screen.Height()}, after.data(), screen.Width());
     EXPECT_NE(before, after); // the street moved on
