@@ -191,7 +191,7 @@ TEST(BoardScheduler, AFollowerStopsAtTheBoardsNextWork)
     board.At(&owner, now + 40, [&] { ranAt = platform::NowMs(); });
     {
         const ClockFollower follower(clock, [&board] { return board.NextDueMs(); });
-        platform::Sleep(100);
+        Sleep(100);
     }
     board.Settle();
     board.Cancel(&owner);
