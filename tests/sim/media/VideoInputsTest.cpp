@@ -344,6 +344,30 @@ TEST_F(VideoInputsTest, TheDmbInputShowsTheTunedTelevisionService)
     CloseHandle(port);
 }
 
+// A source is looked at only while it is routed: a grab right after the
+// unit switched to it carries its picture, not the black of a source
+// never looked at, however late the port's next frame comes.
+TEST_F(VideoInputsTest, AGrabRightAfterASwitchCarriesTheNewInputsPicture)
+{
+    auto dmb = sim::CDmbRunTime::Install(nullptr);
+    std::string error;
+    ASSERT_TRUE(dmb->LoadBroadcasts("region Seoul\nensemble 12\ntv 1 60 KBS1\n", &error)) << error;
+    HANDLE port = CreateFileW(u"COM1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, port);
+    inputs->Join(std::make_unique<CDmbVideo>(dmb));
+    const BYTE tune[] = {0x10, 0x03, 0x00, 0x04, 0, 12, 0, 1};
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(port, tune, sizeof tune, &done, nullptr));
+    Route(CVideoInputs::kAuxInput);
+    Pass(50);
+    ASSERT_TRUE(Black(inputs->Frame())) << "the AUX input has no signal";
+    // The clock stands still: no frame's tick comes between the switch and
+    // the grab.
+    Route(CDmbVideo::kDmbInput);
+    EXPECT_FALSE(Black(inputs->Frame()));
+    CloseHandle(port);
+}
+
 // The iPod input carries the film the iPod plays (its frames, still while
 // paused), black for a song; a film starting and ending is the iPod's
 // video signal, whatever the input.
