@@ -271,13 +271,17 @@ protected:
         return history;
     }
 
-    // The source chooser, drawn, then its button at (x, y).
-    void ChooseSource(int x, int y)
+    // The source chooser, drawn, then its button at (x, y); touched again
+    // until `chosen` holds when it is given.
+    void ChooseSource(int x, int y, const std::function<bool()>& chosen = nullptr)
     {
         const std::vector<std::uint8_t> before = unitscreen::Png(Root());
         EXPECT_EQ(0, Console({"key", "sw-mode"}));
         EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "the chooser was not drawn";
-        EXPECT_EQ(0, Console({"tap", std::to_string(x), std::to_string(y)}));
+        if (chosen)
+            TouchUntil(x, y, chosen);
+        else
+            EXPECT_EQ(0, Console({"tap", std::to_string(x), std::to_string(y)}));
     }
 
     // The unit's pictures, as the run command puts them, and the unit until
