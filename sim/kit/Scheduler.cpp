@@ -102,6 +102,17 @@ int CBoardScheduler::Settle()
     }
 }
 
+std::optional<std::uint64_t> CBoardScheduler::NextDueMs()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_running != nullptr)
+        return platform::NowMs();
+    std::optional<std::uint64_t> next;
+    for (const auto& [owner, pending] : m_pending)
+        next = std::min(next.value_or(pending.dueMs), pending.dueMs);
+    return next;
+}
+
 void CBoardScheduler::EnsureThread()
 {
     if (!m_thread.joinable() && !m_stop)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace sim {
@@ -50,6 +51,11 @@ public:
     // runs what it made due): a test that moved the clock sees the board
     // settled.
     int Settle();
+    // When the board's next work falls due: the earliest pending work's
+    // time, or now while work runs (what it hands in may fall due at once);
+    // nothing when no work is pending or running. A test that moves the
+    // clock on its own stops there, so that no work runs late.
+    std::optional<std::uint64_t> NextDueMs();
 
 private:
     void Run();

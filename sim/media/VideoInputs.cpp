@@ -859,12 +859,18 @@ void CVideoInputs::MainInput(int input)
 {
     BoardNotice notice = BoardNotice::AuxSignal;
     bool post = false;
+    std::vector<std::pair<BoardNotice, bool>> notices; // films that started or ended
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         if (input == m_input)
             return;
         m_input = input;
         m_dirty = true;
+        // A source is looked at only while it is routed: the one routed now
+        // is looked at at once, so that a grab before the next frame's tick
+        // carries its picture, not what it showed (nothing) while another
+        // input was routed.
+        notices = LookAtSources();
         // The decoder locks on to a signal routed to it.
         post = SignalOf(input);
         notice = input == kAuxInput      ? BoardNotice::AuxSignal
@@ -873,6 +879,8 @@ void CVideoInputs::MainInput(int input)
     }
     if (post)
         Notice(notice, true);
+    for (const auto& [film, on] : notices)
+        Notice(film, on);
     Schedule();
 }
 

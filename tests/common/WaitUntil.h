@@ -9,12 +9,16 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace testwait {
 
 // The limit of every wait in the suites.
 inline constexpr std::chrono::seconds kLimit{120};
+// The limit in milliseconds, for the waits that take a time-out of their own
+// (an event's or a process's wait).
+inline constexpr std::uint32_t kLimitMs = static_cast<std::uint32_t>(std::chrono::milliseconds(kLimit).count());
 // How often a condition is asked by default.
 inline constexpr std::chrono::milliseconds kPoll{20};
 

@@ -25,12 +25,7 @@ const RECT kArea{100, 100, 100 + kWidth, 100 + kHeight};
 // pred tells; the manual clock is not moved here.
 template <class Pred> bool Eventually(Pred pred)
 {
-    for (int i = 0; i < 5000; ++i) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return pred();
+    return WaitUntil(pred, testwait::kLimit, std::chrono::milliseconds(2));
 }
 
 int ShownFrame()

@@ -3,6 +3,8 @@
 // whether their module is loaded.
 #pragma once
 
+#include "tests/common/WaitUntil.h"
+
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -75,9 +77,7 @@ inline long ResidentFileKb(const std::string& library)
 // loaded() answers as asked; false when it never comes to that.
 template <class Loaded> bool ComesTo(bool wanted, Loaded loaded)
 {
-    for (int tries = 0; tries < 1000 && loaded() != wanted; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return loaded() == wanted;
+    return WaitUntil([&] { return loaded() == wanted; });
 }
 
 // Waits (in real time) until the unloader has looked at the holds and the
@@ -86,9 +86,7 @@ template <class Loaded> bool ComesTo(bool wanted, Loaded loaded)
 template <class Looks> bool UnloaderCaughtUp(Looks looks)
 {
     const std::uint64_t from = looks();
-    for (int tries = 0; tries < 1000 && looks() < from + 2; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return looks() >= from + 2;
+    return WaitUntil([&] { return looks() >= from + 2; }, testwait::kLimit, std::chrono::milliseconds(1));
 }
 
 // A song of the build's demo card, tagged and with its cover.

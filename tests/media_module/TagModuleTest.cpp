@@ -8,6 +8,7 @@
 #include "platform/base/Debug.h"
 #include "platform/os/LoadableModule.h"
 #include "tests/common/TempRoot.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/media_module/ModuleMaps.h"
 
 #include <gtest/gtest.h>
@@ -91,9 +92,8 @@ TEST(TagModuleTest, AfterTheProgramsEndTheModuleIsNotUnloaded)
             // seeing the grace period over.
             const std::uint64_t before = IxTagModuleUnloaderLooks();
             clock.Advance(kTagModuleGraceMs);
-            for (int tries = 0; tries < 1000 && IxTagModuleUnloaderLooks() <= before; ++tries)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (IxTagModuleUnloaderLooks() <= before)
+            if (!WaitUntil([&] { return IxTagModuleUnloaderLooks() > before; }, testwait::kLimit,
+                           std::chrono::milliseconds(1)))
                 std::_Exit(2);
             std::_Exit(IxTagModuleLoaded() ? 0 : 1);
         },

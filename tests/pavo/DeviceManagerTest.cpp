@@ -8,6 +8,7 @@
 #include "platform/ui/Window.h"
 #include "tests/common/FrameWindow.h"
 #include "tests/common/TempUnit.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -190,17 +191,17 @@ protected:
     {
         Run(ms, [] {});
     }
-    // Waits in real time (up to 10 s) for the watcher thread's reports.
+    // Waits in real time (the suites' limit) for the watcher thread's reports.
     bool PumpUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
+        return WaitUntil(
+            [&] {
+                if (done())
+                    return true;
+                Pump();
                 return false;
-            Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+            },
+            testwait::kLimit, std::chrono::milliseconds(1));
     }
     void MakeFolder(const std::string& relative) { std::filesystem::create_directories(unit.Host(relative)); }
     void RemoveFolder(const std::string& relative) { std::filesystem::remove_all(unit.Host(relative)); }

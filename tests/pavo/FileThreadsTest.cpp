@@ -15,6 +15,7 @@
 
 #include "tests/common/FrameWindow.h"
 #include "tests/common/TempUnit.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -104,18 +105,17 @@ protected:
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
     }
-    // Pumps until the condition holds or a generous real time has passed.
+    // Pumps until the condition holds or the suites' limit has passed.
     bool PumpUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const bool came = WaitUntil(
+            [&] {
+                Pump();
+                return done();
+            },
+            testwait::kLimit, std::chrono::milliseconds(1));
         Pump();
-        return true;
+        return came;
     }
     bool HasEvent(int code, int kind) const
     {
@@ -541,9 +541,7 @@ TEST_F(FileThreadsTest, CancelledCopyLeavesNoHalfWrittenTarget)
     ASSERT_TRUE(files.StartJob(IXJOB_COPY, u"\\HDD\\Src", nullptr, &names, u"\\HDD\\Dst", nullptr, 0));
     IxFileJob* job = files.GetJob();
     ASSERT_TRUE(job->Start(0, 3));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (job->GetBytesDone() == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::yield();
+    WaitUntil([&] { return job->GetBytesDone() != 0; }, testwait::kLimit, std::chrono::steady_clock::duration::zero());
     job->Cancel(3000);
     EXPECT_EQ(job->GetState(), IXJOBSTATE_ENDED);
     EXPECT_FALSE(job->IsRunning());

@@ -13,6 +13,7 @@
 #include "tests/common/GatedDecoder.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempUnit.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -121,26 +122,21 @@ protected:
     // only keeps a broken build from hanging).
     bool PumpUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
+        return WaitUntil(
+            [&] {
+                if (done())
+                    return true;
+                Pump();
                 return false;
-            Pump();
-            std::this_thread::yield();
-        }
-        return true;
+            },
+            testwait::kLimit, std::chrono::steady_clock::duration::zero());
     }
     // Waits until the loader's announcement is in the queue, unhandled.
     bool WaitPosted()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         MSG msg;
-        while (!PeekMessageW(&msg, hwnd, g_uIxNotifyAction, g_uIxNotifyAction, PM_NOREMOVE)) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
+        return WaitUntil([&] { return PeekMessageW(&msg, hwnd, g_uIxNotifyAction, g_uIxNotifyAction, PM_NOREMOVE); },
+                         testwait::kLimit, std::chrono::steady_clock::duration::zero());
     }
     IxPathImage* Picture(RECT rc = RECT{0, 0, 100, 80}) { return list->Add(loader.get(), rc); }
     static void SetPath(IxElement* picture, LPCWSTR path)

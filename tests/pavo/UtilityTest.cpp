@@ -9,6 +9,7 @@
 #include "platform/unit/Unit.h"
 
 #include "tests/common/TempUnit.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -66,11 +67,11 @@ protected:
         std::lock_guard<std::mutex> guard(m_record->lock);
         return m_record->commandLine;
     }
-    // Waits (a bounded real time) until the program has run n times.
+    // Waits (the suites' limit) until the program has run n times.
     int WaitForRuns(int n)
     {
         std::unique_lock<std::mutex> guard(m_record->lock);
-        m_record->ran.wait_for(guard, std::chrono::seconds(5), [&] { return m_record->runs >= n; });
+        m_record->ran.wait_for(guard, testwait::kLimit, [&] { return m_record->runs >= n; });
         return m_record->runs;
     }
 

@@ -6,6 +6,7 @@
 #include "platform/os/Sync.h"
 
 #include "tests/common/TempUnit.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DWORD kGenerousMs = 5000;
+constexpr DWORD kGenerousMs = testwait::kLimitMs;
 
 struct Change {
     DWORD action;
@@ -163,12 +164,13 @@ TEST_F(FileNotifyTest, SmallBufferTakesWholeRecordsOnly)
     Write("HDD/Music/two.mp3");
     DWORD returned = 0, available = 0;
     // Both records (12 + 14 bytes of name, padded to 28) are waiting.
-    for (int i = 0; i < 200 && available < 56; ++i) {
-        WaitForSingleObject(h, kGenerousMs);
-        CeGetFileNotificationInfo(h, 0, nullptr, 0, &returned, &available);
-        if (available < 56)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitUntil(
+        [&] {
+            WaitForSingleObject(h, kGenerousMs);
+            CeGetFileNotificationInfo(h, 0, nullptr, 0, &returned, &available);
+            return available >= 56;
+        },
+        testwait::kLimit, std::chrono::milliseconds(10));
     ASSERT_EQ(available, 56u);
     BYTE buffer[40];
     EXPECT_FALSE(CeGetFileNotificationInfo(h, 0, buffer, 20, &returned, &available));

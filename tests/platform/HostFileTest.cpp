@@ -9,6 +9,7 @@
 #include "platform/io/Registry.h"
 #include "platform/ui/Sound.h"
 #include "tests/common/TempUnit.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ void ExpectNoWait(const std::string& fifo, const std::function<void()>& reader)
     fs::create_directories(fs::path(fifo).parent_path());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << fifo;
     auto done = std::async(std::launch::async, reader);
-    if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    if (done.wait_for(testwait::kLimit) != std::future_status::ready) {
         ADD_FAILURE() << "the reader waits on " << fifo;
         std::ofstream(fifo) << "x"; // let it go, so that the test ends
     }

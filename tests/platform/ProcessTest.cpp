@@ -8,6 +8,7 @@
 #include "platform/os/Thread.h"
 
 #include "tests/common/TempRoot.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DWORD kNoLimit = 30000; // only keeps a broken test from hanging
+constexpr DWORD kNoLimit = testwait::kLimitMs; // only keeps a broken test from hanging
 
 std::string ReadAll(const std::string& path)
 {

@@ -6,6 +6,7 @@
 #include "platform/io/SerialInternal.h"
 
 #include "tests/common/TempRoot.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -66,13 +67,7 @@ private:
 // from hanging; it is never what the test waits for.
 bool Eventually(const std::function<bool()>& pred)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
+    return WaitUntil(pred, testwait::kLimit, std::chrono::steady_clock::duration::zero());
 }
 
 HANDLE OpenPort(LPCWSTR name)

@@ -38,16 +38,19 @@ TEST_F(BoardConsole, ADiscPushedInIsLoadedForTheShellsTiltAndStaysInAcrossAResta
 TEST_F(BoardConsole, TheDvdScreenComesWithADiscAndLeavesWithoutOne)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
-    ChooseSource(535, 172); // the mode popup's DVD button
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    // Without a disc the DVD screen leaves again at once: a look at the
+    // unit's status may come too late to see it; its log tells it came.
+    const int shown = CountInLog("fidMain=[5341]");
+    ChooseSource(535, 172, [&] { return CountInLog("fidMain=[5341]") > shown; }); // the mode popup's DVD button
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
 
     const fs::path disc = m_folder.Path() + "/upgrade";
     fs::create_directories(disc);
     std::ofstream((disc / "disc.txt").string()) << "kind upgrade\n";
+    const int before = CountInLog("fidMain=[5341]");
     EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
     EXPECT_TRUE(WaitForLog("[BSP] Disk is attached"));
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForLog("fidMain=[5341]", before + 1));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
 }
 

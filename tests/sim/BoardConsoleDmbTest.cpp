@@ -63,13 +63,17 @@ TEST_F(BoardConsole, TheDmbScreenFromTheMenuCapturesWarnsWhileDrivingAndScansAft
     ASSERT_TRUE(WaitForConsole({"status"}, "\nvoice running\n"));
     const std::string page = "before 0 after 0: [CH 11] KBS1";
     std::string pages;
-    for (int tries = 0; tries < 20 && pages.find(page) == std::string::npos; ++tries) {
-        EXPECT_EQ(0, Console({"voice", "15006", "1"}));
-        for (int waits = 0; waits < 20 && pages.find(page) == std::string::npos; ++waits) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            Console({"voice"}, &pages);
-        }
-    }
+    WaitUntil(
+        [&] {
+            EXPECT_EQ(0, Console({"voice", "15006", "1"}));
+            return WaitUntil(
+                [&] {
+                    Console({"voice"}, &pages);
+                    return pages.find(page) != std::string::npos;
+                },
+                kTouchRetry, std::chrono::milliseconds(100));
+        },
+        kPatience, std::chrono::milliseconds(100));
     EXPECT_NE(pages.find(page), std::string::npos) << pages;
 
     // The capture: the button shows with the disk in (touched again, with
@@ -79,11 +83,13 @@ TEST_F(BoardConsole, TheDmbScreenFromTheMenuCapturesWarnsWhileDrivingAndScansAft
     EXPECT_EQ(0, Console({"card", "insert", "usb", disk.string()}));
     EXPECT_TRUE(WaitForConsole({"status"}, "usb"));
     const std::string captured = "DMB ScreenCapture Success";
-    for (int tries = 0; tries < 20 && CountInLog(captured) == 0; ++tries) {
-        EXPECT_TRUE(BringTheBar("DMBFullTest/Full.png", Box{664, 78, 800, 345}));
-        EXPECT_EQ(0, Console({"tap", std::to_string(kCaptureButton[0]), std::to_string(kCaptureButton[1])}));
-        WaitForLog(captured, 1, std::chrono::seconds(3));
-    }
+    WaitUntil(
+        [&] {
+            EXPECT_TRUE(BringTheBar("DMBFullTest/Full.png", Box{664, 78, 800, 345}));
+            EXPECT_EQ(0, Console({"tap", std::to_string(kCaptureButton[0]), std::to_string(kCaptureButton[1])}));
+            return WaitForLog(captured, 1, std::chrono::seconds(3));
+        },
+        kPatience, std::chrono::milliseconds(100));
     ASSERT_TRUE(WaitForLog(captured)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_GT(WaitForAPictureIn(fs::path(Root()) / "HDD" / "CAPTURE"), 0) << "no capture decodes";
 
@@ -160,15 +166,14 @@ TEST_F(BoardConsole, DmbToDabAndBackTakesTheModuleAndShowsBothPicturesNeverTheCo
     const Box column{664, 78, 800, 345};
     const auto toOther = [&](const std::string& withTheBar, const std::string& view) {
         std::string status;
-        for (int tries = 0; tries < 10 && status.find(view) == std::string::npos; ++tries) {
-            BringTheBar(withTheBar, column);
-            unitscreen::TouchTaken(Root(), log, 730, 175);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (Console({"status"}, &status) == 0 && status.find(view) == std::string::npos
-                   && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return status.find(view) != std::string::npos;
+        const auto shows = [&] { return Console({"status"}, &status) == 0 && status.find(view) != std::string::npos; };
+        return WaitUntil(
+            [&] {
+                BringTheBar(withTheBar, column);
+                unitscreen::TouchTaken(Root(), log, 730, 175);
+                return WaitUntil(shows, kTouchRetry, std::chrono::milliseconds(100));
+            },
+            kPatience, std::chrono::milliseconds(100));
     };
     // Waits until the bar has hidden (its column, still, no longer as in
     // the screen's own test with the bar up); whether the colour key shows
@@ -212,13 +217,13 @@ TEST_F(BoardConsole, AScanWithNothingOnTheAirResetsTheModuleOnceAndAsks)
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
     ASSERT_NO_FATAL_FAILURE(ScanFromTheEmptyStoresNotice(false));
     // The scan's popup: its progress bar grows from its left end.
-    bool bar = false;
-    for (const auto end = std::chrono::steady_clock::now() + kPatience;
-         !bar && std::chrono::steady_clock::now() < end;) {
-        const std::vector<std::uint32_t> rgb = Screenshot("scan.png");
-        const std::uint32_t pixel = rgb.size() == 800u * 480u ? rgb[391 * 800 + 70] : 0;
-        bar = (pixel >> 16 & 0xFF) < 0x80 && (pixel >> 8 & 0xFF) > 0x90 && (pixel & 0xFF) > 0x90;
-    }
+    const bool bar = WaitUntil(
+        [&] {
+            const std::vector<std::uint32_t> rgb = Screenshot("scan.png");
+            const std::uint32_t pixel = rgb.size() == 800u * 480u ? rgb[391 * 800 + 70] : 0;
+            return (pixel >> 16 & 0xFF) < 0x80 && (pixel >> 8 & 0xFF) > 0x90 && (pixel & 0xFF) > 0x90;
+        },
+        kPatience, std::chrono::steady_clock::duration::zero());
     EXPECT_TRUE(bar) << "no progress bar";
     EXPECT_TRUE(WaitForReference("DMBFullTest/TheResetNoticeHoldsEveryKeyForTwelveSecondsThenScans.png",
                                  Box{150, 170, 650, 260}))

@@ -181,7 +181,10 @@ TEST_F(BoardConsoleDisc, ADvdsControlBarReachesTheDeck)
     const Page bar{"DVDVideo/ControlBar.png", {661, 277, 800, 345}, &menu, 78, 36};
 
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
-    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    // The first title runs twenty minutes: fast forward at x2, then x5,
+    // would run a short disc to its end while a loaded machine's walk
+    // still brings the bar back for the next press.
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd", 1200);
     EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
     ASSERT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));

@@ -27,13 +27,12 @@ void BoardConsole::WriteBmp(const fs::path& path, std::uint32_t colour)
     std::ofstream(path.string(), std::ios::binary) << bmp;
 }
 
-fs::path BoardConsole::WriteDvd(const fs::path& folder)
+fs::path BoardConsole::WriteDvd(const fs::path& folder, int firstSeconds)
 {
     fs::create_directories(folder);
-    const platform::media::MediaWriteSpec spec = TestPatternFilm();
-    for (const char* name : {"one.mpg", "two.mpg"}) {
+    for (const auto& [name, seconds] : {std::pair{"one.mpg", firstSeconds}, std::pair{"two.mpg", 120}}) {
         std::string error;
-        EXPECT_TRUE(platform::media::WriteMedia((folder / name).string(), spec, &error)) << error;
+        EXPECT_TRUE(platform::media::WriteMedia((folder / name).string(), TestPatternFilm(seconds), &error)) << error;
     }
     WriteBmp(folder / "menu.bmp", 0x802020);
     std::ofstream((folder / "disc.txt").string()) << "kind dvd\n"

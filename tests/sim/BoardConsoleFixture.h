@@ -271,13 +271,17 @@ protected:
         return history;
     }
 
-    // The source chooser, drawn, then its button at (x, y).
-    void ChooseSource(int x, int y)
+    // The source chooser, drawn, then its button at (x, y); touched again
+    // until `chosen` holds when it is given.
+    void ChooseSource(int x, int y, const std::function<bool()>& chosen = nullptr)
     {
         const std::vector<std::uint8_t> before = unitscreen::Png(Root());
         EXPECT_EQ(0, Console({"key", "sw-mode"}));
         EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "the chooser was not drawn";
-        EXPECT_EQ(0, Console({"tap", std::to_string(x), std::to_string(y)}));
+        if (chosen)
+            TouchUntil(x, y, chosen);
+        else
+            EXPECT_EQ(0, Console({"tap", std::to_string(x), std::to_string(y)}));
     }
 
     // The unit's pictures, as the run command puts them, and the unit until
@@ -398,6 +402,38 @@ protected:
         // itself): held once is enough.
         return held;
     }
+    // Touches (x, y) until the condition holds. A touch the frame dropped
+    // and logged is made again at once (unitscreen::TouchTaken); one the
+    // window took that brought nothing within a retry's while met a screen
+    // still switching, which lets touches go unlogged, and is made again
+    // too; within the suites' limit in all.
+    bool TouchUntil(int x, int y, const std::function<bool()>& holds)
+    {
+        const std::string log = m_folder.Path() + "/wren.txt";
+        const bool held = WaitUntil(
+            [&] {
+                return holds()
+                    || (unitscreen::TouchTaken(Root(), log, x, y)
+                        && WaitUntil(holds, kTouchRetry, std::chrono::milliseconds(100)));
+            },
+            kPatience, std::chrono::milliseconds(100));
+        EXPECT_TRUE(held) << "touched " << x << "," << y;
+        return held;
+    }
+    // Touches (x, y) until the console's answer to the arguments holds the
+    // text.
+    bool TouchUntilConsole(int x, int y, const std::vector<std::string>& args, const std::string& text)
+    {
+        std::string output;
+        if (TouchUntil(x, y, [&] { return Console(args, &output) == 0 && output.find(text) != std::string::npos; }))
+            return true;
+        ADD_FAILURE() << "waited for \"" << text << "\" in:\n" << output;
+        return false;
+    }
+    // How long a touch the window took is given to bring its effect before
+    // it is made again.
+    static constexpr std::chrono::seconds kTouchRetry{10};
+
     // Presses the key until the unit's status holds the text.
     bool PressUntilStatus(const std::string& key, const std::string& text)
     {
@@ -570,11 +606,11 @@ public:
 
     // A 24-bit BMP of 72 x 48 in one colour (0xRRGGBB), bottom row first.
     static void WriteBmp(const fs::path& path, std::uint32_t colour);
-    // A DVD's folder: two titles, each a film of the test pattern (120 s,
-    // chapters every 40 s), a menu of two buttons side by side on a dark red
-    // picture, the first title's audio in English and Korean and its Korean
-    // subtitle.
-    static fs::path WriteDvd(const fs::path& folder);
+    // A DVD's folder: two titles, each a film of the test pattern (the
+    // first of `firstSeconds`, the second of 120 s; chapters at 0:00, 0:40
+    // and 1:20), a menu of two buttons side by side on a dark red picture,
+    // the first title's audio in English and Korean and its Korean subtitle.
+    static fs::path WriteDvd(const fs::path& folder, int firstSeconds = 120);
     // A data disc of songs in two folders: "Drive/one.wav" and "Drive/two.wav",
     // "Road/three.wav", each a tone of two minutes.
     static fs::path WriteSongDisc(const fs::path& folder);

@@ -61,10 +61,12 @@ TEST_F(BoardConsole, TheIpodsFilmPlaysOnTheVideoPageAndIsCaptured)
     // (a wait view over the page takes touches): the video page asks the
     // iPod for the film, and its input shows on the plane.
     const std::string asked = "title=[Coast Road]";
-    for (int tries = 0; tries < 10 && CountInLog(asked) == 0; ++tries) {
-        EXPECT_EQ(0, Console({"tap", std::to_string(kVideoButton[0]), std::to_string(kVideoButton[1])}));
-        WaitForLog(asked, 1, std::chrono::seconds(10));
-    }
+    WaitUntil(
+        [&] {
+            EXPECT_EQ(0, Console({"tap", std::to_string(kVideoButton[0]), std::to_string(kVideoButton[1])}));
+            return WaitForLog(asked, 1, kTouchRetry);
+        },
+        kPatience, std::chrono::milliseconds(100));
     ASSERT_TRUE(WaitForLog(asked)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture Coast Road\n"));
     EXPECT_TRUE(WaitForConsole({"video"}, "input 4 "));
@@ -75,17 +77,19 @@ TEST_F(BoardConsole, TheIpodsFilmPlaysOnTheVideoPageAndIsCaptured)
     // its light sky) or brought back by a touch on the film, then its
     // capture button; again until a capture was made.
     const std::string captured = "Capture Path";
-    for (int tries = 0; tries < 40 && CountInLog(captured) == 0; ++tries) {
-        const std::vector<std::uint32_t> rgb = Screenshot("panel.png");
-        const std::uint32_t pixel = rgb.size() == 800u * 480u ? rgb[100 * 800 + 700] : 0;
-        const int light = static_cast<int>((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF));
-        if (light >= 0x180) {
-            EXPECT_EQ(0, Console({"tap", "400", "200"}));
-            continue;
-        }
-        EXPECT_EQ(0, Console({"tap", std::to_string(kCaptureButton[0]), std::to_string(kCaptureButton[1])}));
-        WaitForLog(captured, 1, std::chrono::seconds(3));
-    }
+    WaitUntil(
+        [&] {
+            const std::vector<std::uint32_t> rgb = Screenshot("panel.png");
+            const std::uint32_t pixel = rgb.size() == 800u * 480u ? rgb[100 * 800 + 700] : 0;
+            const int light = static_cast<int>((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF));
+            if (light >= 0x180) {
+                EXPECT_EQ(0, Console({"tap", "400", "200"}));
+                return false;
+            }
+            EXPECT_EQ(0, Console({"tap", std::to_string(kCaptureButton[0]), std::to_string(kCaptureButton[1])}));
+            return WaitForLog(captured, 1, std::chrono::seconds(3));
+        },
+        kPatience, std::chrono::milliseconds(100));
     ASSERT_TRUE(WaitForLog(captured)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_EQ(WaitForAPictureIn(fs::path(Root()) / "HDD" / "CAPTURE"), 720) << "no capture decodes";
 }
@@ -180,14 +184,13 @@ TEST_F(BoardConsole, TheIpodsFastForwardEndsAtTheReleaseAndTheRearViewSilencesIt
     };
     Console({"ipod", "list"}, &list);
     const std::string heldOn = field(list, "track");
-    const auto seen = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < seen) {
-        Console({"ipod", "list"}, &list);
-        const std::string position = field(list, "position");
-        if (field(list, "track") != heldOn && position.size() > 10 && std::atoi(position.c_str() + 10) > 3000)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    WaitUntil(
+        [&] {
+            Console({"ipod", "list"}, &list);
+            const std::string position = field(list, "position");
+            return field(list, "track") != heldOn && position.size() > 10 && std::atoi(position.c_str() + 10) > 3000;
+        },
+        kPatience, std::chrono::milliseconds(100));
     EXPECT_NE(field(list, "track"), heldOn) << list;
     EXPECT_NE(field(list, "position").find(" ms playing"), std::string::npos) << list;
     EXPECT_EQ(field(list, "position").find("fast forward"), std::string::npos) << list;

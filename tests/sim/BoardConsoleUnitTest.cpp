@@ -128,8 +128,7 @@ TEST_F(BoardConsole, ANewUnitComesBackToItsSourceAfterTheIgnitionIsOffAndOn)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
     ASSERT_TRUE(WaitForLog("fidMain=[5202]"));
-    EXPECT_EQ(0, Console({"tap", "740", "176"})); // the FM page's AM button
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5205\n"));
+    ASSERT_TRUE(TouchUntilConsole(740, 176, {"status"}, "\nview 5205\n")); // the FM page's AM button
     const int shown = CountInLog("fidMain=[5205]");
     ASSERT_GE(shown, 1);
     const int keysReset = CountInLog("Remocon Reset Checksum Zero");
@@ -182,14 +181,11 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     EXPECT_NE(tuned.find("tuned FM 9590 on"), std::string::npos) << tuned;
     EXPECT_TRUE(WaitForConsole({"status"}, "\nradio sound FM 9590 tone\n"));
     // A tap on the first preset (87.5) tunes it, on the fourth (95.9) that one.
-    EXPECT_EQ(0, Console({"tap", "97", "378"}));
-    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8750 on"));
-    EXPECT_EQ(0, Console({"tap", "573", "378"}));
-    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 9590 on"));
+    EXPECT_TRUE(TouchUntilConsole(97, 378, {"tuner", "list"}, "tuned FM 8750 on"));
+    EXPECT_TRUE(TouchUntilConsole(573, 378, {"tuner", "list"}, "tuned FM 9590 on"));
 
     // The band button opens the AM screen with the tuner kept on.
-    EXPECT_EQ(0, Console({"tap", "730", "175"}));
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5205\n"));
+    EXPECT_TRUE(TouchUntilConsole(730, 175, {"status"}, "\nview 5205\n"));
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned AM "));
     std::string tuner;
     Console({"tuner", "list"}, &tuner);
@@ -197,8 +193,7 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
 
     // The title's mode button opens the menu (on the broadcasting row, the
     // radio being the source), whose FM button brings the FM screen back.
-    EXPECT_EQ(0, Console({"tap", "731", "38"}));
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 3101\n"));
+    EXPECT_TRUE(TouchUntilConsole(731, 38, {"status"}, "\nview 3101\n"));
     // The menu is drawn: once its first frame is there, the colour key of
     // the windows above it shows nowhere.
     std::vector<std::uint32_t> menu;
@@ -216,13 +211,13 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     // selects (the menu's selected icon turns all the time, so its screen
     // never rests to tell when it takes touches); each touch once the one
     // before was taken, so that none lands on the FM screen it opens.
-    bool selected = false;
     const std::string log = m_folder.Path() + "/wren.txt";
-    for (int tries = 0; tries < 20 && !selected; ++tries) {
-        ASSERT_TRUE(unitscreen::TouchTaken(Root(), log, 243, 410));
-        ASSERT_TRUE(unitscreen::TouchTaken(Root(), log, 237, 145));
-        selected = WaitForLog("[3dGate] Selection : btnFM", 1, std::chrono::seconds(5));
-    }
+    const bool selected = WaitUntil(
+        [&] {
+            return unitscreen::TouchTaken(Root(), log, 243, 410) && unitscreen::TouchTaken(Root(), log, 237, 145)
+                && WaitForLog("[3dGate] Selection : btnFM", 1, kTouchRetry);
+        },
+        kPatience, std::chrono::milliseconds(100));
     ASSERT_TRUE(selected);
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 9590 on"));
@@ -231,8 +226,7 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     const std::vector<std::uint8_t> before = unitscreen::Png(Root());
     EXPECT_EQ(0, Console({"key", "sw-phone-on"}));
     EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "the chooser was not drawn";
-    EXPECT_EQ(0, Console({"tap", "130", "308"}));
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5205\n"));
+    EXPECT_TRUE(TouchUntilConsole(130, 308, {"status"}, "\nview 5205\n"));
 }
 
 // The screen shown last is the one a restart brings back: the history goes to

@@ -120,15 +120,13 @@ TEST_F(BoardConsole, TheFrontCameraShowsItsStreetAndItsShotReachesTheNavigation)
 
     // The shot: a JPEG on the card that decodes, and the notice 1180.
     const fs::path photos = fs::path(Root()) / "Storage Card" / "Quickroute_Lumo" / "UserData" / "MyPhoto";
-    bool written = false;
-    for (int tries = 0; tries < 20 && !written; ++tries) {
-        tap(kShotButton);
-        for (int waits = 0; waits < 20 && !written; ++waits) {
-            written = fs::exists(photos) && !fs::is_empty(photos);
-            if (!written)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
+    const auto some = [&] { return fs::exists(photos) && !fs::is_empty(photos); };
+    const bool written = WaitUntil(
+        [&] {
+            tap(kShotButton);
+            return WaitUntil(some, std::chrono::seconds(2), std::chrono::milliseconds(100));
+        },
+        kPatience, std::chrono::milliseconds(100));
     ASSERT_TRUE(written) << "no photo in " << photos;
     EXPECT_TRUE(WaitForConsole({"navi"}, "1180"));
     // A shot whose file is still being written (a tap again under load, or

@@ -15,6 +15,7 @@
 #include "sim/micom/Micom.h"
 #include "sim/phone/BluetoothModule.h"
 #include "tests/common/TempUnit.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/updater/OsCrc.h"
 #include "tests/updater/PackageFixture.h"
 #include "tests/updater/ZipFixture.h"
@@ -170,8 +171,7 @@ public:
     int RecoveryStarts()
     {
         const auto launched = static_cast<int>(CountOf(m_log.Text(), "<<< UPDATER >>> Launch ["));
-        for (int i = 0; i < 2000 && m_recoveryStarts.load() < launched; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([&] { return m_recoveryStarts.load() >= launched; }, testwait::kLimit, std::chrono::milliseconds(1));
         return m_recoveryStarts.load();
     }
     static std::size_t CountOf(const std::string& text, const std::string& part)

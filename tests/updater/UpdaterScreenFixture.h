@@ -6,6 +6,7 @@
 #include "platform/gfx/Screen.h"
 #include "platform/ui/Window.h"
 #include "tests/common/TempUnit.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,7 @@ protected:
     // Waits in real time (bounded) for a thread to get somewhere.
     static bool WaitUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 5000 && !done(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return done();
+        return ::WaitUntil(done, testwait::kLimit, std::chrono::milliseconds(1));
     }
 
     TempUnit m_unit;

@@ -147,7 +147,7 @@ protected:
     void Pass(std::uint64_t ms)
     {
         clock.Advance(ms);
-        sim::CBoardScheduler::Shared().RunDue();
+        sim::CBoardScheduler::Shared().Settle();
     }
     void Pump()
     {

@@ -291,7 +291,14 @@ protected:
     void Pass(std::uint64_t ms)
     {
         clock.Advance(ms);
-        sim::CBoardScheduler::Shared().RunDue();
+        sim::CBoardScheduler::Shared().Settle();
+    }
+    // The clock moved as far as this thread's exchange with the module
+    // waits, stopping at the board's next work (a split reply's second
+    // part, the module back on the air after a reset) until it is done.
+    ClockFollower FollowWithTheBoard()
+    {
+        return ClockFollower(clock, [] { return sim::CBoardScheduler::Shared().NextDueMs(); });
     }
     // The frames the unit wrote, in order.
     std::vector<Bytes> Written() const
@@ -415,7 +422,7 @@ TEST_F(DmbLink, EachFaultEndsAsItsCallersExpect)
     };
     for (const auto& s : statuses) {
         Fault(s.fault);
-        const ClockFollower follower(clock);
+        const ClockFollower follower = FollowWithTheBoard();
         EXPECT_EQ(link->ReadStatus(&signal, &second), s.status) << s.fault;
     }
 
@@ -441,7 +448,7 @@ TEST_F(DmbLink, EachFaultEndsAsItsCallersExpect)
         ASSERT_EQ(link->ScanStep(), DMBR_DONE);
     }
     {
-        const ClockFollower follower(clock);
+        const ClockFollower follower = FollowWithTheBoard();
         EXPECT_EQ(link->ScanStep(), DMBR_FAILED) << "the scan stalled";
         EXPECT_EQ(link->ScanEnd(), DMBR_DONE) << "stopped";
     }
@@ -452,7 +459,7 @@ TEST_F(DmbLink, EachFaultEndsAsItsCallersExpect)
     Fault("listcut");
     Scan();
     {
-        const ClockFollower follower(clock);
+        const ClockFollower follower = FollowWithTheBoard();
         EXPECT_EQ(link->ScanEnd(), DMBR_FAILED);
     }
     EXPECT_EQ(link->GetChannelCount(true), 0);
@@ -478,10 +485,10 @@ TEST_F(DmbLink, AResetSilencesTheModuleAMoment)
     int signal = 0;
     int second = 0;
     {
-        const ClockFollower follower(clock);
+        const ClockFollower follower = FollowWithTheBoard();
         EXPECT_EQ(link->ReadStatus(&signal, &second), DMBR_FAILED) << "silent while it resets";
     }
-    sim::CBoardScheduler::Shared().RunDue();
+    sim::CBoardScheduler::Shared().Settle();
     EXPECT_EQ(link->ReadStatus(&signal, &second), DMBR_DONE);
     EXPECT_EQ(signal, 0) << "back on air, tuned to nothing";
     EXPECT_EQ(Tune(true, 0), DMBR_DONE);

@@ -146,7 +146,7 @@ protected:
     void Pass(std::uint64_t ms)
     {
         clock.Advance(ms);
-        sim::CBoardScheduler::Shared().RunDue();
+        sim::CBoardScheduler::Shared().Settle();
     }
     // One round as the unit runs it: what the deck sent is read, then the
     // worker's round.

@@ -14,6 +14,7 @@
 #include "sim/kit/Scheduler.h"
 #include "sim/media/DvdDeck.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ protected:
     void Pass(std::uint64_t ms)
     {
         clock.Advance(ms);
-        sim::CBoardScheduler::Shared().RunDue();
+        sim::CBoardScheduler::Shared().Settle();
     }
     void PowerOn()
     {
@@ -185,16 +186,16 @@ TEST_F(DvdLinkDeck, FramesQueuedAtOnceAreEachReadOnTheNotifiersSignal)
             ASSERT_TRUE(link.QueryPower());
         int reads = 0;
         int taken = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (taken < kFrames && std::chrono::steady_clock::now() < end) {
-            if (CExDeviceDVD::SignalCount() == 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
-            }
-            ++reads;
-            if (Next() == 0x18)
-                ++taken;
-        }
+        WaitUntil(
+            [&] {
+                while (taken < kFrames && CExDeviceDVD::SignalCount() != 0) {
+                    ++reads;
+                    if (Next() == 0x18)
+                        ++taken;
+                }
+                return taken >= kFrames;
+            },
+            testwait::kLimit, std::chrono::milliseconds(1));
         EXPECT_EQ(kFrames, taken);
         EXPECT_EQ(kFrames, reads);
         EXPECT_EQ(0u, deck->Waiting());

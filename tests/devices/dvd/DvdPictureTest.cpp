@@ -17,6 +17,7 @@
 #include "sim/media/VideoInputs.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempRoot.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +58,9 @@ void Blocks(int frame, std::uint8_t* rgb, int width, int height)
         }
 }
 
-template <class F> bool WaitFor(F done, int mostMs = 5000)
+template <class F> bool WaitFor(F done)
 {
-    for (int i = 0; i < mostMs / 10 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return done();
+    return WaitUntil(done, testwait::kLimit, std::chrono::milliseconds(10));
 }
 
 XxVideoPlacement Place(int x, int y, int width, int height)
@@ -215,7 +214,7 @@ TEST_F(DvdPicture, TheDiscShowsAtTheBridgesRegionIsCapturedHeldWhilePausedAndHid
 
     // Paused past the steady frames, the picture holds the frame the deck's
     // time names.
-    ASSERT_TRUE(WaitFor([&] { return deck->VideoOutput().positionMs > (kSteadyFrames + 10) * 1000 / kFps; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return deck->VideoOutput().positionMs > (kSteadyFrames + 10) * 1000 / kFps; }));
     Send({0x08, 0x21}); // pause
     ASSERT_TRUE(WaitFor([&] { return deck->PlayState() == sim::DvdPlayState::Paused; }));
     // The port carries frames on: the deck's time stands once it has not

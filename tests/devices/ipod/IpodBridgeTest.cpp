@@ -21,6 +21,7 @@
 
 #include "tests/common/ClockFollower.h"
 #include "tests/common/FrameWindow.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -719,19 +720,16 @@ TEST(IpodBridgeStop, AStopCutsTheWorkersReadShort)
     {
         IxFinalThread<XxiPodBridge> bridge(nullptr, u"COM2:", TRUE, unit, std::make_shared<IpodDevice>(), 3);
         ASSERT_TRUE(bridge.Initialize(0, 0));
-        for (int i = 0; i < 500 && ipod->Record().empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitUntil([&] { return !ipod->Record().empty(); }, testwait::kLimit, std::chrono::milliseconds(10));
         ASSERT_FALSE(ipod->Record().empty()) << "the worker sent its first command";
-        for (int i = 0; i < 500 && platform::BlockedSerialReaderCount() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitUntil([] { return platform::BlockedSerialReaderCount() != 0; }, testwait::kLimit,
+                  std::chrono::milliseconds(10));
         ASSERT_EQ(platform::BlockedSerialReaderCount(), 1u) << "and waits in the read of its reply";
 
         std::atomic<bool> done{false};
         std::atomic<bool> rescued{false};
         std::thread watchdog([&] {
-            for (int i = 0; i < 500 && !done; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!done) {
+            if (!WaitUntil([&] { return done.load(); }, testwait::kLimit, std::chrono::milliseconds(10))) {
                 rescued = true;
                 clock.Advance(60000);
             }

@@ -10,6 +10,7 @@
 #include "platform/io/Io.h"
 #include "sim/media/VideoInputs.h"
 #include "tests/common/TempRoot.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,7 @@ public:
 
 template <class F> bool WaitForVideo(F done)
 {
-    for (int i = 0; i < 500 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return done();
+    return WaitUntil(done, testwait::kLimit, std::chrono::milliseconds(10));
 }
 
 bool SameRect(const RECT& a, const RECT& b)

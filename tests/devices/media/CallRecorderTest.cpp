@@ -7,6 +7,7 @@
 #include "sim/audio/Microphone.h"
 #include "sim/kit/Scheduler.h"
 #include "tests/common/TempRoot.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -104,16 +105,17 @@ protected:
             clock.Advance(sim::CMicrophone::kSliceMs);
             talked += sim::CMicrophone::kSliceMs;
             const std::uint64_t heard = talked * 44100 / 1000;
-            for (int round = 0; round < kMostRounds && microphone->FramesDelivered() + kSliceSlack < heard; ++round) {
-                sim::CBoardScheduler::Shared().RunDue();
-                Pump();
-                std::this_thread::yield();
-            }
+            WaitUntil(
+                [&] {
+                    sim::CBoardScheduler::Shared().Settle();
+                    Pump();
+                    return microphone->FramesDelivered() + kSliceSlack >= heard;
+                },
+                testwait::kLimit, std::chrono::microseconds(200));
             Pump();
         }
     }
 
-    static constexpr int kMostRounds = 100000;
     // A slice's frames may still be on their way.
     static constexpr std::uint64_t kSliceSlack = 44100 * sim::CMicrophone::kSliceMs / 1000;
     std::uint64_t talked = 0;

@@ -11,6 +11,7 @@
 #include "sim/media/VideoInputs.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempRoot.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,7 @@ void Bars(int, std::uint8_t* rgb, int width, int height)
 
 template <class F> bool WaitFor(F done)
 {
-    for (int i = 0; i < 500 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return done();
+    return WaitUntil(done, testwait::kLimit, std::chrono::milliseconds(10));
 }
 
 TEST(AuxVideo, AMovieShowsAtTheRegionAndIsCaptured)

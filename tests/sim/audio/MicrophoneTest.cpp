@@ -97,7 +97,7 @@ protected:
                 if (returned)
                     return true;
                 clock.Advance(sim::CMicrophone::kSliceMs);
-                sim::CBoardScheduler::Shared().RunDue();
+                sim::CBoardScheduler::Shared().Settle();
                 return false;
             },
             testwait::kLimit, std::chrono::microseconds(200));

@@ -6,6 +6,7 @@
 #include "sim/kit/Scheduler.h"
 
 #include "platform/base/Clock.h"
+#include "tests/common/ClockFollower.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -153,6 +155,48 @@ TEST(BoardScheduler, ACancelDropsWhatTheRunningWorkHandedInMeanwhile)
     clock.Advance(100);
     EXPECT_EQ(0, scheduler.RunDue());
     EXPECT_EQ(0, runs.load());
+}
+
+// The time the board's next work falls due: the earliest pending work's,
+// now while work runs, nothing when there is none.
+TEST(BoardScheduler, TellsWhenItsNextWorkFallsDue)
+{
+    platform::ManualClock clock;
+    sim::CBoardScheduler scheduler;
+    int a = 0, b = 0;
+    const std::uint64_t now = clock.Now();
+    EXPECT_EQ(std::nullopt, scheduler.NextDueMs());
+    scheduler.At(&a, now + 100, [] {});
+    std::optional<std::uint64_t> whileItRuns;
+    scheduler.At(&b, now + 40, [&] { whileItRuns = scheduler.NextDueMs(); });
+    EXPECT_EQ(now + 40, scheduler.NextDueMs());
+    clock.Advance(60);
+    EXPECT_EQ(1, scheduler.RunDue());
+    EXPECT_EQ(now + 60, whileItRuns);
+    EXPECT_EQ(now + 100, scheduler.NextDueMs());
+    scheduler.Cancel(&a);
+    EXPECT_EQ(std::nullopt, scheduler.NextDueMs());
+}
+
+// A follower of this thread's sleep that is told the board's next work
+// stops the clock there until the board's thread has run it: the work
+// sees its own time, not the end of the sleep.
+TEST(BoardScheduler, AFollowerStopsAtTheBoardsNextWork)
+{
+    platform::ManualClock clock;
+    sim::CBoardScheduler& board = sim::CBoardScheduler::Shared();
+    int owner = 0;
+    std::atomic<std::uint64_t> ranAt{0};
+    const std::uint64_t now = clock.Now();
+    board.At(&owner, now + 40, [&] { ranAt = platform::NowMs(); });
+    {
+        const ClockFollower follower(clock, [&board] { return board.NextDueMs(); });
+        Sleep(100);
+    }
+    board.Settle();
+    board.Cancel(&owner);
+    EXPECT_EQ(now + 40, ranAt.load());
+    EXPECT_EQ(now + 100, clock.Now());
 }
 
 // A test that moves the clock and runs what fell due sees the board

@@ -70,7 +70,7 @@ protected:
     {
         for (std::uint64_t gone = 0; gone < ms; gone += 10) {
             clock.Advance(10);
-            sim::CBoardScheduler::Shared().RunDue();
+            sim::CBoardScheduler::Shared().Settle();
         }
     }
     // The notices posted since the last look, as "notice value".
@@ -301,7 +301,7 @@ TEST(VideoInputsBoard, TheConsoleWordsAndTheReverseGear)
     screen.Fill(platform::kColorKey565);
     screen.CopyShown(RECT{0, 0, screen.Width(), screen.Height()}, before.data(), screen.Width());
     clock.Advance(500);
-    sim::CBoardScheduler::Shared().RunDue();
+    sim::CBoardScheduler::Shared().Settle();
     std::vector<std::uint16_t> after(before.size());
     screen.CopyShown(RECT{0, 0, screen.Width(), screen.Height()}, after.data(), screen.Width());
     EXPECT_NE(before, after); // the street moved on
@@ -341,6 +341,30 @@ TEST_F(VideoInputsTest, TheDmbInputShowsTheTunedTelevisionService)
     ASSERT_TRUE(dmb->SetLevel("KBS1", 60));
     tune(1, 2);
     EXPECT_TRUE(Black(inputs->Frame())) << "a radio service";
+    CloseHandle(port);
+}
+
+// A source is looked at only while it is routed: a grab right after the
+// unit switched to it carries its picture, not the black of a source
+// never looked at, however late the port's next frame comes.
+TEST_F(VideoInputsTest, AGrabRightAfterASwitchCarriesTheNewInputsPicture)
+{
+    auto dmb = sim::CDmbRunTime::Install(nullptr);
+    std::string error;
+    ASSERT_TRUE(dmb->LoadBroadcasts("region Seoul\nensemble 12\ntv 1 60 KBS1\n", &error)) << error;
+    HANDLE port = CreateFileW(u"COM1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, port);
+    inputs->Join(std::make_unique<CDmbVideo>(dmb));
+    const BYTE tune[] = {0x10, 0x03, 0x00, 0x04, 0, 12, 0, 1};
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(port, tune, sizeof tune, &done, nullptr));
+    Route(CVideoInputs::kAuxInput);
+    Pass(50);
+    ASSERT_TRUE(Black(inputs->Frame())) << "the AUX input has no signal";
+    // The clock stands still: no frame's tick comes between the switch and
+    // the grab.
+    Route(CDmbVideo::kDmbInput);
+    EXPECT_FALSE(Black(inputs->Frame()));
     CloseHandle(port);
 }
 

@@ -9,11 +9,13 @@
 #include "platform/io/RawDisk.h"
 #include "sim/micom/Micom.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -34,6 +36,20 @@ sim::CMicom::Block0 Filled(BYTE value)
     return block;
 }
 
+// The bytes the process's reads have taken so far (the kernel's count of
+// every read(2) and pread(2) of every thread).
+std::uint64_t BytesReadByTheProcess()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    std::uint64_t value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:")
+            return value;
+    ADD_FAILURE() << "no count of the bytes read in /proc/self/io";
+    return 0;
+}
+
 class MicomState : public ::testing::Test {
 protected:
     void SetUp() override
@@ -44,12 +60,12 @@ protected:
     std::string Board() const { return folder.Path() + "/board"; }
     std::string State() const { return Board() + "/NEC1.state"; }
 
-    // Makes a micom over the state file within the time limit: a start
+    // Makes a micom over the state file within the suites' limit: a start
     // that waits on the file fails the test instead of hanging it.
-    sim::CMicom::Block0 StartWithin(std::chrono::seconds limit)
+    sim::CMicom::Block0 Start()
     {
         auto start = std::async(std::launch::async, [this] { return sim::CMicom(State()).StoredBlock0(); });
-        if (start.wait_for(limit) != std::future_status::ready) {
+        if (start.wait_for(testwait::kLimit) != std::future_status::ready) {
             ADD_FAILURE() << "the micom's start waits on " << State();
             // Unblock a reader stuck on a FIFO so that the test can end.
             std::ofstream(State()) << "x";
@@ -73,7 +89,7 @@ TEST_F(MicomState, AFolderInTheFilesPlaceIsNamedMovedAsideAndTheMicomStarts)
 {
     fs::create_directories(State() + "/inside");
     platform::DebugCapture capture;
-    EXPECT_EQ(StartWithin(std::chrono::seconds(5)), sim::CMicom::Block0{});
+    EXPECT_EQ(Start(), sim::CMicom::Block0{});
     EXPECT_TRUE(capture.Contains(State())) << capture.Text();
     EXPECT_TRUE(capture.Contains("not a regular file")) << capture.Text();
     // Its blocks are kept again.
@@ -90,9 +106,9 @@ TEST_F(MicomState, AHugeFileIsRefusedByItsSizeWithoutBeingRead)
     }
     fs::resize_file(State(), std::uintmax_t{1} << 30);
     platform::DebugCapture capture;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(StartWithin(std::chrono::seconds(5)), sim::CMicom::Block0{});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    const std::uint64_t before = BytesReadByTheProcess();
+    EXPECT_EQ(Start(), sim::CMicom::Block0{});
+    EXPECT_LT(BytesReadByTheProcess() - before, std::uint64_t{1} << 20) << "the file was read";
     EXPECT_TRUE(capture.Contains(State())) << capture.Text();
     EXPECT_TRUE(capture.Contains("larger than 380 bytes")) << capture.Text();
 }
@@ -101,7 +117,7 @@ TEST_F(MicomState, GarbageFallsBackToTheDefaultsWithALineNamingTheFile)
 {
     std::ofstream(State()) << "not the micom's blocks";
     platform::DebugCapture capture;
-    EXPECT_EQ(StartWithin(std::chrono::seconds(5)), sim::CMicom::Block0{});
+    EXPECT_EQ(Start(), sim::CMicom::Block0{});
     EXPECT_TRUE(capture.Contains(State())) << capture.Text();
     EXPECT_TRUE(capture.Contains("refused")) << capture.Text();
     EXPECT_TRUE(fs::exists(State() + ".bad"));
@@ -111,7 +127,7 @@ TEST_F(MicomState, AFifoInTheFilesPlaceDoesNotHoldTheStart)
 {
     ASSERT_EQ(mkfifo(State().c_str(), 0644), 0);
     platform::DebugCapture capture;
-    EXPECT_EQ(StartWithin(std::chrono::seconds(5)), sim::CMicom::Block0{});
+    EXPECT_EQ(Start(), sim::CMicom::Block0{});
     EXPECT_TRUE(capture.Contains("not a regular file")) << capture.Text();
 }
 
@@ -172,7 +188,7 @@ TEST_F(MicomState, BlockWritesAnswerWhileTheMediumIsBusyAndTheLastIsKept)
             }
             return true;
         });
-        if (writes.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        if (writes.wait_for(testwait::kLimit) != std::future_status::ready)
             ADD_FAILURE() << "a write of the status block waits on the medium";
         medium.LetGo();
         EXPECT_TRUE(writes.get());

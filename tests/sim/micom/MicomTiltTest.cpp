@@ -37,17 +37,10 @@ protected:
     }
     // One step of the clock; the step's work is done (by this thread or the
     // scheduler's) before it returns.
-    void Step(CMicomTilt& motor)
+    void Step(CMicomTilt&)
     {
-        const CMicomTilt::State before = motor.Current();
         clock.Advance(CMicomTilt::kStepMs);
-        sim::CBoardScheduler::Shared().RunDue();
-        for (int i = 0; i < 2000 && before.moving != 0 && !before.jammed; ++i) {
-            const CMicomTilt::State now = motor.Current();
-            if (now.angle != before.angle || now.moving == 0)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        sim::CBoardScheduler::Shared().Settle();
     }
     // Steps until the motor stands (at most limit steps).
     void RunToEnd(CMicomTilt& motor, int limit = 200)

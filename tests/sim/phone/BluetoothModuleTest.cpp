@@ -82,6 +82,10 @@ protected:
         return {0x01, 0x00, 0xFC, 9, 0xCC, type, request, 0, 0, 0, 0, 0, 0};
     }
 
+    // The module's timers (its link's repeated sync, answers held back) run
+    // on this clock, moved only by the test: a loaded machine's slow test
+    // meets no sync repeated meanwhile.
+    platform::ManualClock clock;
     std::shared_ptr<CBluetoothModule> m_module = CBluetoothModule::Install();
     HANDLE m_port = INVALID_HANDLE_VALUE;
 };
@@ -161,7 +165,6 @@ TEST_F(BluetoothModuleTest, DamagedFramesAreRefusedOneEachAndTheLinkStillAnswers
 // as the unit reads its loader's first sync.
 TEST_F(BluetoothModuleTest, RulesOnThePacketsItSendsAsTheUnitSeesThem)
 {
-    platform::ManualClock clock;
     const Bytes sync = bcsp::LinkFrame(bcsp::LinkMessage::Sync);
     const auto checked = [](const Bytes& bytes) {
         bcsp::CBcspDecoder decoder;
@@ -208,7 +211,6 @@ TEST_F(BluetoothModuleTest, RulesOnThePacketsItSendsAsTheUnitSeesThem)
 // stage: which of four syncs the unit writes get their answer.
 TEST_F(BluetoothModuleTest, RulesOnThePacketsItReceivesAndItsStagesAsTheUnitSeesThem)
 {
-    platform::ManualClock clock;
     const Bytes sync = bcsp::LinkFrame(bcsp::LinkMessage::Sync);
     const Bytes answer = bcsp::LinkFrame(bcsp::LinkMessage::SyncResponse);
     constexpr DWORD kIn = CBluetoothModule::kPacketReceived;

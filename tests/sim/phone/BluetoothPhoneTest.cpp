@@ -184,7 +184,7 @@ TEST_F(BluetoothPhoneTest, ALargePhonebookGoesOutAsTheUnitReads)
         const Bytes got = Read();
         all.insert(all.end(), got.begin(), got.end());
         clock.Advance(sim::CBluetoothPhone::kStreamRetryMs);
-        sim::CBoardScheduler::Shared().RunDue();
+        sim::CBoardScheduler::Shared().Settle();
     }
     const std::string text(all.begin(), all.end());
     EXPECT_EQ(0u, text.find("\xCD\x02\xBB\x01\xCD\x02\xC7\x03\r\nBEGIN:VCARD"));
@@ -337,10 +337,10 @@ TEST_F(BluetoothPhoneTest, TheCallIsHeardAsTheAudioProcessorLetsItThrough)
     };
     const auto run = [&](int blocks) {
         for (int i = 0; i < blocks; ++i) {
-            sim::CBoardScheduler::Shared().RunDue();
+            sim::CBoardScheduler::Shared().Settle();
             clock.Advance(sim::CBluetoothPhone::kVoiceBlockMs);
         }
-        sim::CBoardScheduler::Shared().RunDue();
+        sim::CBoardScheduler::Shared().Settle();
     };
     ASSERT_TRUE(m_phone->Pair("Galaxy"));
     ASSERT_TRUE(m_phone->Ring("112"));

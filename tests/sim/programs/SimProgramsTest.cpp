@@ -9,6 +9,7 @@
 #include "sim/programs/NaviProgram.h"
 #include "sim/programs/VoiceController.h"
 #include "tests/common/TempUnit.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr DWORD kNoLimit = 10000; // only keeps a broken test from hanging
+constexpr DWORD kNoLimit = testwait::kLimitMs; // only keeps a broken test from hanging
 
 struct Report {
     std::u16string message; // the registered message's name
@@ -54,16 +55,16 @@ public:
     // Runs the test thread's messages until done() holds.
     bool PumpUntil(const std::function<bool()>& done)
     {
-        auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNoLimit);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
+        return WaitUntil(
+            [&] {
+                if (done())
+                    return true;
+                MSG msg;
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                    DispatchMessageW(&msg);
                 return false;
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageW(&msg);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+            },
+            testwait::kLimit, std::chrono::milliseconds(1));
     }
     bool PumpUntilReports(std::size_t count)
     {

@@ -73,7 +73,7 @@ protected:
     {
         runTime->Reset();
         clock.Advance(sim::CDmbRunTime::kResetMs);
-        sim::CBoardScheduler::Shared().RunDue();
+        sim::CBoardScheduler::Shared().Settle();
         ASSERT_EQ(runTime->AirState(), sim::CDmbRunTime::Air::OnAir);
     }
     // The unit starts: the center, then the DMB model as its screen gets
@@ -112,7 +112,7 @@ protected:
         while (bridge->Busy() != devices::DmbBusy::Free || bridge->GetState() == IXTHREAD_EXECUTING) {
             if (bridge->IsAtRest() && bridge->Busy() != devices::DmbBusy::Free) {
                 clock.Advance(20);
-                sim::CBoardScheduler::Shared().RunDue();
+                sim::CBoardScheduler::Shared().Settle();
             } else {
                 std::this_thread::yield();
             }

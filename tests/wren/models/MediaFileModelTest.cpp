@@ -10,6 +10,7 @@
 #include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Source/base/ShellQuery.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -73,14 +74,14 @@ TEST_F(MediaFileModelTest, TheFirstSongPlaysBeforeTheScanEnds)
     ASSERT_NE(scan, nullptr);
     ASSERT_TRUE(music->IsScanning());
     std::unique_ptr<IxLockGuard> hold; // (an optional guard trips GCC's false maybe-uninitialized at -O1)
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!hold && std::chrono::steady_clock::now() < end) {
-        hold = std::make_unique<IxLockGuard>(scan->ResultLock());
-        if (scan->GetResults().Count() == 0) {
-            hold.reset();
-            std::this_thread::yield();
-        }
-    }
+    WaitUntil(
+        [&] {
+            hold = std::make_unique<IxLockGuard>(scan->ResultLock());
+            if (scan->GetResults().Count() == 0)
+                hold.reset();
+            return hold != nullptr;
+        },
+        testwait::kLimit, std::chrono::steady_clock::duration::zero());
     ASSERT_TRUE(hold) << "the scan found nothing";
     ASSERT_LT(scan->GetResults().Count(), kFolders * 10) << "the scan ended before it could be held";
     ASSERT_TRUE(PumpUntil([&] { return music->GetState() == MMS_PLAYING; }));

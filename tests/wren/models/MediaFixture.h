@@ -13,6 +13,7 @@
 #include "Source/models/MediaModel.h"
 #include "platform/base/Text.h"
 #include "platform/media/FakeMediaEngine.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <chrono>
@@ -168,19 +169,20 @@ protected:
         return ok;
     }
     // Pumps, moving the clock by step ms each round (past the refresh's
-    // delay, or through a song), until done; false after ten seconds.
+    // delay, or through a song), until done; false after the suites' limit.
     bool PumpUntil(const std::function<bool()>& done, int step = 100)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
+        const bool came = WaitUntil(
+            [&] {
+                if (done())
+                    return true;
+                Settle();
+                clock.Advance(step);
                 return false;
-            Settle();
-            clock.Advance(step);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            },
+            testwait::kLimit, std::chrono::milliseconds(1));
         Settle();
-        return true;
+        return came;
     }
     // The player's engine reports the end of the file.
     void EndOfFile()

@@ -161,7 +161,7 @@ protected:
                 app.SetLastMessageTime(msg.time);
                 DispatchMessageW(&msg);
             }
-            sim::CBoardScheduler::Shared().RunDue();
+            sim::CBoardScheduler::Shared().Settle();
         }
     }
     // Lets the unit run for a while, a step at a time.

@@ -114,22 +114,21 @@ protected:
     bool Await(const std::function<bool()>& done) { return BoardShellFixture::RunUntil(done); }
     // Touches the point, after the step before, until the condition holds:
     // a touch that a view on its way took, or that only brought a panel
-    // back, is made again (for a minute at most).
+    // back, is made again (within the suites' limit).
     bool TapUntil(int x, int y, const std::function<bool()>& done, const std::function<void()>& before = {})
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            if (before)
-                before();
-            board->Run({"tap", std::to_string(x), std::to_string(y)});
-            for (int ms = 0; ms < 2000 && !done(); ms += 50) {
-                Run(50);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        return true;
+        return WaitUntil(
+            [&] {
+                if (done())
+                    return true;
+                if (before)
+                    before();
+                board->Run({"tap", std::to_string(x), std::to_string(y)});
+                for (int ms = 0; ms < 2000 && !done(); ms += 50)
+                    Run(50);
+                return done();
+            },
+            testwait::kLimit, std::chrono::milliseconds(1));
     }
     // The mode popup's iPod button, the popup opened first.
     bool OpenIpodScreen()

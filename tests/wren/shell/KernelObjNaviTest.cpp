@@ -23,6 +23,7 @@
 #include "sim/programs/NaviProgram.h"
 #include "sim/programs/VoiceController.h"
 #include "tests/common/ClockFollower.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/wren/models/ModelFixture.h"
 #include "tests/wren/shell/ViewSteps.h"
 
@@ -249,9 +250,7 @@ TEST_F(KernelObjNaviTest, TheProgramsReportsReachViewCenterThroughTheModel)
     EXPECT_EQ(model->GetState(), EXTAPP_HIDDEN);
     core->Navi().ShowNavi(FID_NAVI);
     EXPECT_EQ(model->GetState(), EXTAPP_SHOWING);
-    for (int i = 0; i < 50 && !navi.Shown(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(navi.Shown());
+    EXPECT_TRUE(WaitUntil([&] { return navi.Shown(); }));
 }
 
 TEST_F(KernelObjNaviTest, EachViewReportsItsModeToTheVoiceController)

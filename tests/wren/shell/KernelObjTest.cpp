@@ -15,6 +15,7 @@
 #include "platform/base/Debug.h"
 #include "sim/micom/Micom.h"
 #include "tests/common/ClockFollower.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <gtest/gtest.h>
@@ -348,8 +349,7 @@ TEST_F(KernelObjTest, AHungVoiceControllerHoldsTheCloseAtMostTheSendTimeOut)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         DestroyWindow(voice);
     });
-    while (!voice)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitUntil([&] { return voice.load() != nullptr; }, testwait::kLimit, std::chrono::milliseconds(1)));
     platform::DebugCapture log;
     std::uint64_t spent = 0;
     {

@@ -8,6 +8,7 @@
 #include "platform/io/File.h"
 #include "platform/io/RawDisk.h"
 #include "platform/os/Sync.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/wren/shell/MainWndFixture.h"
 
 #include <filesystem>
@@ -190,9 +191,8 @@ TEST_F(MainWndCreate, DestroyClosesItsDriversButDmbAndStopsTheWaiter)
         platform::DebugCapture debug;
         HANDLE detach = CreateEventW(nullptr, FALSE, FALSE, kDetachSd0Event);
         SetEvent(detach);
-        for (int i = 0; i < 2000 && !debug.Contains("[CEventDetach_SD0] : Do() \r\n"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(debug.Contains("[CEventDetach_SD0] : Do() \r\n"));
+        EXPECT_TRUE(WaitUntil([&] { return debug.Contains("[CEventDetach_SD0] : Do() \r\n"); }, testwait::kLimit,
+                              std::chrono::milliseconds(1)));
         CloseHandle(detach);
     }
     EXPECT_TRUE(window->GetDetachWaiter().IsRunning());

@@ -12,6 +12,7 @@
 #include "sim/Board.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/TestFilm.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -251,11 +252,12 @@ TEST_F(NaviCardShell, ADiscPushedInOnceTheNavigationRunsBringsTheDiscScreen)
     const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
     ASSERT_TRUE(WriteOneFilmDisc(disc, 20, "kind dvd\ntitle 1 one.mpg\n"));
     ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (core->GetShownView() != FID_DVD && std::chrono::steady_clock::now() < limit) {
-        Run(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    WaitUntil(
+        [&] {
+            Run(100);
+            return core->GetShownView() == FID_DVD;
+        },
+        testwait::kLimit, std::chrono::milliseconds(2));
     EXPECT_EQ(core->GetShownView(), FID_DVD) << board->Run({"disc"});
     EXPECT_EQ(core->Navi().GetNaviMode(), NAVI_READY);
 }

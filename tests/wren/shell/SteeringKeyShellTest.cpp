@@ -79,7 +79,7 @@ protected:
                 app.SetLastMessageTime(msg.time);
                 DispatchMessageW(&msg);
             }
-            sim::CBoardScheduler::Shared().RunDue();
+            sim::CBoardScheduler::Shared().Settle();
         }
     }
     void Run(int ms)

@@ -7,6 +7,7 @@
 #include "platform/unit/Unit.h"
 
 #include "tests/common/TempFolder.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -81,17 +82,14 @@ protected:
 
     // Exit code, or -1 when the program did not end within the limit (it is
     // then killed) or did not exit normally.
-    static int Wait(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(20))
+    static int Wait(pid_t pid)
     {
-        auto end = std::chrono::steady_clock::now() + limit;
         int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > end) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, testwait::kLimit,
+                       std::chrono::milliseconds(10))) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -99,15 +97,11 @@ protected:
     // Waits until the unit's owner shows a window of class "PLAYER".
     bool WaitForPlayer()
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
+        return WaitUntil([&] {
             std::string reply;
-            if (platform::UnitRequestAt((root / "unit").string(), {"find", "=PLAYER", ""}, &reply, 1000)
-                && !reply.empty() && reply != "0")
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+            return platform::UnitRequestAt((root / "unit").string(), {"find", "=PLAYER", ""}, &reply, 1000)
+                && !reply.empty() && reply != "0";
+        });
     }
 
     TempFolder m_folder{"wren-process"};
@@ -167,7 +161,7 @@ TEST_F(WrenProcess, ScreenshotAtTheEndShowsTheRadio)
     // Time enough for the intro and the radio's start also in the checked
     // build on a loaded machine.
     pid_t pid = Start({"--exit-after", "25000"}, {"WREN_SCREENSHOT=" + shot.string()}, root / "err.txt");
-    ASSERT_EQ(Wait(pid, std::chrono::seconds(60)), 0);
+    ASSERT_EQ(Wait(pid), 0);
     ASSERT_NE(ReadFile(root / "err.txt").find("fidMain=[5202]"), std::string::npos) << "the radio never came up";
     int w = 0, h = 0;
     std::vector<std::uint32_t> rgb;
@@ -223,10 +217,8 @@ TEST_F(WrenProcess, TwoStartsAtTheSameMomentRunOneUnit)
     pid_t b = Start({}, {}, root / "b.txt");
     int status = 0;
     pid_t ended = -1;
-    for (int i = 0; i < 2000 && ended <= 0; ++i) {
-        ended = waitpid(-1, &status, WNOHANG);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitUntil([&] { return (ended = waitpid(-1, &status, WNOHANG)) > 0; }, testwait::kLimit,
+              std::chrono::milliseconds(10));
     ASSERT_TRUE(ended == a || ended == b) << "both units run";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const pid_t running = ended == a ? b : a;

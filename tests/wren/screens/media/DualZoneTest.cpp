@@ -16,6 +16,7 @@
 #include "Source/ui/RadioCodes.h"
 #include "Source/ui/SheetCodes.h"
 #include "tests/common/ActionListener.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/wren/models/DeviceSourceFakes.h"
 #include "tests/wren/screens/media/DVDFixture.h"
 
@@ -108,11 +109,14 @@ protected:
     // its own thread); false when it never came.
     bool WaitForPopup(int id)
     {
-        for (int i = 0; i < 400 && !frame->IsLayerShown(id); ++i) {
-            Wait(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return frame->IsLayerShown(id) != nullptr;
+        return WaitUntil(
+            [&] {
+                if (frame->IsLayerShown(id))
+                    return true;
+                Wait(50);
+                return false;
+            },
+            testwait::kLimit, std::chrono::milliseconds(2));
     }
 
     std::vector<IxModel*> owners;

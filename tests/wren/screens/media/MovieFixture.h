@@ -18,6 +18,7 @@
 #include "platform/media/FakeMediaEngine.h"
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/MediaWriter.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/wren/screens/media/DeviceSwitch.h"
 #include "tests/wren/screens/settings/SettingsFixture.h"
 
@@ -99,11 +100,14 @@ protected:
             movie->DeviceStateIsChanged(DEVNO_SD0, AEV_DEFAULT);
         }
         // The scan runs on its own thread: real time, not the clock.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((movie->IsScanning() || movie->GetState() != state) && std::chrono::steady_clock::now() < limit) {
-            Wait(100);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        WaitUntil(
+            [&] {
+                if (!movie->IsScanning() && movie->GetState() == state)
+                    return true;
+                Wait(100);
+                return false;
+            },
+            testwait::kLimit, std::chrono::milliseconds(1));
         ASSERT_EQ(movie->GetState(), state);
         devices::ApplyPendingVideos();
         Settle();

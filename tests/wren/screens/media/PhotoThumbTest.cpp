@@ -8,6 +8,7 @@
 #include "Source/screens/media/PhotoThumbPage.h"
 #include "Source/ui/MediaFolderView.h"
 #include "Source/ui/SheetCodes.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/wren/screens/media/PhotoFixture.h"
 
 #include <chrono>
@@ -39,14 +40,14 @@ protected:
                           : nullptr;
         if (!grid)
             return false;
-        // Bounded generously: the decoders are threads, slow on a loaded machine.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (grid->CountLoading() > 0) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            Settle();
-        }
+        // The decoders are threads, slow on a loaded machine.
+        if (!WaitUntil(
+                [&] {
+                    Settle();
+                    return grid->CountLoading() == 0;
+                },
+                testwait::kLimit, std::chrono::milliseconds(1)))
+            return false;
         Repaint();
         return true;
     }

@@ -13,6 +13,7 @@
 #include "Source/models/DVDModel.h"
 #include "Source/screens/settings/DVDLanguagePage.h"
 #include "Source/screens/settings/SettingParts.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/wren/screens/settings/SettingsFixture.h"
 
 #include <gtest/gtest.h>
@@ -46,16 +47,15 @@ protected:
         static_cast<devices::IxDVDBridge*>(model->GetBridge())->RunRoundsByCaller();
     }
     // Pumps until the condition holds (the notifier's thread signals the
-    // deck's answers), at most a few seconds.
+    // deck's answers), within the suites' limit.
     bool Until(const std::function<bool()>& holds)
     {
-        for (int i = 0; i < 400; ++i) {
-            Settle();
-            if (holds())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return holds();
+        return WaitUntil(
+            [&] {
+                Settle();
+                return holds();
+            },
+            testwait::kLimit, std::chrono::milliseconds(5));
     }
     DvdSheet* ShowPage(int menuButton)
     {
