@@ -2,8 +2,8 @@
 // before it opens the file: every read stays inside the file, a tag is
 // skipped only when it ends within the file, and the demuxer named is one
 // of those the unit plays (or none).
-#include "fuzz/FuzzTarget.h"
 #include "platform/media/ffmpeg/ContainerMarks.h"
+#include "fuzz/FuzzTarget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +24,6 @@ WREN_FUZZ_TARGET(ContainerMarks)
     if (!name)
         return 0;
     const char* const known[] = {"flac", "ogg", "wav", "avi", "asf", "mov", "matroska", "mpeg", "ape", "mp3", "aac"};
-    FUZZ_CHECK(std::any_of(std::begin(known), std::end(known),
-                           [&](const char* k) { return std::string(k) == name; }));
+    FUZZ_CHECK(std::any_of(std::begin(known), std::end(known), [&](const char* k) { return std::string(k) == name; }));
     return 0;
 }

@@ -31,8 +31,13 @@ Bytes MpegFrame()
 // An ADTS frame of n bytes (AAC LC, 44.1 kHz, stereo).
 Bytes AdtsFrame(std::size_t n)
 {
-    const char header[] = {'\xFF', '\xF1', '\x50', static_cast<char>(0x80 | ((n >> 11) & 3)),
-                           static_cast<char>((n >> 3) & 0xFF), static_cast<char>(((n & 7) << 5) | 0x1F), '\xFC'};
+    const char header[] = {'\xFF',
+                           '\xF1',
+                           '\x50',
+                           static_cast<char>(0x80 | ((n >> 11) & 3)),
+                           static_cast<char>((n >> 3) & 0xFF),
+                           static_cast<char>(((n & 7) << 5) | 0x1F),
+                           '\xFC'};
     return Bytes(header, sizeof header) + Bytes(n - sizeof header, '\0');
 }
 

@@ -100,8 +100,8 @@ std::size_t AdtsFrameBytes(const std::uint8_t* p)
 {
     if (p[0] != 0xFF || (p[1] & 0xF6) != 0xF0 || ((p[2] >> 2) & 15) >= kAdtsRates)
         return 0;
-    const std::size_t length = (static_cast<std::size_t>(p[3] & 3) << 11) | (static_cast<std::size_t>(p[4]) << 3)
-        | (p[5] >> 5);
+    const std::size_t length
+        = (static_cast<std::size_t>(p[3] & 3) << 11) | (static_cast<std::size_t>(p[4]) << 3) | (p[5] >> 5);
     return length > kAdtsHeaderBytes ? length : 0;
 }
 
