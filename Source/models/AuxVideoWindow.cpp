@@ -69,6 +69,11 @@ void AuxVideoWindow::WithdrawVideoScreen(BOOL keep)
 {
     if (keep)
         return;
+    // The view whose window held the picture goes: the picture is handed
+    // back on the layout's rectangle (the screen that follows, such as the
+    // DVD screen after the page beside the map, takes it there).
+    if (m_bViewWindow)
+        ComputeWindow(nullptr);
     m_bViewWindow = FALSE;
     m_bWindowApplied = FALSE;
     m_model.m_dwStatus |= AUXB_REAPPLYVIDEO;
