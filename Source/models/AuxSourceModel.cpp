@@ -171,7 +171,7 @@ void AuxModel::ResumeScreen(int zone)
     // film).
     if (zone == ZONE_SECOND || zone == ZONE_OTHER)
         return;
-    m_video.SetVideoScreen(zone);
+    m_video.ResumeVideoScreen(zone);
 }
 
 void AuxModel::PauseScreen(int)

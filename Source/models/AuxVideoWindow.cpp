@@ -47,6 +47,21 @@ void AuxVideoWindow::SetVideoScreen(int screen, const RECT* rect)
 {
     m_nScreen = screen;
     ComputeWindow(rect);
+    m_bViewWindow = FALSE;
+    m_bWindowApplied = TRUE;
+}
+
+void AuxVideoWindow::ResumeVideoScreen(int screen)
+{
+    // The window beside the map is its page's: the page and its container
+    // resume after a screen over them (the rear view) with the page still
+    // there, and the picture shown again after that screen goes is put
+    // where the window stands, not over the whole screen.
+    if (!m_bViewWindow) {
+        SetVideoScreen(screen);
+        return;
+    }
+    m_nScreen = screen;
     m_bWindowApplied = TRUE;
 }
 
@@ -54,6 +69,12 @@ void AuxVideoWindow::WithdrawVideoScreen(BOOL keep)
 {
     if (keep)
         return;
+    // The view whose window held the picture goes: the picture is handed
+    // back on the layout's rectangle (the screen that follows, such as the
+    // DVD screen after the page beside the map, takes it there).
+    if (m_bViewWindow)
+        ComputeWindow(nullptr);
+    m_bViewWindow = FALSE;
     m_bWindowApplied = FALSE;
     m_model.m_dwStatus |= AUXB_REAPPLYVIDEO;
     if (m_model.m_dwStatus & MSB_VIDEO0)
@@ -76,6 +97,7 @@ void AuxVideoWindow::SetVideoRect(const RECT* rect, BOOL full)
         return;
     const devices::XxVideoPlacement before = m_applied;
     ComputeWindow(rect);
+    m_bViewWindow = rect != nullptr;
     const BOOL changed = before.layout != m_applied.layout || before.x != m_applied.x || before.y != m_applied.y
         || before.width != m_applied.width || before.height != m_applied.height;
     if (changed && (m_model.m_dwStatus & MSB_VIDEO0))

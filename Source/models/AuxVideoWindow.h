@@ -21,8 +21,14 @@ public:
     AuxVideoWindow& operator=(const AuxVideoWindow&) = delete;
 
     void SetVideoScreen(int screen, const RECT* rect = nullptr);
+    // A screen of the source resumed: the plane is the screen's; a window
+    // a view placed the picture in (SetVideoRect with a rectangle) stays
+    // as it is, else the picture takes the layout's (SetVideoScreen).
+    void ResumeVideoScreen(int screen);
     void WithdrawVideoScreen(BOOL keep);
     void SetVideoLayout(int layout, BOOL full);
+    // rect: the window of the view that shows the picture (null: the
+    // layout's rectangle).
     void SetVideoRect(const RECT* rect, BOOL full);
     // Hands the window to the bridge; mode: why (0 granted, 1 released, 2
     // hidden, 3 playback began, 4/5 moved, 6 on, 7 off). 1 when it took it.
@@ -62,5 +68,8 @@ private:
     int m_nScreen = kNoScreen;
     int m_nLayout = kNoLayout;
     RECT m_rcLayout{};
+    // The applied window is a view's own (SetVideoRect with a rectangle):
+    // kept until a screen sets the window or the view withdraws.
+    BOOL m_bViewWindow = FALSE;
     devices::XxVideoPlacement m_applied;
 };

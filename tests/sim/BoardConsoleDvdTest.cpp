@@ -252,10 +252,11 @@ TEST_F(BoardConsole, TheDriveLockHidesADvdsFilmUntilTheCarIsParked)
 // A DVD beside the map: with the navigation card in and a DVD playing, the
 // video page's first tap shows its menu button, the menu button the control
 // bar, and the bar's PIP button the map at the left with the DVD page at
-// the right, the deck's picture at (400, 90) 400 x 300; the remote's play
-// key pauses the deck and plays on, the wheel's seek keys step its
-// chapters, and the page's full-screen
-// button brings the DVD screen back with the picture over the whole screen.
+// the right, the deck's picture at (400, 90) 400 x 300; out of reverse
+// gear the picture is there again; the remote's play key pauses the deck
+// and plays on, the wheel's seek keys step its chapters, and the page's
+// full-screen button brings the DVD screen back with the picture over the
+// whole screen.
 TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey)
 {
     const std::string log = m_folder.Path() + "/wren.txt";
@@ -285,6 +286,15 @@ TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 3001\n"));
     EXPECT_TRUE(WaitForConsole({"video"}, beside + "plane on\n"));
     EXPECT_TRUE(WaitForAMovingPicture(Box{400, 90, 800, 390})) << "no picture at the right";
+
+    // Reverse gear: the rear view over the whole screen; out of reverse,
+    // the map with the picture at the right again.
+    EXPECT_EQ(0, Console({"reverse", "on"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5401\n"));
+    EXPECT_EQ(0, Console({"reverse", "off"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 3001\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, beside + "plane on\n"));
+    EXPECT_TRUE(WaitForAMovingPicture(Box{400, 90, 800, 390})) << "no picture at the right after reversing";
 
     // The remote's play key beside the map pauses the deck, and plays on.
     EXPECT_EQ(0, Console({"remote", "play-pause"}));

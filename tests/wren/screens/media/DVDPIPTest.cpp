@@ -354,6 +354,40 @@ TEST_F(DVDPIP, ThePagesAsTheDriverSeesThem)
     }
 }
 
+// The DVD beside the map in its container: the deck's picture goes into
+// the video page's window and stays there when a screen pushed over the
+// layer (the rear view) goes and the layer resumes, so that the picture
+// shown again after it is beside the map; once the layer has gone, a
+// screen that resumes puts the picture over the whole screen again.
+TEST_F(DVDPIP, TheDecksPictureStaysInThePagesWindowWhenTheLayerResumes)
+{
+    const auto window = [&] {
+        const devices::XxVideoPlacement& applied = model->Video().GetAppliedWindow();
+        return std::vector<int>{applied.x, applied.y, applied.width, applied.height};
+    };
+    const std::vector<int> beside{400, 90, 400, 300};
+    Disc(2, 4);
+    ASSERT_NO_FATAL_FAILURE(ShowPip(FID_DVD));
+    ASSERT_EQ(DVDP_VIDEO, ContainerPage());
+    EXPECT_EQ(beside, window());
+
+    auto* over = new IxView;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(0, 0, 800, 480, FID_CAMERAREADY, 0);
+    over->Create(&params);
+    frame->GetKernel()->PushTopLayer(over, nullptr, 1);
+    Settle();
+    frame->PopLayer(FID_CAMERAREADY);
+    Settle();
+    EXPECT_EQ(beside, window());
+
+    frame->PopLayer(FID_OSD);
+    Settle();
+    model->ResumeScreen(ZONE_MAIN);
+    EXPECT_EQ((std::vector<int>{0, 0, 800, 480}), window());
+}
+
 TEST_F(DVDPIP, TheCoverHidesThePictureOnlyWhileDriving)
 {
     ASSERT_NO_FATAL_FAILURE(ShowTestPattern());
