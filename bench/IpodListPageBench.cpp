@@ -141,7 +141,6 @@ struct Unit {
         sim::CConnectionStatus::Uninstall();
         sim::CAudioProcessor::Uninstall();
         sim::CMicom::Uninstall();
-        CiPodModel::ClearSharedState();
     }
     // The bridge's passes and the model's reports until both rest.
     void Run(int rounds)
