@@ -475,6 +475,28 @@ std::uint16_t TestTexel(int x, int y)
     return static_cast<std::uint16_t>(((x & 31) << 11) | ((y & 63) << 5) | ((x / 32 + 3 * (y / 32)) & 31));
 }
 
+// The shading of a texture's spans in a colour (modulated unless the
+// environment replaces it or the colour is white), an environment and a
+// blending ({on, source factor, destination factor}); `table` holds the
+// modulation while the shading is used.
+gl::Shading SpanShading(gl::Texture& texture, std::uint32_t color, GLenum env, const GLenum* blend, bool perspective,
+                        gl::ModulateTable& table)
+{
+    gl::Shading shading;
+    shading.texture = &texture;
+    shading.color = color;
+    shading.envMode = env;
+    shading.perspective = perspective;
+    if (env != GL_REPLACE && color != 0xFFFFFFFF) {
+        gl::MakeModulateTable(color, table);
+        shading.modulate = &table;
+    }
+    shading.blend = blend[0] != 0;
+    shading.blendSrc = blend[1];
+    shading.blendDst = blend[2];
+    return shading;
+}
+
 } // namespace
 
 TEST_F(Raster, TexturesOfManyTilesKeepEveryTexelAndTakeSubImagesAcrossTiles)
@@ -621,19 +643,8 @@ TEST(GlSpan, DirectSpansGiveWhatShadingThenWritingGives)
                     for (const auto& blend : blends)
                         for (const Span& span : spans) {
                             texture.wrapS = texture.wrapT = wrap;
-                            gl::Shading shading;
-                            shading.texture = &texture;
-                            shading.color = color;
-                            shading.envMode = env;
-                            shading.perspective = span.dq != 0;
                             gl::ModulateTable table;
-                            if (env != GL_REPLACE && color != 0xFFFFFFFF) {
-                                gl::MakeModulateTable(color, table);
-                                shading.modulate = &table;
-                            }
-                            shading.blend = blend[0] != 0;
-                            shading.blendSrc = blend[1];
-                            shading.blendDst = blend[2];
+                            const gl::Shading shading = SpanShading(texture, color, env, blend, span.dq != 0, table);
                             gl::Surface direct;
                             direct.config = &config;
                             direct.width = kWidth;
@@ -781,18 +792,9 @@ TEST(GlSpan, EveryVectorWidthGivesTheSamePixels)
                 for (const auto& blend : blends)
                     for (const Span& span : spans) {
                         texture.wrapS = texture.wrapT = wrap;
-                        gl::Shading shading;
-                        shading.texture = &texture;
-                        shading.color = color;
-                        shading.perspective = span.dq != 0;
                         gl::ModulateTable table;
-                        if (color != 0xFFFFFFFF) {
-                            gl::MakeModulateTable(color, table);
-                            shading.modulate = &table;
-                        }
-                        shading.blend = blend[0] != 0;
-                        shading.blendSrc = blend[1];
-                        shading.blendDst = blend[2];
+                        const gl::Shading shading
+                            = SpanShading(texture, color, GL_MODULATE, blend, span.dq != 0, table);
                         gl::Surface row;
                         row.config = &config;
                         row.width = 300;
