@@ -310,16 +310,23 @@ TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey
     EXPECT_NE(disc.find(", playing, "), std::string::npos) << disc;
 
     // The wheel's seek keys beside the map step the deck's chapters: up to
-    // the second, and down back to the first (a press within a chapter goes
-    // to its start, the next one soon after to the chapter before).
+    // the second, and down back to the first. A press within a chapter goes
+    // to its start, the next one within three seconds of the deck's play to
+    // the chapter before: down is pressed twice in a row, so that a loaded
+    // unit, which hands both on late alike, still hands them on together.
     const auto untilTheDeckShows
-        = [&](const char* key, const std::string& text, int tries, std::chrono::milliseconds each) {
-              const bool shown = ActUntilTheDeckShows([&] { EXPECT_EQ(0, Console({"key", key})); }, text, tries, each);
+        = [&](const char* key, int presses, const std::string& text, int tries, std::chrono::milliseconds each) {
+              const bool shown = ActUntilTheDeckShows(
+                  [&] {
+                      for (int i = 0; i < presses; ++i)
+                          EXPECT_EQ(0, Console({"key", key}));
+                  },
+                  text, tries, each);
               Console({"disc"}, &disc);
               return shown;
           };
-    EXPECT_TRUE(untilTheDeckShows("sw-seek-up", ", chapter 2, ", 5, std::chrono::seconds(5))) << disc;
-    EXPECT_TRUE(untilTheDeckShows("sw-seek-down", ", chapter 1, ", 10, std::chrono::milliseconds(1500))) << disc;
+    EXPECT_TRUE(untilTheDeckShows("sw-seek-up", 1, ", chapter 2, ", 5, std::chrono::seconds(5))) << disc;
+    EXPECT_TRUE(untilTheDeckShows("sw-seek-down", 2, ", chapter 1, ", 10, std::chrono::milliseconds(1500))) << disc;
 
     EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 731, 434));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));

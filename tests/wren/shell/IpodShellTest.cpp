@@ -124,8 +124,14 @@ protected:
                 if (before)
                     before();
                 board->Run({"tap", std::to_string(x), std::to_string(y)});
-                for (int ms = 0; ms < 2000 && !done(); ms += 50)
+                // Two seconds of the unit's clock, paced as RunUntil paces
+                // it: the bridges' threads run in real time beside it, and a
+                // clock that outran them on a loaded machine would take a
+                // song's late start for a failed one.
+                for (int ms = 0; ms < 2000 && !done(); ms += 50) {
                     Run(50);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
                 return done();
             },
             testwait::kLimit, std::chrono::milliseconds(1));
