@@ -475,6 +475,15 @@ std::uint16_t TestTexel(int x, int y)
     return static_cast<std::uint16_t>(((x & 31) << 11) | ((y & 63) << 5) | ((x / 32 + 3 * (y / 32)) & 31));
 }
 
+// A repeatable run of 24-bit random numbers from the seed.
+auto Random(std::uint32_t seed)
+{
+    return [seed]() mutable {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+}
+
 // The shading of a texture's spans in a colour (modulated unless the
 // environment replaces it or the colour is white), an environment and a
 // blending ({on, source factor, destination factor}); `table` holds the
@@ -603,11 +612,7 @@ TEST(GlSpan, DirectSpansGiveWhatShadingThenWritingGives)
 {
     const gl::Config config{0, 5, 6, 5, 0, gl::BufferFormat::Rgb565};
     constexpr int kWidth = 300;
-    std::uint32_t seed = 12345;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
+    auto next = Random(12345);
     struct Format {
         gl::TexelFormat format;
         int bytes;
@@ -681,11 +686,7 @@ TEST(GlSpan, DirectSpansGiveWhatShadingThenWritingGives)
 TEST(GlSpan, ShortSpansGiveWhatShadingThenWritingGives)
 {
     const gl::Config config{0, 5, 6, 5, 0, gl::BufferFormat::Rgb565};
-    std::uint32_t seed = 777;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
+    auto next = Random(777);
     int spansChecked = 0;
     for (int round = 0; round < 40; ++round) {
         // Every colour kind, blending and format in turn.
@@ -749,11 +750,7 @@ TEST(GlSpan, ShortSpansGiveWhatShadingThenWritingGives)
 TEST(GlSpan, EveryVectorWidthGivesTheSamePixels)
 {
     const gl::Config config{0, 5, 6, 5, 0, gl::BufferFormat::Rgb565};
-    std::uint32_t seed = 4242;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
+    auto next = Random(4242);
     const struct Span {
         float s, ds, t, dt, q, dq;
         int first, count, x;
