@@ -1,13 +1,14 @@
-// The DVD deck's picture on the simulated board: a 10 s 720 x 480 title
-// played by the deck, routed to the capture port and shown by the DVD
-// bridge's video graph at 800 x 480, measured as CPU (every thread of the
-// process) per second and frames shown late, against the movie player's
-// engine playing the same file into the same plane in the same run (goal:
-// at most 1.1 times its CPU, no frame late). Then a show to the first
-// frame on the screen (goal at most 100 ms), against the movie player's
-// open to its first frame in the same plane.
+// The DVD deck's picture on the simulated board: a 10 s 720 x 480 title (3 s
+// in the brief run) played by the deck, routed to the capture port and
+// shown by the DVD bridge's video graph at 800 x 480, measured as CPU
+// (every thread of the process) per second and frames shown late, against
+// the movie player's engine playing the same file into the same plane in
+// the same run (goal: at most 1.1 times its CPU, no frame late). Then a
+// show to the first frame on the screen (goal at most 100 ms), against the
+// movie player's open to its first frame in the same plane.
 // Counters: "cores" and "ref_cores", "ratio" ours over the reference,
 // "late" and "ref_late"; "ref_ms" the reference of the show.
+#include "BriefSize.h"
 #include "Source/devices/dvd/DvdBridge.h"
 
 #include "platform/gfx/Screen.h"
@@ -24,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -37,7 +39,9 @@ namespace {
 using namespace std::chrono_literals;
 using platform::media::kCapturePlane;
 
-constexpr int kSeconds = 10;
+const int kSeconds = WrenBenchSize(10, 3);
+// However short the title, a loaded machine is given that long to play it.
+constexpr int kLeastPlayLimitSeconds = 20;
 constexpr int kFps = 30;
 constexpr RECT kFullScreen{0, 0, 800, 480};
 
@@ -69,6 +73,11 @@ const std::string& Title()
         return keep;
     }();
     return path;
+}
+
+std::chrono::milliseconds PlayLimit()
+{
+    return std::chrono::seconds(std::max(2 * kSeconds, kLeastPlayLimitSeconds));
 }
 
 // Looks every poll until done or most has passed.
@@ -187,7 +196,7 @@ void DvdTitleAt800x480(benchmark::State& state)
                     ended = ended || event.code == platform::media::kMediaEventComplete;
                 return ended;
             },
-            std::chrono::seconds(2 * kSeconds), kCpuPoll);
+            PlayLimit(), kCpuPoll);
         const double refCores = (ProcessCpuSeconds() - cpu)
             / std::chrono::duration<double>(std::chrono::steady_clock::now() - refStart).count();
         const platform::media::PlaybackStats refStats = player->Stats();
@@ -211,7 +220,7 @@ void DvdTitleAt800x480(benchmark::State& state)
                     stats = now;
                 return board.deck->VideoOutput().file.empty();
             },
-            std::chrono::seconds(2 * kSeconds), kCpuPoll);
+            PlayLimit(), kCpuPoll);
         const double cores = (ProcessCpuSeconds() - cpu)
             / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         board.Show(false);

@@ -4,6 +4,7 @@
 // reference, the same 2,500 page requests and their records exchanged on
 // the bare link. Reads take what is there and the mode entry's pauses pass
 // at once (the manual clock), so the difference is the bridge's own work.
+#include "BriefSize.h"
 #include "Source/devices/ipod/IpodBridge.h"
 #include "platform/base/Clock.h"
 #include "sim/car/ConnectionStatus.h"
@@ -16,7 +17,9 @@
 
 namespace {
 
-constexpr int kSongs = 10000;
+// The brief run's list is a tenth as long: every page's path, not the
+// amount the figures need.
+const int kSongs = WrenBenchSize(10000, 1000);
 constexpr int kPage = devices::XxiPodBridge::kPageSize;
 
 sim::IpodLibrary Library()

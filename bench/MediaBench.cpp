@@ -5,7 +5,9 @@
 // real-time playback: the engine plays a 10 s 1080p30 movie on the wall
 // clock into the 800x450 video area, measured as CPU (every thread of the
 // process) per second of video and frames shown late, against the CPU of
-// decoding and scaling the same frames straight through in the same run.
+// decoding and scaling the same frames straight through in the same run
+// (the brief run plays 2 s of it).
+#include "BriefSize.h"
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/MediaEngine.h"
 #include "platform/media/MediaWriter.h"
@@ -18,6 +20,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -35,7 +38,9 @@ constexpr int kOutWidth = 800;
 constexpr int kOutHeight = 450;
 constexpr int kFrames = 30;
 
-constexpr int kPlaySeconds = 10;
+const int kPlaySeconds = WrenBenchSize(10, 2);
+// However short the movie, a loaded machine is given that long to play it.
+constexpr int kLeastPlayLimitSeconds = 20;
 constexpr int kPlayFps = 30;
 
 // A 1080p30 H.264 movie of the given frames in the temporary folder,
@@ -205,7 +210,8 @@ bool PlayToTheEnd(MediaEngine& engine)
     });
     if (!engine.Run())
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2 * kPlaySeconds);
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(2 * kPlaySeconds, kLeastPlayLimitSeconds));
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
         MediaEvent e;

@@ -125,8 +125,9 @@ void BM_WrenResidentMemory(benchmark::State& state)
         Control("phone pair Galaxy");
         const std::vector<screentour::Stop> stops = tourist.Round(std::getenv("WREN_MEMORY_SHOTS"));
         // The unit gives back what the screens left 2 s after its last
-        // change of screen.
-        std::this_thread::sleep_for(kUnitSettle);
+        // change of screen (for the figures: not in the brief run).
+        if (!WrenBenchBrief())
+            std::this_thread::sleep_for(kUnitSettle);
         const long visitedKb = SettledRss(pid);
         const long visitedAnonKb = StatusKb(pid, "RssAnon");
         const long visitedFileKb = StatusKb(pid, "RssFile");

@@ -8,6 +8,7 @@
 // that less the CPU of capturing alone (the microphone and the buffers'
 // round trips) for as long, against the CPU of encoding the same seconds
 // straight through.
+#include "BriefSize.h"
 #include "Source/devices/media/CallRecorder.h"
 #include "Source/devices/media/WmaEncoder.h"
 #include "platform/base/Clock.h"
@@ -30,16 +31,18 @@ extern "C" {
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kMinuteFrames = kRate * 60;
-constexpr int kRealTimeSeconds = 5;
+// The voice coded: a minute, 5 s of it in the brief run; the recording on
+// the wall clock: five seconds, two in the brief run.
+const int kVoiceFrames = kRate * WrenBenchSize(60, 5);
+const int kRealTimeSeconds = WrenBenchSize(5, 2);
 constexpr int kPumpMs = 5; // the user-interface thread looks at its queue this often
 
-// The voice, de-interleaved: left and right of the whole minute.
+// The voice, de-interleaved: left and right of all of it.
 const std::vector<std::int16_t>& Voice()
 {
     static const std::vector<std::int16_t> voice = [] {
-        std::vector<std::int16_t> samples(kMinuteFrames);
-        for (int i = 0; i < kMinuteFrames; ++i)
+        std::vector<std::int16_t> samples(kVoiceFrames);
+        for (int i = 0; i < kVoiceFrames; ++i)
             samples[i] = sim::CMicrophone::VoiceSample(i, kRate);
         return samples;
     }();
@@ -118,7 +121,7 @@ void EncodeMinute(benchmark::State& state)
 {
     Voice();
     for (auto _ : state)
-        benchmark::DoNotOptimize(EncodeOurs(kMinuteFrames));
+        benchmark::DoNotOptimize(EncodeOurs(kVoiceFrames));
 }
 BENCHMARK(EncodeMinute)->Unit(benchmark::kMillisecond);
 
@@ -126,7 +129,7 @@ void WmaV2MinuteReference(benchmark::State& state)
 {
     Voice();
     for (auto _ : state)
-        benchmark::DoNotOptimize(EncodeReference(kMinuteFrames));
+        benchmark::DoNotOptimize(EncodeReference(kVoiceFrames));
 }
 BENCHMARK(WmaV2MinuteReference)->Unit(benchmark::kMillisecond);
 
@@ -138,9 +141,9 @@ void EncodeMinuteAgainstReference(benchmark::State& state)
     double reference = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(EncodeOurs(kMinuteFrames));
+        benchmark::DoNotOptimize(EncodeOurs(kVoiceFrames));
         const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(EncodeReference(kMinuteFrames));
+        benchmark::DoNotOptimize(EncodeReference(kVoiceFrames));
         const auto t2 = std::chrono::steady_clock::now();
         ours += std::chrono::duration<double>(t1 - t0).count();
         reference += std::chrono::duration<double>(t2 - t1).count();

@@ -2,9 +2,10 @@
 // screen, the menu key, and a reverse-gear cycle every few seconds, driven
 // through the console tool, for WREN_SOAK_MINUTES minutes (60 unless set).
 // VmRSS is read after each minute's input (600 steps of 100 ms, plus the
-// time the console takes); the reference is the level after the warm-up
-// (the first WREN_SOAK_WARMUP minutes, 5 unless set), measured in the same
-// run:
+// time the console takes; the brief run's "minute" is 100 steps, two
+// reverse-gear cycles among them); the reference is the level after the
+// warm-up (the first WREN_SOAK_WARMUP minutes, 5 unless set), measured in
+// the same run:
 // - "warm_mb": VmRSS at the end of the warm-up;
 // - "end_mb": VmRSS at the end;
 // - "growth_mb_per_min": the least-squares slope of VmRSS after the
@@ -27,7 +28,7 @@ using namespace unitrun;
 
 constexpr double kKbPerMb = 1024.0;
 constexpr auto kStep = 100ms;
-constexpr int kStepsPerMinute = 600;
+const int kStepsPerMinute = WrenBenchSize(600, 100);
 constexpr int kReverseEvery = 50; // steps
 constexpr int kMenuEvery = 20;    // steps
 

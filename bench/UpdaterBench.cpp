@@ -11,6 +11,7 @@
 //    BM_ZlibInflatePicturesReference. Goal: at least 85 % too.
 //  - BM_SumFolderBytes: SumFolderBytes over the extracted tree, and
 //    BM_AddByteSum over 64 MiB in memory. Goal: above 1 GB/s.
+#include "BriefSize.h"
 #include "platform/unit/Unit.h"
 #include "updater/FileHelpers.h"
 #include "updater/ZipArchive.h"
@@ -34,9 +35,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFiles = 50;
+// The brief run extracts a few of each: every path of the extraction, not
+// the amount the figures need.
+const int kFiles = WrenBenchSize(50, 2);
 constexpr std::size_t kFileSize = 4u << 20;
-constexpr int kPictures = 1300;
+const int kPictures = WrenBenchSize(1300, 40);
 constexpr std::size_t kPictureSize = 8u << 10;
 
 // File contents that compress like program files and pictures do (about
@@ -135,8 +138,6 @@ UnitZips& Zips()
     static UnitZips zips;
     return zips;
 }
-
-constexpr std::int64_t kTotal = static_cast<std::int64_t>(kFiles) * kFileSize;
 
 // Empties a host folder (made again, empty), outside the timing.
 void Empty(benchmark::State& state, const std::string& folder)
@@ -240,7 +241,7 @@ void BM_SumFolderBytes(benchmark::State& state)
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(SumFolderBytes(u"\\NAND", TRUE));
-    state.SetBytesProcessed(state.iterations() * kTotal);
+    state.SetBytesProcessed(state.iterations() * Zips().player->total);
 }
 BENCHMARK(BM_SumFolderBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 

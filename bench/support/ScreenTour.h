@@ -226,8 +226,10 @@ public:
             }
             if (std::getenv("WREN_MEMORY_TRACE"))
                 std::fprintf(stderr, "%s: %s, view %ld\n", visit.name, arrived ? "shown" : "not shown", Look());
-            // The screen's pictures are read and drawn by now.
-            std::this_thread::sleep_for(kSettle);
+            // The screen's pictures are read and drawn by now (for the
+            // figures: the brief run reads at once).
+            if (!WrenBenchBrief())
+                std::this_thread::sleep_for(kSettle);
             stops.push_back({&visit, arrived, StatusKb(m_pid, "VmRSS"), StatusKb(m_pid, "RssAnon")});
             if (shots) {
                 char name[16];

@@ -5,6 +5,7 @@
 // WRENCTL_EXE defined.
 #pragma once
 
+#include "BriefSize.h"
 #include "Source/base/ShellIds.h"
 
 #include <chrono>
@@ -103,11 +104,12 @@ inline long View()
 }
 
 // Waits until VmRSS stops moving (two readings kSettle apart agree within
-// 64 kB); the last reading in kB.
+// 64 kB); the last reading in kB. The brief run, whose figures mean
+// nothing, reads once.
 inline long SettledRss(pid_t pid)
 {
     long last = StatusKb(pid, "VmRSS");
-    for (int tries = 0; tries < 20; ++tries) {
+    for (int tries = 0; tries < 20 && !WrenBenchBrief(); ++tries) {
         std::this_thread::sleep_for(kSettle);
         const long now = StatusKb(pid, "VmRSS");
         if (std::labs(now - last) < 64)
