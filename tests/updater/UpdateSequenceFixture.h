@@ -23,12 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,14 +61,20 @@ inline std::string MicomRecords()
 // only while the thread that made the pump (the window's) waits: idle
 // between its messages, or in a sleep or timed wait. Work the window's
 // thread does takes no time on the clock however slowly a loaded machine
-// runs it, so no time-out of the update fires because of the load.
+// runs it, so no time-out of the update fires because of the load. A wait
+// of the window's thread that ends a second or more away (the DMB module's
+// image write, the programs' closing, the steps' pauses) is crossed in
+// larger steps, a sixteenth of what is left of it at most: the update's
+// exchanges with the peers (the Bluetooth download's, among them) wait far
+// less, so they keep their 3 ms pace, as does the last second of the wait.
 class ClockPump {
 public:
     ClockPump(platform::ManualClock& clock, const std::atomic<bool>& idle)
         : m_owner(std::this_thread::get_id()), m_thread([this, &clock, &idle] {
               while (!m_stop) {
-                  if (idle.load() || platform::TimedWaitDeadline(m_owner))
-                      clock.Advance(3);
+                  const std::optional<std::uint64_t> deadline = platform::TimedWaitDeadline(m_owner);
+                  if (idle.load() || deadline)
+                      clock.Advance(Step(clock.Now(), deadline));
                   std::this_thread::sleep_for(std::chrono::microseconds(50));
               }
           })
@@ -79,6 +87,17 @@ public:
     }
 
 private:
+    static constexpr std::uint64_t kStepMs = 3;
+    static constexpr std::uint64_t kLongWaitMs = 1000;
+    static constexpr std::uint64_t kLongestStepMs = 100;
+
+    static std::uint64_t Step(std::uint64_t now, const std::optional<std::uint64_t>& deadline)
+    {
+        if (!deadline || *deadline == UINT64_MAX || *deadline < now + kLongWaitMs)
+            return kStepMs;
+        return std::min(kLongestStepMs, (*deadline - now) / 16);
+    }
+
     std::atomic<bool> m_stop{false};
     std::thread::id m_owner;
     std::thread m_thread;
@@ -96,7 +115,11 @@ public:
     UpdateSequenceTest()
     {
         fs::create_directories(m_unit.Host("HDD"));
-        fs::copy(WREN_ASSETS_UNIT, m_unit.Root(), fs::copy_options::recursive | fs::copy_options::skip_existing);
+        // The updater's own pictures, which its window draws; the unit's
+        // application files would only be copied in to be deleted by the
+        // disk step (the old system below stands for them).
+        fs::copy(fs::path(WREN_ASSETS_UNIT) / "Windows", m_unit.Host("Windows"),
+                 fs::copy_options::recursive | fs::copy_options::skip_existing);
         InstallPeers();
         platform::RegisterProgram(updater::kRecoveryProgram, [this](const std::u16string&) -> DWORD {
             ++m_recoveryStarts;
