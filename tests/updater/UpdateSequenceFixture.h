@@ -62,11 +62,11 @@ inline std::string MicomRecords()
 // between its messages, or in a sleep or timed wait. Work the window's
 // thread does takes no time on the clock however slowly a loaded machine
 // runs it, so no time-out of the update fires because of the load. A wait
-// of the window's thread that ends a second or more away (the DMB module's
+// of the window's thread that ends 200 ms or more away (the DMB module's
 // image write, the programs' closing, the steps' pauses) is crossed in
 // larger steps, a sixteenth of what is left of it at most: the update's
-// exchanges with the peers (the Bluetooth download's, among them) wait far
-// less, so they keep their 3 ms pace, as does the last second of the wait.
+// exchanges with the peers (the Bluetooth download's, among them) wait
+// less, so they keep their 3 ms pace, as do the last 200 ms of the wait.
 class ClockPump {
 public:
     ClockPump(platform::ManualClock& clock, const std::atomic<bool>& idle)
@@ -88,7 +88,7 @@ public:
 
 private:
     static constexpr std::uint64_t kStepMs = 3;
-    static constexpr std::uint64_t kLongWaitMs = 1000;
+    static constexpr std::uint64_t kLongWaitMs = 200;
     static constexpr std::uint64_t kLongestStepMs = 100;
 
     static std::uint64_t Step(std::uint64_t now, const std::optional<std::uint64_t>& deadline)
