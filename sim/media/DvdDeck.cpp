@@ -340,12 +340,18 @@ void CDvdDeck::Misbehave(DvdDeckFault fault, DWORD value)
     Faults().Add(rule);
 }
 
+void CDvdDeck::SetPace(int percent)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_pace = std::clamp(percent, 1, kMostPace);
+}
+
 void CDvdDeck::ReportUpgrade()
 {
     m_upgradeReported = true;
     Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::PlayStatus), {kPlayStatusUpgrade, 1});
     std::weak_ptr<CDvdDeck> self = weak_from_this();
-    CBoardScheduler::Shared().At(&m_upgradeWork, platform::NowMs() + kUpgradeMs, [self] {
+    CBoardScheduler::Shared().At(&m_upgradeWork, platform::NowMs() + Paced(kUpgradeMs), [self] {
         const auto deck = self.lock();
         if (!deck)
             return;
@@ -368,7 +374,7 @@ void CDvdDeck::SetLoader(DvdLoaderStatus status)
 void CDvdDeck::MoveLoader(DvdLoaderStatus status, std::uint64_t ms, BoardDiscValue slot)
 {
     std::weak_ptr<CDvdDeck> self = weak_from_this();
-    CBoardScheduler::Shared().At(&m_loaderWork, platform::NowMs() + ms, [self, status, slot] {
+    CBoardScheduler::Shared().At(&m_loaderWork, platform::NowMs() + Paced(ms), [self, status, slot] {
         if (const auto deck = self.lock())
             deck->LoaderArrived(status, slot);
     });
@@ -392,7 +398,7 @@ void CDvdDeck::LoaderArrived(DvdLoaderStatus status, BoardDiscValue slot)
         return;
     // Left sticking out of the slot, the disc is taken back in.
     std::weak_ptr<CDvdDeck> self = weak_from_this();
-    CBoardScheduler::Shared().At(&m_takeBackWork, platform::NowMs() + kTakeBackMs, [self] {
+    CBoardScheduler::Shared().At(&m_takeBackWork, platform::NowMs() + Paced(kTakeBackMs), [self] {
         const auto deck = self.lock();
         if (!deck)
             return;
@@ -866,7 +872,8 @@ std::string CDvdDeck::Describe() const
 namespace {
 
 constexpr const char* kDiscUsage = "disc | disc insert FOLDER | disc remove | "
-                                   "disc fault none|silent|sum|len|drop CMD|late MS|mode|nostart";
+                                   "disc fault none|silent|sum|len|drop CMD|late MS|mode|nostart | "
+                                   "disc pace PERCENT";
 
 // A number of the console, decimal or 0x hexadecimal, up to most.
 bool ParseNumber(const std::string& word, DWORD most, DWORD* value)
@@ -921,6 +928,7 @@ std::vector<CConsoleRegistry::CEntry> CDvdDeck::AddConsole(CConsoleRegistry& con
         DWORD value = 0;
         const bool known = words.size() == 1 || (words.size() == 3 && words[1] == "insert")
             || (words.size() == 2 && words[1] == "remove")
+            || (words.size() == 3 && words[1] == "pace" && ParseNumber(words[2], kMostPace, &value) && value > 0)
             || (words.size() >= 3 && words[1] == "fault" && ParseFault(words, &fault, &value));
         if (!known)
             *error = std::string("usage: ") + kDiscUsage;
@@ -936,6 +944,11 @@ std::vector<CConsoleRegistry::CEntry> CDvdDeck::AddConsole(CConsoleRegistry& con
             return Remove(&error) ? std::string("OK") : "ERR " + error;
         DvdDeckFault fault = DvdDeckFault::None;
         DWORD value = 0;
+        if (words[1] == "pace") {
+            ParseNumber(words[2], kMostPace, &value);
+            SetPace(static_cast<int>(value));
+            return std::string("OK");
+        }
         ParseFault(words, &fault, &value);
         Misbehave(fault, value);
         return std::string("OK");

@@ -122,6 +122,12 @@ public:
     // The fault from now on, in place of the one before (value: Drop's
     // command, Late's milliseconds).
     void Misbehave(DvdDeckFault fault, DWORD value = 0);
+    // The slot's mechanics at a pace: the loader's moves, the take-back of
+    // an ejected disc and an upgrade's second report take percent of their
+    // time (100: as a deck takes them; the console's "disc pace", for
+    // walks that would wait on them). Play keeps the board's clock.
+    void SetPace(int percent);
+    static constexpr int kMostPace = 100;
 
     // A disc (a folder) pushed into the slot; false with *error set when
     // the slot is not empty.
@@ -176,6 +182,8 @@ private:
     void SetLoader(DvdLoaderStatus status);
     // The loader moves on to status after ms; slot: the notice then.
     void MoveLoader(DvdLoaderStatus status, std::uint64_t ms, BoardDiscValue slot);
+    // A mechanical time at the pace.
+    std::uint64_t Paced(std::uint64_t ms) const { return ms * static_cast<std::uint64_t>(m_pace) / kMostPace; }
     void LoaderArrived(DvdLoaderStatus status, BoardDiscValue slot);
     // The ejected disc drawn in again (the Reload notice) and loaded.
     void DrawIn();
@@ -207,6 +215,7 @@ private:
     CDvdDeckData m_data{m_core};
     CDvdDeckModes m_modes{m_core};
     bool m_upgradeReported = false; // since the disc was loaded
+    int m_pace = kMostPace;         // percent of the slot's mechanical times
     bool m_line = false;
     int m_attaches = 0;
     int m_resets = 0;

@@ -14,7 +14,7 @@ TEST_F(BoardConsoleDisc, AVideoCdsButtonsReachTheDeck)
     const Page pbc{"DVDDiscPages/VcdPbcPage.png", {563, 413, 656, 480}};
     const Page numbers{"DVDDiscPages/VcdNumberPage.png", {109, 323, 663, 443}};
 
-    ASSERT_NO_FATAL_FAILURE(PlayDisc("vcd"));
+    ASSERT_NO_FATAL_FAILURE(PlayDiscOnItsPage("vcd", play));
 
     ASSERT_NO_FATAL_FAILURE(WalkTheTransport(play, "track"));
     ASSERT_TRUE(PressUntilTheDeck(play, 730, 243, ", repeat one, "));
@@ -32,7 +32,7 @@ TEST_F(BoardConsoleDisc, BackFromAVideoCdsPbcPageEndsPbc)
     const Page play{"DVDDiscPages/VcdPlayPage.png", {661, 209, 800, 277}};
     const Page pbc{"DVDDiscPages/VcdPbcPage.png", {563, 413, 656, 480}};
 
-    ASSERT_NO_FATAL_FAILURE(PlayDisc("vcd"));
+    ASSERT_NO_FATAL_FAILURE(PlayDiscOnItsPage("vcd", play));
     ASSERT_TRUE(PressUntilTheDeck(play, 730, 175, ", pbc on"));
     EXPECT_TRUE(PressUntilTheDeck(pbc, 731, 38, ", pbc off"));
 }
@@ -50,7 +50,7 @@ TEST_F(BoardConsoleDisc, AnAudioCdsButtonsAndProgressBarReachTheDeck)
     const Page entered{"DVDDiscPages/TrackEntry.png", {160, 110, 677, 420}};
     const std::string log = m_folder.Path() + "/wren.txt";
 
-    ASSERT_NO_FATAL_FAILURE(PlayDisc("cd"));
+    ASSERT_NO_FATAL_FAILURE(PlayDiscOnItsPage("cd", play));
 
     ASSERT_NO_FATAL_FAILURE(WalkTheTransport(play, "track"));
     ASSERT_TRUE(PressUntilThePage(play, 730, 175, entry));

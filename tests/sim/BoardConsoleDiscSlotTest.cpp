@@ -3,6 +3,15 @@
 
 #include "tests/sim/BoardConsoleFixture.h"
 
+namespace {
+
+// The pace of the slot's moves in the walks that wait on the take-back of a
+// disc left sticking out (a quarter: 2.5 s in place of 10 s) and take no
+// disc out of the slot while it runs.
+constexpr const char* kSlotPace = "25";
+
+} // namespace
+
 TEST_F(BoardConsole, ADiscPushedInIsLoadedForTheShellsTiltAndStaysInAcrossARestart)
 {
     StartWren();
@@ -86,6 +95,10 @@ TEST_F(BoardConsole, AnUpgradeDiscDrawnInAgainUpgradesAndStaysFreeToGoOut)
     const fs::path disc = m_folder.Path() + "/upgrade";
     fs::create_directories(disc);
     std::ofstream((disc / "disc.txt").string()) << "kind upgrade\n";
+    // The slot's moves and the upgrade's report at a quarter of their time
+    // until the restart: the walk waits on the take-back, and nothing takes
+    // the disc out meanwhile.
+    EXPECT_EQ(0, Console({"disc", "pace", kSlotPace}));
     EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
     const int radio = CountInLog("fidMain=[5202]");
     EXPECT_TRUE(WaitForLog("fidMain=[5341]")) << "no upgrade page";
@@ -138,6 +151,9 @@ TEST_F(BoardConsole, TheDvdScreenTellsAnUnreadableDiscAndSendsItOut)
     const fs::path disc = m_folder.Path() + "/unreadable";
     fs::create_directories(disc);
     std::ofstream((disc / "disc.txt").string()) << "kind unreadable\n";
+    // The slot's moves at a quarter of their time: the walk waits on the
+    // take-back, and nothing takes the disc out meanwhile.
+    EXPECT_EQ(0, Console({"disc", "pace", kSlotPace}));
     EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
     EXPECT_TRUE(WaitForLog("[CDVDManagerSheet] Unknowndisc"));
@@ -178,6 +194,9 @@ TEST_F(BoardConsole, ADiscTheDeckCannotPlayGoesOutAndANoStartIsTriedAgain)
     }
 
     const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    // The slot's moves at a quarter of their time from here: the walk
+    // waits on the take-back of the disc that did not start.
+    EXPECT_EQ(0, Console({"disc", "pace", kSlotPace}));
     EXPECT_EQ(0, Console({"disc", "fault", "nostart"}));
     EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
     EXPECT_TRUE(WaitForLog("[CDVDManagerSheet] Initialize Timeout"));
@@ -195,6 +214,9 @@ TEST_F(BoardConsole, TheTiltKeyHeldSendsADvdOutAndTheSlotTakesItBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
     const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    // The slot's moves at a quarter of their time: the walk waits on the
+    // take-back, and nothing takes the disc out meanwhile.
+    EXPECT_EQ(0, Console({"disc", "pace", kSlotPace}));
     const int shown = PlayADvdAndSendItOut(dvd);
     ASSERT_GE(shown, 0);
     // Taken back in: the slot's reload notice, and the DVD screen again.

@@ -731,6 +731,20 @@ protected:
         EXPECT_TRUE(WaitForConsole({"disc"}, "(" + kind + ", 3 tracks)"));
         ASSERT_TRUE(WaitForConsole({"disc"}, ", track 1, "));
     }
+    // A disc played as PlayDisc plays it, until the unit shows its page:
+    // the deck plays as soon as it has loaded, before the unit has asked
+    // for the disc and set its page up, and a touch before then is taken
+    // by the screen's first page, which does nothing with it. A video CD's
+    // page is up once it has placed the deck's picture (its panel may have
+    // hidden by then), an audio CD's once its panel shows.
+    void PlayDiscOnItsPage(const std::string& kind, const Page& page)
+    {
+        ASSERT_NO_FATAL_FAILURE(PlayDisc(kind));
+        if (kind == "vcd")
+            ASSERT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
+        else
+            ASSERT_TRUE(Within(kPatience, [&] { return Shows(page); })) << "no page of " << page.reference;
+    }
 
     // The seconds the deck's track (a DVD: its title) has played, or -1.
     // `unit`: "track", or "chapter" for a DVD.

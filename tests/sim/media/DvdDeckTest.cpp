@@ -254,6 +254,30 @@ TEST_F(DvdDeckTest, ADiscLeftStickingOutOfTheSlotIsDrawnInAgainAfterTenSeconds)
     EXPECT_EQ(DvdLoaderStatus::NoDisc, deck->Loader());
 }
 
+// At a pace the slot's moves take their share of the time: the load, the
+// eject and the take-back of the disc left sticking out, each a
+// millisecond short of it still under way.
+TEST_F(DvdDeckTest, AtAPaceTheSlotsMovesTakeTheirShareOfTheTime)
+{
+    constexpr std::uint64_t kPace = 25;
+    const auto share = [](std::uint64_t ms) { return ms * kPace / 100; };
+    PowerOn();
+    deck->SetPace(kPace);
+    std::string error;
+    ASSERT_TRUE(deck->Insert(disc, &error)) << error;
+    const auto moves = [&](std::uint64_t ms, DvdLoaderStatus before, DvdLoaderStatus after) {
+        Pass(ms - 1);
+        EXPECT_EQ(before, deck->Loader());
+        Pass(1);
+        EXPECT_EQ(after, deck->Loader());
+    };
+    moves(share(CDvdDeck::kLoadMs), DvdLoaderStatus::Inserting, DvdLoaderStatus::Loaded);
+    EXPECT_TRUE(DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+    moves(share(CDvdDeck::kEjectMs), DvdLoaderStatus::Ejecting, DvdLoaderStatus::Ejected);
+    moves(share(CDvdDeck::kTakeBackMs), DvdLoaderStatus::Ejected, DvdLoaderStatus::Inserting);
+    moves(share(CDvdDeck::kLoadMs), DvdLoaderStatus::Inserting, DvdLoaderStatus::Loaded);
+}
+
 TEST_F(DvdDeckTest, TheDiscStaysInAcrossARestart)
 {
     std::string error;
