@@ -55,8 +55,8 @@ TEST_F(BoardConsole, TheSecondCardAloneIsTheOneTheMusicScansAfterARestart)
     StopWren();
     ASSERT_NO_FATAL_FAILURE(StartWren());
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
-    ChooseSource(400, 308); // the chooser's Audio button
-    EXPECT_TRUE(WaitForLog("StartMediaScan() : root=[\\Storage Card2]"));
+    const std::string scan = "StartMediaScan() : root=[\\Storage Card2]";
+    ChooseSource(400, 308, [&] { return CountInLog(scan) > 0; }); // the chooser's Audio button
     EXPECT_EQ(0, CountInLog("StartMediaScan() : root=[\\Storage Card]"));
 }
 

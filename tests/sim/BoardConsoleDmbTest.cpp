@@ -26,8 +26,7 @@ TEST_F(BoardConsole, TheDmbScreenScansAndShowsAndPlaysTheChannelAlsoAfterARestar
         },
         kPatience, std::chrono::milliseconds(100));
     EXPECT_TRUE(grey);
-    EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
-    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound MBC level 55\n"));
+    EXPECT_TRUE(PressUntilStatus("sw-seek-up", "\ndmb sound MBC level 55\n"));
 
     StopWren();
     StartWren();
@@ -154,8 +153,7 @@ TEST_F(BoardConsole, DmbToDabAndBackTakesTheModuleAndShowsBothPicturesNeverTheCo
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
     PutDmbChannels("radio 3 45 FM4U | label Morning show\n");
-    ChooseSource(265, 172); // the chooser's DMB button
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
+    ChooseSource(265, 172, [&] { return ShowsView("5218"); }); // the chooser's DMB button
     ASSERT_NO_FATAL_FAILURE(ScanFromTheEmptyStoresNotice());
     ASSERT_TRUE(WaitForConsole({"status"}, "\ndmb picture KBS1\n"));
     ASSERT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
@@ -182,15 +180,16 @@ TEST_F(BoardConsole, DmbToDabAndBackTakesTheModuleAndShowsBothPicturesNeverTheCo
         std::vector<std::uint32_t> bar;
         int width = 0, height = 0;
         EXPECT_TRUE(platform::ReadPng(std::string(WREN_TEST_DATA) + "/" + withTheBar, width, height, bar));
-        for (const auto end = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < end;) {
-            const std::vector<std::uint32_t> first = Screenshot("hidden.png");
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            const std::vector<std::uint32_t> rgb = Screenshot("hidden.png");
-            if (Cut(rgb, column) != Cut(bar, column) && Cut(rgb, column) == Cut(first, column))
-                return std::count(rgb.begin(), rgb.end(), 0xF800F8u) > 0;
-        }
-        ADD_FAILURE() << "the bar did not hide";
-        return true;
+        std::vector<std::uint32_t> before, rgb;
+        const bool hidden = WaitUntil(
+            [&] {
+                before = std::move(rgb);
+                rgb = Screenshot("hidden.png");
+                return Cut(rgb, column) != Cut(bar, column) && Cut(rgb, column) == Cut(before, column);
+            },
+            kPatience, std::chrono::milliseconds(300));
+        EXPECT_TRUE(hidden) << "the bar did not hide";
+        return !hidden || std::count(rgb.begin(), rgb.end(), 0xF800F8u) > 0;
     };
 
     ASSERT_TRUE(toOther("DMBFullTest/Full.png", "\nview 5219\n"));
@@ -213,8 +212,7 @@ TEST_F(BoardConsole, AScanWithNothingOnTheAirResetsTheModuleOnceAndAsks)
     ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
     PutDmbChannels("region Jeju\n");
     EXPECT_EQ(0, Console({"dmb", "region", "Jeju"}));
-    ChooseSource(265, 172); // the chooser's DMB button
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
+    ChooseSource(265, 172, [&] { return ShowsView("5218"); }); // the chooser's DMB button
     ASSERT_NO_FATAL_FAILURE(ScanFromTheEmptyStoresNotice(false));
     // The scan's popup: its progress bar grows from its left end.
     const bool bar = WaitUntil(

@@ -272,11 +272,12 @@ protected:
     }
 
     // The source chooser, drawn, then its button at (x, y); touched again
-    // until `chosen` holds when it is given.
+    // until `chosen` holds when it is given. The mode key is pressed again
+    // when the frame dropped it (a loaded unit, busy with the screen).
     void ChooseSource(int x, int y, const std::function<bool()>& chosen = nullptr)
     {
         const std::vector<std::uint8_t> before = unitscreen::Png(Root());
-        EXPECT_EQ(0, Console({"key", "sw-mode"}));
+        EXPECT_TRUE(PressUntilStatus("sw-mode", "\nview 10062\n"));
         EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "the chooser was not drawn";
         if (chosen)
             TouchUntil(x, y, chosen);
@@ -298,8 +299,7 @@ protected:
     void PlayDmbFromTheChooser()
     {
         PutDmbChannels();
-        ChooseSource(265, 172); // the chooser's DMB button
-        ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
+        ChooseSource(265, 172, [&] { return ShowsView("5218"); }); // the chooser's DMB button
         ASSERT_NO_FATAL_FAILURE(ScanFromTheEmptyStoresNotice());
     }
 
@@ -330,16 +330,27 @@ protected:
             },
             kPatience, std::chrono::milliseconds(100));
         ASSERT_TRUE(up) << "no notice of the empty store";
+        const std::string log = m_folder.Path() + "/wren.txt";
         const std::vector<std::uint8_t> notice = unitscreen::WaitForStill(Root(), {});
-        EXPECT_EQ(0, Console({"tap", "400", "364"}));
+        EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 400, 364));
         EXPECT_FALSE(unitscreen::WaitForStill(Root(), notice).empty()) << "the notice stayed";
-        const std::vector<std::uint32_t> shown = Screenshot("bar.png");
-        const std::uint32_t column = shown.size() == 800u * 480u ? shown[100 * 800 + 730] : 0;
-        if ((column & 0xF0F0F0) == 0 || column == 0xF800F8) {
-            EXPECT_EQ(0, Console({"tap", "200", "300"}));
-        }
-        EXPECT_EQ(0, Console({"tap", "730", "311"}));
-        EXPECT_TRUE(WaitForConsole({"dmb", "list"}, "scanning at"));
+        // The scan button, with the bar brought back first when it has
+        // hidden, until the unit's bridge asks the module for the scan (the
+        // board's scan of a few seconds may be over before a loaded
+        // console's look at it). A touch taken on a bar that hid meanwhile
+        // only brings the bar: touched again after a retry's while.
+        const std::string scan = "[XxDMBBridgeDevice] try ScanFreq()";
+        const int scans = CountInLog(scan);
+        const bool scanned = WaitUntil(
+            [&] {
+                const std::vector<std::uint32_t> shown = Screenshot("bar.png");
+                const std::uint32_t column = shown.size() == 800u * 480u ? shown[100 * 800 + 730] : 0;
+                if ((column & 0xF0F0F0) == 0 || column == 0xF800F8)
+                    unitscreen::TouchTaken(Root(), log, 200, 300);
+                return unitscreen::TouchTaken(Root(), log, 730, 311) && WaitForLog(scan, scans + 1, kTouchRetry);
+            },
+            kPatience, std::chrono::milliseconds(100));
+        EXPECT_TRUE(scanned) << "no scan";
         if (heard) {
             EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound KBS1 level 60\n"));
         }
@@ -388,11 +399,19 @@ protected:
     // it; only such a press is pressed again, never one still on its way.
     bool PressUntil(const std::string& key, const std::function<bool()>& holds)
     {
-        const std::string dropped = "[BUSY] NotifyExtKey() : return by Busy";
+        return PressUntil(std::vector<std::string>{key}, holds);
+    }
+    // The same for the key's console words (its name, and a hold): a press
+    // the frame dropped because it was busy or a touch was still on the
+    // screen is pressed again.
+    bool PressUntil(std::vector<std::string> press, const std::function<bool()>& holds)
+    {
+        const std::string dropped = "[BUSY] NotifyExtKey() : return by ";
+        press.insert(press.begin(), "key");
         bool held = false;
         for (int tries = 0; tries < 10 && !held; ++tries) {
             const int drops = CountInLog(dropped);
-            EXPECT_EQ(0, Console({"key", key}));
+            EXPECT_EQ(0, Console(press));
             WaitUntil([&] { return (held = holds()) || CountInLog(dropped) > drops; }, kPatience,
                       std::chrono::milliseconds(50));
             if (CountInLog(dropped) == drops)
@@ -433,6 +452,13 @@ protected:
     // How long a touch the window took is given to bring its effect before
     // it is made again.
     static constexpr std::chrono::seconds kTouchRetry{10};
+
+    // Whether the unit's status names the view (its id) as the one shown.
+    bool ShowsView(const std::string& view)
+    {
+        std::string status;
+        return Console({"status"}, &status) == 0 && status.find("\nview " + view + "\n") != std::string::npos;
+    }
 
     // Presses the key until the unit's status holds the text.
     bool PressUntilStatus(const std::string& key, const std::string& text)

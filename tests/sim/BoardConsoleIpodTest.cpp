@@ -2,6 +2,8 @@
 
 #include "tests/sim/BoardConsoleFixture.h"
 
+#include <future>
+
 // An iPod of 20,000 songs (one song of the demo card under every name)
 // plugged in from the console: while its library is read, `status` asked
 // again and again is answered every time within the console's own wait,
@@ -53,8 +55,8 @@ TEST_F(BoardConsole, TheIpodsFilmPlaysOnTheVideoPageAndIsCaptured)
     fs::create_directories(disk);
     EXPECT_EQ(0, Console({"card", "insert", "usb", disk.string()}));
     EXPECT_EQ("OK", Board({"ipod", "attach", WREN_DEMO_CARD}));
-    ChooseSource(535, 308); // the mode popup's iPod button
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5321\n"));
+    // The mode popup's iPod button.
+    ChooseSource(535, 308, [&] { return ShowsView("5321"); });
     ASSERT_TRUE(WaitForConsole({"status"}, "\nipod sound PLAYING"));
 
     // The video button, touched again only when the page did not take it
@@ -103,8 +105,8 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
     constexpr int kSwitchButton[] = {730, 175}; // the same place on both pages
     ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
     EXPECT_EQ("OK", Board({"ipod", "attach", WREN_DEMO_CARD}));
-    ChooseSource(535, 308); // the mode popup's iPod button
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5321\n"));
+    // The mode popup's iPod button.
+    ChooseSource(535, 308, [&] { return ShowsView("5321"); });
     const std::string song = "node=[\xEB\x85\xB8\xEB\x9E\x98:";             // the songs' list ("노래")
     const std::string film = "node=[\xEB\x8F\x99\xEC\x98\x81\xEC\x83\x81:"; // the films' list ("동영상")
     ASSERT_TRUE(WaitForLog(song)) << ReadText(m_folder.Path() + "/wren.txt");
@@ -164,18 +166,30 @@ TEST_F(BoardConsole, TheIpodsFastForwardEndsAtTheReleaseAndTheRearViewSilencesIt
     const std::string playing = "IpodSheetTest/MusicPagePlaying.png";
     ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
     EXPECT_EQ(0, Console({"ipod", "attach", WREN_DEMO_CARD}));
-    ChooseSource(535, 308); // the mode popup's iPod button
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5321\n"));
+    // The mode popup's iPod button.
+    ChooseSource(535, 308, [&] { return ShowsView("5321"); });
     ASSERT_TRUE(WaitForConsole({"status"}, "\nipod sound PLAYING"));
     ASSERT_TRUE(WaitForReference(playing, playButton)) << "no pause button while the iPod plays";
 
     // The fast forward button held, then let go: the iPod seeks while it
-    // is held, then plays on (a press taken late is held again).
+    // is held (looked at while the console holds it), then plays on. A
+    // press during which no seek was seen is held again.
     std::string list;
-    for (int tries = 0; tries < 10 && list.find("fast forward") == std::string::npos; ++tries) {
-        EXPECT_EQ(0, Console({"tap", "422", "446", "--hold", "3000"}, &list));
-        Console({"ipod", "list"}, &list);
+    bool seeking = false;
+    for (int tries = 0; tries < 10 && !seeking; ++tries) {
+        auto hold = std::async(std::launch::async, [&] {
+            return Wait(Spawn(WRENCTL_EXE, {"tap", "422", "446", "--hold", "3000"}, m_folder.Path() + "/hold.txt"));
+        });
+        WaitUntil(
+            [&] {
+                const bool over = hold.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                Console({"ipod", "list"}, &list);
+                return (seeking = list.find("fast forward") != std::string::npos) || over;
+            },
+            kPatience, std::chrono::milliseconds(100));
+        EXPECT_EQ(0, hold.get());
     }
+    EXPECT_TRUE(seeking) << "no fast forward while the button was held";
     // Seen well into the next song (a seek still on would be taken up
     // again there): it plays.
     const auto field = [](const std::string& text, const std::string& name) {

@@ -10,16 +10,26 @@ TEST_F(BoardConsole, ATouchHeldStoresThePreset)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8750 on"));
-    EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
-    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8910 on"));
+    std::string tuner;
+    EXPECT_TRUE(PressUntil("sw-seek-up", [&] {
+        return Console({"tuner", "list"}, &tuner) == 0 && tuner.find("tuned FM 8910 on") != std::string::npos;
+    })) << tuner;
     std::string output;
     EXPECT_EQ(2, Console({"tap", "573", "378", "--hold", "10001"}, &output));
     EXPECT_NE(output.find("tap: the hold is 0 to 10000 ms"), std::string::npos) << output;
-    EXPECT_EQ(0, Console({"tap", "573", "378", "--hold", "2000"})); // the fourth preset, 95.9
-    EXPECT_EQ(0, Console({"tap", "97", "378"}));                    // the first, 87.5
-    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8750 on"));
-    EXPECT_EQ(0, Console({"tap", "573", "378"})); // the fourth again: now 89.1
-    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8910 on"));
+    // The fourth preset (95.9) held: held again only when the frame logged
+    // the press as dropped (a loaded unit still drawing the seek's end).
+    const std::string log = m_folder.Path() + "/wren.txt";
+    const std::string taken = "[CMainWnd] : OccurUserEvent()", dropped = "[BUSY] DoLButtonDown() : return by";
+    bool held = false;
+    for (int tries = 0; tries < 10 && !held; ++tries) {
+        const int events = CountInLog(taken), drops = CountInLog(dropped);
+        EXPECT_EQ(0, Console({"tap", "573", "378", "--hold", "2000"}));
+        held = WaitForLog(taken, events + 1) && CountInLog(dropped) == drops;
+    }
+    EXPECT_TRUE(held) << "the hold was never taken";
+    EXPECT_TRUE(TouchUntilConsole(97, 378, {"tuner", "list"}, "tuned FM 8750 on"));  // the first, 87.5
+    EXPECT_TRUE(TouchUntilConsole(573, 378, {"tuner", "list"}, "tuned FM 8910 on")); // the fourth: now 89.1
 }
 
 // The volume box at every change of the volume: over the radio three times,

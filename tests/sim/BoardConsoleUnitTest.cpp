@@ -164,7 +164,7 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     // station again, and the board tells the stereo of a station it tunes.
     const std::string stereo = "[XxRadioBridgeDevice] Event(), FM STEREO";
     ASSERT_EQ(0, CountInLog(stereo)) << "87.5 has no station";
-    EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
+    EXPECT_TRUE(PressUntil("sw-seek-up", [&] { return CountInLog(stereo) >= 1; }));
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8910 on"));
     ASSERT_TRUE(WaitForLog(stereo, 1)) << "the seek ended on 89.1";
     // The station is heard (headless the desktop's stream drops it).
@@ -174,7 +174,7 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     // so the board keeps one station only, 95.9, where every seek stops. Let
     // go, the unit stays there and tunes it, and does not go back to 89.1.
     EXPECT_EQ(0, Console({"tuner", "stations", "FM", "9590:40:stereo"}));
-    EXPECT_EQ(0, Console({"key", "sw-seek-up", "--hold", "1000"}));
+    PressUntil(std::vector<std::string>{"sw-seek-up", "--hold", "1000"}, [&] { return CountInLog(stereo) >= 2; });
     ASSERT_TRUE(WaitForLog(stereo, 2)) << "the held seek ended on 95.9";
     std::string tuned;
     EXPECT_EQ(0, Console({"tuner", "list"}, &tuned));
@@ -224,7 +224,7 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
 
     // The mode key's source chooser: its AM button opens the AM screen.
     const std::vector<std::uint8_t> before = unitscreen::Png(Root());
-    EXPECT_EQ(0, Console({"key", "sw-phone-on"}));
+    EXPECT_TRUE(PressUntilStatus("sw-phone-on", "\nview 10062\n"));
     EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "the chooser was not drawn";
     EXPECT_TRUE(TouchUntilConsole(130, 308, {"status"}, "\nview 5205\n"));
 }
@@ -234,8 +234,7 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
 TEST_F(BoardConsole, TheScreenShownLastComesBackAfterARestart)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
-    ChooseSource(650, 150); // Bluetooth
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5361\n"));
+    ChooseSource(650, 150, [&] { return ShowsView("5361"); }); // Bluetooth
     const std::vector<std::uint32_t> history{FID_FM, FID_BLUETOOTH, 0, 0, 0};
     WaitUntil([&] { return KeptHistory() == history; }, kPatience, std::chrono::milliseconds(50));
     EXPECT_EQ(KeptHistory(), history);
