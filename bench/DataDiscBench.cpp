@@ -3,7 +3,7 @@
 // it: the disc read, its first file playing, the folder count, the root's
 // entries and the first six file entries; against `find -type f` listing
 // the same folder (started directly) in the same iterations, both in real
-// time. Goal: "find_ratio", the load's time over find's, at most 3 (the
+// time. Goal: "find_ratio", the load's time over find's, at most 1 (the
 // deck reads the names and kinds of the whole disc as find does, a file's
 // length only when the file plays); "load_ms" is the load's own time.
 #include "sim/media/DvdDataDisc.h"
