@@ -2,11 +2,13 @@
 // against `find -type f` (started directly) listing the same tree in the
 // same run, both in real time (find runs in a child process, whose time
 // the process's own processor time would not show). Goal: "find_ratio", the scan's time over
-// find's measured in the same iterations, at most 1.2. The first scan marks
-// the folders it found without stored attribute bits; the second benchmark
-// removes those marks before every scan, as for a tree that was never
-// scanned; the third scans, once each, a tree whose folders the unit made
-// (CreateDirectoryW marks them plain as it makes them).
+// find's measured in the same iterations, at most 1.2. The tree is written
+// on the host, its entries never given stored attribute bits: no folder of
+// it is marked as holding bits, so no scan reads an entry's bits. The first
+// benchmark scans it again and again; the second removes any plain marks
+// before every scan, as for a fresh card that was never scanned; the third
+// scans, once each, a tree whose folders the unit made (CreateDirectoryW
+// marks them plain as it makes them).
 #include "Lib_cpp/fs/FileThreads.h"
 #include "platform/base/Text.h"
 #include "platform/io/File.h"

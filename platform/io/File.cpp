@@ -420,6 +420,8 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to)
         std::lock_guard guard(g_openLock);
         if (S_ISREG(source.st.st_mode) && HeldAgainstDelete(source.st))
             return Fail(ERROR_SHARING_VIOLATION, FALSE);
+        if (ReadStoredAttributes(sourceEntry))
+            MarkFolderWithBits(targetEntry);
         const int result
             = caseChange ? rename(sourceEntry.c_str(), targetEntry.c_str()) : RenameNoReplace(sourceEntry, targetEntry);
         if (result == 0) {

@@ -113,11 +113,16 @@ void ListingState::BeginProof()
     if (!namesOnly)
         return;
     char value[64];
+    // A folder none of whose entries was ever given bits has no bits
+    // marker, and a file system that keeps no extended attributes (FAT, as
+    // on most cards) holds no stored bits either: every entry is plain,
+    // nothing to read or prove.
+    if (fgetxattr(folderFd, kBitsMarkerName, value, sizeof value) < 0 && (errno == ENODATA || errno == ENOTSUP)) {
+        plain = true;
+        return;
+    }
     const ssize_t n = fgetxattr(folderFd, kPlainMarkerName, value, sizeof value);
-    // A file system that keeps no extended attributes (FAT, as on most
-    // cards) holds no stored bits either: every entry is plain, nothing to
-    // read or prove.
-    plain = (n == 1 && value[0] == '1') || (n < 0 && errno == ENOTSUP);
+    plain = n == 1 && value[0] == '1';
     if (!plain) {
         std::string token = NewProofToken();
         if (fsetxattr(folderFd, kPlainMarkerName, token.data(), token.size(), 0) == 0)

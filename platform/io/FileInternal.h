@@ -21,12 +21,19 @@
 namespace platform::fileimpl {
 
 constexpr const char* kAttributeName = "user.wren.attributes";
-// On a folder: "1" when a listing proved that none of its entries (links
-// aside) carries kAttributeName, which spares later listings that read per
-// entry. Anything that gives an entry stored bits removes it from the
-// entry's folder once the entry with its bits is in place, so an absent
-// marker (the state of every folder made before it existed) means "read
-// each entry". While a listing proves a folder, the marker holds that
+// On a folder: set before any of its entries is given stored bits (by
+// whatever gives them: a write of the bits, a create with them, a move or a
+// copy that brings them). A folder without it holds no entry with bits, so
+// a names-only listing reads no entry's kAttributeName there: a fresh card
+// is listed at the speed of its names. Never removed: a folder that once
+// had an entry with bits is read per entry until a listing proves it plain
+// (kPlainMarkerName below).
+constexpr const char* kBitsMarkerName = "user.wren.bits";
+// On a folder with the bits marker: "1" when a listing proved that none of
+// its entries (links aside) carries kAttributeName any more, which spares
+// later listings that read per entry. Anything that gives an entry stored
+// bits removes it from the entry's folder once the entry with its bits is
+// in place, so an absent marker there means "read each entry". While a listing proves a folder, the marker holds that
 // listing's own token instead, which only that listing turns into "1", and
 // only if no writer removed it meanwhile. An extended attribute, not a
 // name: no unit path reaches or lists it.
@@ -88,6 +95,10 @@ DWORD Resolve(LPCWSTR path, bool mustExist, Resolved& out);
 
 DWORD ReadStoredAttributes(const std::string& path);
 DWORD ReadStoredAttributesAt(int folderFd, const std::string& folder, const char* name);
+// Marks the folder that holds the entry at path as holding entries with
+// stored bits: done before the entry gets them, so that no moment (nor a
+// power cut) leaves bits in a folder that lists as plain.
+void MarkFolderWithBits(const std::string& path);
 void ForgetPlainFolder(const std::string& path);
 bool WriteStoredAttributes(int fd, const std::string& path, DWORD bits);
 DWORD AttributesOf(const struct stat& st, DWORD stored);
@@ -155,7 +166,8 @@ struct ListingState {
     // of a file; plain files and folders typed by the listing are not
     // looked up.
     bool namesOnly = false;
-    // The folder's plain marker was set: no entry's stored bits are read.
+    // The folder holds no entry with stored bits (it has no bits marker, or
+    // its plain marker was set): no entry's stored bits are read.
     bool plain = false;
     // This listing's token in the plain marker (empty: not proving), and
     // whether every entry so far was read and had no stored bits.

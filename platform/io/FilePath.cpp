@@ -500,15 +500,44 @@ DWORD ReadStoredAttributesAt(int folderFd, const std::string& folder, const char
     return ReadStoredAttributes(Join(folder, name));
 }
 
+} // namespace platform::fileimpl
+
+namespace platform::fileimpl {
+namespace {
+
+// The folder that holds the entry at path (empty: none).
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+} // namespace
+} // namespace platform::fileimpl
+
+namespace platform::fileimpl {
+
+void MarkFolderWithBits(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    if (folder.empty())
+        return;
+    // Already there (the usual case once a folder has had bits): no write.
+    char value[8];
+    if (getxattr(folder.c_str(), kBitsMarkerName, value, sizeof value) >= 0)
+        return;
+    setxattr(folder.c_str(), kBitsMarkerName, "1", 1, 0);
+}
+
 // Removes the plain marker of the folder that holds the entry at path: the
 // entry may carry stored bits now.
 void ForgetPlainFolder(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return;
-    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-    removexattr(folder.c_str(), kPlainMarkerName);
+    const std::string folder = FolderOf(path);
+    if (!folder.empty())
+        removexattr(folder.c_str(), kPlainMarkerName);
 }
 
 // Stores the bits (0 removes them) through fd when it is open, else by path.
@@ -518,6 +547,7 @@ bool WriteStoredAttributes(int fd, const std::string& path, DWORD bits)
 {
     int result;
     if (bits) {
+        MarkFolderWithBits(path);
         const std::string text = std::to_string(bits);
         result = fd >= 0 ? fsetxattr(fd, kAttributeName, text.data(), text.size(), 0)
                          : setxattr(path.c_str(), kAttributeName, text.data(), text.size(), 0);

@@ -4,9 +4,11 @@
 #include "sim/media/DvdDeckFrames.h"
 
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <string_view>
-#include <system_error>
+#include <sys/stat.h>
 #include <utility>
 
 namespace sim {
@@ -57,6 +59,34 @@ std::u16string Utf16(const std::string& utf8)
                                          static_cast<int>(text.size()));
     text.resize(static_cast<std::size_t>(std::max(made, 0)));
     return text;
+}
+
+// The names of the folder's sub-folders and files, links and anything else
+// left out. The type comes with the name where the file system gives it: a
+// disc's directory tells it, and looking up each of thousands of entries
+// would cost the deck's load far more than reading the names.
+void ReadFolder(const std::string& path, std::vector<std::string>& folders, std::vector<std::string>& files)
+{
+    DIR* dir = opendir(path.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                break;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR)
+            folders.emplace_back(name);
+        else if (type == DT_REG)
+            files.emplace_back(name);
+    }
+    closedir(dir);
 }
 
 } // namespace
@@ -117,17 +147,7 @@ DvdDataDisc DvdDataDisc::Read(const std::string& folder)
         }
         std::vector<std::string> folders;
         std::vector<std::string> files;
-        std::error_code failed;
-        for (fs::directory_iterator it(path, failed), end; !failed && it != end; it.increment(failed)) {
-            const fs::file_status status = it->symlink_status(failed);
-            if (failed)
-                break;
-            const std::string name = it->path().filename().string();
-            if (fs::is_directory(status))
-                folders.push_back(name);
-            else if (fs::is_regular_file(status))
-                files.push_back(name);
-        }
+        ReadFolder(path, folders, files);
         std::sort(folders.begin(), folders.end());
         std::sort(files.begin(), files.end());
         for (const std::string& file : files)

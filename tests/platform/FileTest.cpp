@@ -738,12 +738,22 @@ std::vector<Listed> NamesOnlyView(std::vector<Listed> full)
     return full;
 }
 
-// The plain marker of a host folder ("" when it has none).
-std::string PlainMarker(const std::string& folder)
+// A marker of a host folder ("" when it has none).
+std::string FolderMarker(const std::string& folder, const char* name)
 {
     char value[64];
-    const ssize_t n = getxattr(folder.c_str(), "user.wren.plain", value, sizeof value);
+    const ssize_t n = getxattr(folder.c_str(), name, value, sizeof value);
     return n > 0 ? std::string(value, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string PlainMarker(const std::string& folder)
+{
+    return FolderMarker(folder, "user.wren.plain");
+}
+
+std::string BitsMarker(const std::string& folder)
+{
+    return FolderMarker(folder, "user.wren.bits");
 }
 
 TEST_F(FileTest, NamesOnlySearchGivesTheNamesAndBitsOfTheFullOne)
@@ -755,7 +765,8 @@ TEST_F(FileTest, NamesOnlySearchGivesTheNamesAndBitsOfTheFullOne)
     ASSERT_TRUE(CreateDirectoryW(u"\\NAND\\Mix\\Sys", nullptr));
     ASSERT_TRUE(SetFileAttributesW(u"\\NAND\\Mix\\Sys", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY));
     fs::create_symlink("hidden.mp3", Host("NAND/Mix/link.mp3"));
-    // Bits stored on the host before any listing kept a marker.
+    // Bits stored on the host before any listing, in a folder that holds
+    // bits, are read.
     std::ofstream(Host("NAND/Mix/old.mp3")) << "123";
     ASSERT_EQ(0, setxattr(Host("NAND/Mix/old.mp3").c_str(), "user.wren.attributes", "2", 1, 0));
 
@@ -769,10 +780,12 @@ TEST_F(FileTest, NamesOnlySearchGivesTheNamesAndBitsOfTheFullOne)
     EXPECT_EQ("p", PlainMarker(Host("NAND/Mix")).substr(0, 1));
 }
 
-// A complete names-only listing that finds no stored bits marks the folder
-// plain; whatever gives an entry bits drops the mark, so the next listing
-// reads them. A listing of part of the folder, or one during which a writer
-// struck, marks nothing; a mark other than the plain one is not trusted.
+// Whatever gives an entry bits marks its folder as holding bits (a folder
+// without that mark is listed without reading any entry's bits) and drops
+// its plain mark, so the next listing reads them. In a folder that had
+// bits, a complete names-only listing that finds none marks it plain; a
+// listing of part of the folder, or one during which a writer struck,
+// marks nothing; a mark other than the plain one is not trusted.
 TEST_F(FileTest, PlainMarkerComesFromACompleteListingAndGoesWithEveryWriterOfBits)
 {
     ASSERT_TRUE(WriteText(u"\\HDD\\hidden.mp3", "x", FILE_ATTRIBUTE_HIDDEN));
@@ -804,28 +817,38 @@ TEST_F(FileTest, PlainMarkerComesFromACompleteListingAndGoesWithEveryWriterOfBit
     const std::string host = Host("NAND/P");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Back to plain entries only, in a folder not yet proved plain.
-        removexattr(host.c_str(), "user.wren.plain");
+        // Back to plain entries only, in a folder whose entries never had
+        // bits.
         for (const char16_t* name : {u"\\NAND\\P\\c.mp3", u"\\NAND\\P\\d.mp3"})
             DeleteFileW(name);
         ASSERT_TRUE(WriteText(u"\\NAND\\P\\a.mp3", "x"));
         ASSERT_TRUE(WriteText(u"\\NAND\\P\\b.mp3", "x"));
         ASSERT_TRUE(SetFileAttributesW(u"\\NAND\\P\\Sub", FILE_ATTRIBUTE_NORMAL));
-        ListBits(u"\\NAND\\P\\*.mp3", true); // part of the folder
-        EXPECT_NE("1", PlainMarker(host));
-        ListBits(u"\\NAND\\P\\*.*", true);
-        EXPECT_EQ("1", PlainMarker(host));
+        removexattr(host.c_str(), "user.wren.bits");
         ASSERT_TRUE(c.write());
+        EXPECT_EQ("1", BitsMarker(host));
         EXPECT_EQ("", PlainMarker(host));
         const auto after = ListBits(u"\\NAND\\P\\*.*", true);
         EXPECT_NE(std::find(after.begin(), after.end(), c.expected), after.end());
         EXPECT_EQ(NamesOnlyView(ListBits(u"\\NAND\\P\\*.*", false)), after);
     }
+    // The bits gone again: a complete listing proves the folder plain, a
+    // listing of part of it does not.
+    for (const char16_t* name : {u"\\NAND\\P\\c.mp3", u"\\NAND\\P\\d.mp3"})
+        DeleteFileW(name);
+    ASSERT_TRUE(WriteText(u"\\NAND\\P\\a.mp3", "x"));
+    ASSERT_TRUE(SetFileAttributesW(u"\\NAND\\P\\Sub", FILE_ATTRIBUTE_NORMAL));
+    ListBits(u"\\NAND\\P\\*.mp3", true);
+    EXPECT_NE("1", PlainMarker(host));
+    ListBits(u"\\NAND\\P\\*.*", true);
+    EXPECT_EQ("1", PlainMarker(host));
 
-    // A writer during a listing: the bits go on an entry already given out.
+    // A writer during a listing: the bits go on an entry already given out,
+    // in a folder that had bits and is not proved plain.
     ASSERT_TRUE(CreateDirectoryW(u"\\NAND\\Q", nullptr));
-    ASSERT_TRUE(WriteText(u"\\NAND\\Q\\a.mp3", "x"));
+    ASSERT_TRUE(WriteText(u"\\NAND\\Q\\a.mp3", "x", FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(WriteText(u"\\NAND\\Q\\b.mp3", "x"));
+    ASSERT_TRUE(SetFileAttributesW(u"\\NAND\\Q\\a.mp3", FILE_ATTRIBUTE_NORMAL));
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileNamesW(u"\\NAND\\Q\\*", &data);
     ASSERT_NE(INVALID_HANDLE_VALUE, find);
@@ -858,35 +881,35 @@ TEST_F(FileTest, AFolderMadeHereIsPlainUntilAnEntryGetsBits)
 }
 
 // A folder on a file system that keeps no extended attributes (FAT, as on
-// most cards; the process file system refuses them alike) is plain at once:
-// no marker is read back, no proof is begun, no entry's bits are read.
-TEST_F(FileTest, AFolderWithoutExtendedAttributesIsPlainAtOnce)
+// most cards; the process file system refuses them alike), or one whose
+// entries were never given bits (a fresh card's), is plain at once: no
+// proof is begun, no entry's bits are read. One whose entries were given
+// bits and that no listing proved plain since is not.
+TEST_F(FileTest, AFolderWithoutExtendedAttributesOrBitsIsPlainAtOnce)
 {
     using platform::fileimpl::ListingState;
-    const int fd = open("/proc/self", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ListingState listing;
-    listing.folderFd = fd;
-    listing.folder = "/proc/self";
-    listing.namesOnly = true;
-    listing.BeginProof();
-    EXPECT_TRUE(listing.plain);
-    EXPECT_TRUE(listing.proofToken.empty());
-    listing.EndProof();
-    close(fd);
-
-    // A folder that keeps them but was never listed is not.
-    const int kept = open(Host("NAND").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(kept, 0);
-    ListingState other;
-    other.folderFd = kept;
-    other.folder = Host("NAND");
-    other.namesOnly = true;
-    removexattr(other.folder.c_str(), "user.wren.plain");
-    other.BeginProof();
-    EXPECT_FALSE(other.plain);
-    EXPECT_FALSE(other.proofToken.empty());
-    close(kept);
+    fs::create_directories(Host("HDD/Card/Music"));
+    std::ofstream(Host("HDD/Card/Music/a.mp3")) << "x";
+    fs::create_directories(Host("HDD/Had"));
+    ASSERT_EQ(0, setxattr(Host("HDD/Had").c_str(), "user.wren.bits", "1", 1, 0));
+    const struct {
+        std::string folder;
+        bool plain;
+    } cases[] = {{"/proc/self", true}, {Host("HDD/Card/Music"), true}, {Host("HDD/Had"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const int fd = open(c.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ListingState listing;
+        listing.folderFd = fd;
+        listing.folder = c.folder;
+        listing.namesOnly = true;
+        listing.BeginProof();
+        EXPECT_EQ(c.plain, listing.plain);
+        EXPECT_EQ(c.plain, listing.proofToken.empty());
+        listing.EndProof();
+        close(fd);
+    }
 }
 
 TEST_F(FileTest, DirectoryCreationAndRemoval)

@@ -87,14 +87,12 @@ TEST_F(FolderListingTest, ReadsWhatTheSearchesRead)
             EXPECT_EQ(std::make_pair(unitDevice, unitInode), std::make_pair(device, inode));
         }
     }
-    // A folder with bits is never marked plain; one without is, by its
-    // first complete names-only listing.
+    // A folder with bits is never marked plain; one whose entries never had
+    // bits needs no mark to be listed as plain.
     char marker[8] = {};
     EXPECT_NE(1, getxattr(unit.Host("HDD/Mix").c_str(), "user.wren.plain", marker, sizeof marker));
-    platform::FolderListing sub;
-    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), sub.Open(u"\\HDD\\Mix\\Sub", false));
-    EXPECT_EQ(1, getxattr(unit.Host("HDD/Mix/Sub").c_str(), "user.wren.plain", marker, sizeof marker));
-    EXPECT_EQ('1', marker[0]);
+    EXPECT_EQ(1, getxattr(unit.Host("HDD/Mix").c_str(), "user.wren.bits", marker, sizeof marker));
+    EXPECT_GT(0, getxattr(unit.Host("HDD/Mix/Sub").c_str(), "user.wren.bits", marker, sizeof marker));
     // The unit's root lists its drives only.
     fs::create_directory(unit.Host("config"));
     platform::FolderListing top;

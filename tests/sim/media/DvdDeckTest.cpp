@@ -759,6 +759,8 @@ TEST_F(DvdDeckPlayTest, ADataDiscAnswersItsWalkItsEntriesAndWhatPlays)
     WriteFile("A/x.wav", "wav", "pcm_s16le", 30);         // 3 s
     std::ofstream(disc + "/\xF0\x9F\x98\x80.mp3") << "x"; // not in code page 949
     std::ofstream(disc + "/notes.txt") << "x";            // not a file the deck plays
+    std::filesystem::create_symlink("A", disc + "/B");    // links are none of the disc's
+    std::filesystem::create_symlink("A/x.wav", disc + "/y.wav");
     Load("kind data\n");
     Reports();
     const auto query = [&](const Bytes& body) {
