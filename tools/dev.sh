@@ -62,14 +62,7 @@ test)
     shift
     install_missing
     build
-    # The cases' running times of an earlier whole run, for a tree that has
-    # none of its own yet: ctest starts the longest first, so that none of
-    # them starts last and runs on alone at the end. A run writes its own.
-    COSTS=$BUILD/Testing/Temporary/CTestCostData.txt
-    if [ ! -f "$COSTS" ]; then
-        mkdir -p "$(dirname "$COSTS")"
-        cp "$ROOT/tests/ctest-costs.txt" "$COSTS"
-    fi
+    bash "$ROOT/tools/seed-costs.sh" "$BUILD"
     # Twice as many cases as cores: many of them spend their time waiting on
     # the programs they start (the unit, its console, the updater).
     ctest --test-dir "$BUILD" --parallel $((2 * $(nproc))) --output-on-failure "$@" ||

@@ -68,6 +68,7 @@ build)
     ;;
 suite)
     build ON
+    bash "$ROOT/tools/seed-costs.sh" "$BUILD"
     # Twice as many cases as cores, as tools/dev.sh test runs them.
     ctest --test-dir "$BUILD" --parallel $((2 * $(nproc))) --output-on-failure ||
         { rc=$?; bash "$ROOT/tools/failed-tails.sh" "$BUILD"; exit $rc; }
