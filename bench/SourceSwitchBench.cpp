@@ -21,6 +21,14 @@
 // message that runs the change returns: with the music's mute, the tuner's
 // power-up and its settling and the tune's own mute and unmute it holds the
 // unit about 2 s, which the frame must not wait for (the same goal).
+//
+// BM_MenuToSourceFirstFrame/<view>: from the source's screen asked for over
+// the 3D menu (the action the menu's button queues once its own 300 ms have
+// run) to that screen's first whole frame, the radio (the music for the
+// radio's own case) having been the source before the menu: the AUX input
+// on, the demo card in the iPod. Its reference is again the source change's
+// sequence, from the ask to the unmute after the switch to the source's
+// input (the same goal).
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "ShellUnit.h"
@@ -28,6 +36,7 @@
 #include "Source/shell/KernelObj.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/AudioDriver.h"
+#include "sim/Board.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,8 +51,9 @@ using Clock = std::chrono::steady_clock;
 
 struct Watched {
     Clock::time_point shown{};
-    // The view whose first frame is watched for.
+    // The views (first, last) whose first frame is watched for.
     int view = FID_MUSIC;
+    int lastView = FID_MUSIC;
 };
 
 // Notes the first whole frame presented while the watched view is the active
@@ -56,8 +66,9 @@ public:
     {
         CKernelObj* core = CKernelObj::GetInstance();
         const bool whole = dirty.left <= 0 && dirty.top <= 0 && dirty.right >= width && dirty.bottom >= height;
-        if (m_watched->shown == Clock::time_point{} && whole && core && core->GetActiveView() == m_watched->view
-            && !IsLayerShown(FID_MODEPOPUP))
+        const int active = core ? core->GetActiveView() : 0;
+        if (m_watched->shown == Clock::time_point{} && whole && active >= m_watched->view
+            && active <= m_watched->lastView && !IsLayerShown(FID_MODEPOPUP))
             m_watched->shown = Clock::now();
     }
     bool PollInput(platform::InputEvent&) override { return false; }
@@ -65,6 +76,14 @@ public:
 private:
     Watched* m_watched;
 };
+
+// The audio processor's inputs the changes switch to.
+constexpr int kCardInput = 0;
+constexpr int kDmbInput = 1;
+constexpr int kTunerInput = 3;
+constexpr int kIpodInput = 4;
+constexpr int kAuxInput = 5;
+constexpr int kOtherInput = -1;
 
 class Shell : public Watched, public ShellUnit {
 public:
@@ -75,17 +94,18 @@ public:
         PushGlobalAction(view, AEV_DEFAULT, 0);
         frame->DrainEventQueue();
     }
-    // The audio processor's unmute after the switch to the card's input
-    // (the music) or to another (the radio), among the calls from the count
-    // given on.
-    bool Unmuted(std::size_t from, bool toCard = true) const
+    // The audio processor's unmute after the switch to the given input (or,
+    // with kOtherInput, to any input but the card's), among the calls from
+    // the count given on.
+    bool Unmuted(std::size_t from, int input) const
     {
         bool switched = false;
         const auto& calls = board->Audio().Calls();
         for (std::size_t i = from; i < calls.size(); ++i) {
             const auto& call = calls[i];
             const int value = call.input.empty() ? -1 : call.input[0];
-            if (call.code == static_cast<DWORD>(AudioIoctl::MainSource) && (value == 0) == toCard)
+            if (call.code == static_cast<DWORD>(AudioIoctl::MainSource)
+                && (input == kOtherInput ? value != kCardInput : value == input))
                 switched = true;
             else if (switched && call.code == static_cast<DWORD>(AudioIoctl::Mute) && value == 0)
                 return true;
@@ -95,15 +115,16 @@ public:
 };
 
 // A source change timed again and again: the screen it leaves set up
-// (false: it did not come), then the change started; the watched view's
-// first frame and the unmute after the switch to the card's input (the
-// music) or to another (the radio).
+// (false: it did not come), then the change started; the watched views'
+// first frame and the unmute after the switch to the source's input.
 struct SwitchPlan {
     int watched;
     std::function<bool(Shell&)> before;
     std::function<void(Shell&)> start;
-    bool toCard;
+    int input;
     const char* missing;
+    int lastWatched = 0;
+    std::function<void(sim::CBoard&)> setUp = {};
 };
 
 void RunSwitches(benchmark::State& state, const SwitchPlan& plan)
@@ -113,7 +134,10 @@ void RunSwitches(benchmark::State& state, const SwitchPlan& plan)
         state.SkipWithError("the shell did not start");
         return;
     }
+    if (plan.setUp)
+        plan.setUp(*shell.board);
     shell.view = plan.watched;
+    shell.lastView = plan.lastWatched ? plan.lastWatched : plan.watched;
     double frames = 0;
     double sequences = 0;
     for (auto _ : state) {
@@ -129,7 +153,7 @@ void RunSwitches(benchmark::State& state, const SwitchPlan& plan)
         const auto until = t0 + std::chrono::seconds(5);
         while (Clock::now() < until && (shell.shown == Clock::time_point{} || unmuted == Clock::time_point{})) {
             shell.Pump();
-            if (unmuted == Clock::time_point{} && shell.Unmuted(from, plan.toCard))
+            if (unmuted == Clock::time_point{} && shell.Unmuted(from, plan.input))
                 unmuted = Clock::now();
         }
         if (shell.shown == Clock::time_point{} || unmuted == Clock::time_point{}) {
@@ -155,7 +179,7 @@ void BM_RadioToMusicFirstFrame(benchmark::State& state)
                      shell.RunFor(1500);
                      return true;
                  },
-                 [](Shell& shell) { shell.Ask(FID_MUSIC); }, true, "the music screen or its source did not come"});
+                 [](Shell& shell) { shell.Ask(FID_MUSIC); }, kCardInput, "the music screen or its source did not come"});
 }
 BENCHMARK(BM_RadioToMusicFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -174,8 +198,60 @@ void BM_ChooserMusicToRadioFirstFrame(benchmark::State& state)
                  [](Shell& shell) {
                      shell.board->Run({"tap", "130", "172"});
                  },
-                 false, "the FM screen or its source did not come"});
+                 kOtherInput, "the FM screen or its source did not come"});
 }
 BENCHMARK(BM_ChooserMusicToRadioFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A source's screen asked for over the 3D menu: the source before it the
+// radio (the music before the radio's own), the menu up.
+struct MenuSource {
+    int first;
+    int last;
+    int input;
+    std::function<void(sim::CBoard&)> setUp;
+};
+
+MenuSource MenuSourceOf(int view)
+{
+    switch (view) {
+    case FID_AUX:
+        return {FID_AUX, FID_AUX_LAST, kAuxInput, [](sim::CBoard& board) { board.Run({"aux", "on"}); }};
+    case FID_IPOD:
+        return {FID_IPOD_FIRST, FID_IPOD_LAST, kIpodInput,
+                [](sim::CBoard& board) { board.Run({"ipod", "attach", WREN_DEMO_CARD}); }};
+    case FID_DMB:
+        return {FID_DMB, FID_DMB, kDmbInput, {}};
+    case FID_FM:
+        return {FID_FM, FID_FM_LAST, kTunerInput, {}};
+    default:
+        return {FID_MUSIC, FID_MUSIC, kCardInput, {}};
+    }
+}
+
+void BM_MenuToSourceFirstFrame(benchmark::State& state)
+{
+    const int view = static_cast<int>(state.range(0));
+    const MenuSource source = MenuSourceOf(view);
+    const int before = view == FID_FM ? FID_MUSIC : FID_FM;
+    RunSwitches(state, {source.first,
+                        [before](Shell& shell) {
+                            shell.Ask(before);
+                            shell.RunFor(1500);
+                            shell.Ask(FID_GATE);
+                            shell.RunFor(800);
+                            return true;
+                        },
+                        [view](Shell& shell) { shell.Ask(view); }, source.input,
+                        "the source's screen or its source did not come", source.last, source.setUp});
+}
+BENCHMARK(BM_MenuToSourceFirstFrame)
+    ->Arg(FID_MUSIC)
+    ->Arg(FID_FM)
+    ->Arg(FID_DMB)
+    ->Arg(FID_IPOD)
+    ->Arg(FID_AUX)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
