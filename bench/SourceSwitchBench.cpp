@@ -179,7 +179,8 @@ void BM_RadioToMusicFirstFrame(benchmark::State& state)
                      shell.RunFor(1500);
                      return true;
                  },
-                 [](Shell& shell) { shell.Ask(FID_MUSIC); }, kCardInput, "the music screen or its source did not come"});
+                 [](Shell& shell) { shell.Ask(FID_MUSIC); }, kCardInput,
+                 "the music screen or its source did not come"});
 }
 BENCHMARK(BM_RadioToMusicFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -217,8 +218,9 @@ MenuSource MenuSourceOf(int view)
     case FID_AUX:
         return {FID_AUX, FID_AUX_LAST, kAuxInput, [](sim::CBoard& board) { board.Run({"aux", "on"}); }};
     case FID_IPOD:
-        return {FID_IPOD_FIRST, FID_IPOD_LAST, kIpodInput,
-                [](sim::CBoard& board) { board.Run({"ipod", "attach", WREN_DEMO_CARD}); }};
+        return {FID_IPOD_FIRST, FID_IPOD_LAST, kIpodInput, [](sim::CBoard& board) {
+                    board.Run({"ipod", "attach", WREN_DEMO_CARD});
+                }};
     case FID_DMB:
         return {FID_DMB, FID_DMB, kDmbInput, {}};
     case FID_FM:
@@ -233,16 +235,17 @@ void BM_MenuToSourceFirstFrame(benchmark::State& state)
     const int view = static_cast<int>(state.range(0));
     const MenuSource source = MenuSourceOf(view);
     const int before = view == FID_FM ? FID_MUSIC : FID_FM;
-    RunSwitches(state, {source.first,
-                        [before](Shell& shell) {
-                            shell.Ask(before);
-                            shell.RunFor(1500);
-                            shell.Ask(FID_GATE);
-                            shell.RunFor(800);
-                            return true;
-                        },
-                        [view](Shell& shell) { shell.Ask(view); }, source.input,
-                        "the source's screen or its source did not come", source.last, source.setUp});
+    RunSwitches(state,
+                {source.first,
+                 [before](Shell& shell) {
+                     shell.Ask(before);
+                     shell.RunFor(1500);
+                     shell.Ask(FID_GATE);
+                     shell.RunFor(800);
+                     return true;
+                 },
+                 [view](Shell& shell) { shell.Ask(view); }, source.input,
+                 "the source's screen or its source did not come", source.last, source.setUp});
 }
 BENCHMARK(BM_MenuToSourceFirstFrame)
     ->Arg(FID_MUSIC)
