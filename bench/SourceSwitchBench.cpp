@@ -22,13 +22,13 @@
 // power-up and its settling and the tune's own mute and unmute it holds the
 // unit about 2 s, which the frame must not wait for (the same goal).
 //
-// BM_MenuToSourceFirstFrame/<view>: from the source's screen asked for over
-// the 3D menu (the action the menu's button queues once its own 300 ms have
-// run) to that screen's first whole frame, the radio (the music for the
-// radio's own case) having been the source before the menu: the AUX input
-// on, the demo card in the iPod. Its reference is again the source change's
-// sequence, from the ask to the unmute after the switch to the source's
-// input (the same goal).
+// BM_MenuToSourceFirstFrame: DMB, the iPod (the demo card in it) and the
+// AUX input (on), each asked for over the 3D menu (the action the menu's
+// button queues once its own 300 ms have run) with the radio the source
+// before the menu, to that screen's first whole frame; the time is the
+// three's mean, the counters each one's ("<source>_ms"). Its reference is
+// again each change's sequence, from the ask to the unmute after the switch
+// to the source's input ("<source>_beyond_sequence_ms", the same goal).
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "ShellUnit.h"
@@ -36,14 +36,15 @@
 #include "Source/shell/KernelObj.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/AudioDriver.h"
-#include "sim/Board.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -124,8 +125,37 @@ struct SwitchPlan {
     int input;
     const char* missing;
     int lastWatched = 0;
-    std::function<void(sim::CBoard&)> setUp = {};
 };
+
+// One change of the plan timed: its first frame and its sequence, in
+// seconds; false (the error given to the state) when one did not come.
+bool TimeSwitch(benchmark::State& state, Shell& shell, const SwitchPlan& plan, double* frame, double* sequence)
+{
+    shell.view = plan.watched;
+    shell.lastView = plan.lastWatched ? plan.lastWatched : plan.watched;
+    if (!plan.before(shell)) {
+        state.SkipWithError("the screen the change leaves did not come");
+        return false;
+    }
+    shell.shown = Clock::time_point{};
+    const std::size_t from = shell.board->Audio().Calls().size();
+    const auto t0 = Clock::now();
+    plan.start(shell);
+    Clock::time_point unmuted{};
+    const auto until = t0 + std::chrono::seconds(5);
+    while (Clock::now() < until && (shell.shown == Clock::time_point{} || unmuted == Clock::time_point{})) {
+        shell.Pump();
+        if (unmuted == Clock::time_point{} && shell.Unmuted(from, plan.input))
+            unmuted = Clock::now();
+    }
+    if (shell.shown == Clock::time_point{} || unmuted == Clock::time_point{}) {
+        state.SkipWithError(plan.missing);
+        return false;
+    }
+    *frame = std::chrono::duration<double>(shell.shown - t0).count();
+    *sequence = std::chrono::duration<double>(unmuted - t0).count();
+    return true;
+}
 
 void RunSwitches(benchmark::State& state, const SwitchPlan& plan)
 {
@@ -134,36 +164,15 @@ void RunSwitches(benchmark::State& state, const SwitchPlan& plan)
         state.SkipWithError("the shell did not start");
         return;
     }
-    if (plan.setUp)
-        plan.setUp(*shell.board);
-    shell.view = plan.watched;
-    shell.lastView = plan.lastWatched ? plan.lastWatched : plan.watched;
     double frames = 0;
     double sequences = 0;
     for (auto _ : state) {
-        if (!plan.before(shell)) {
-            state.SkipWithError("the screen the change leaves did not come");
+        double frame = 0, sequence = 0;
+        if (!TimeSwitch(state, shell, plan, &frame, &sequence))
             return;
-        }
-        shell.shown = Clock::time_point{};
-        const std::size_t from = shell.board->Audio().Calls().size();
-        const auto t0 = Clock::now();
-        plan.start(shell);
-        Clock::time_point unmuted{};
-        const auto until = t0 + std::chrono::seconds(5);
-        while (Clock::now() < until && (shell.shown == Clock::time_point{} || unmuted == Clock::time_point{})) {
-            shell.Pump();
-            if (unmuted == Clock::time_point{} && shell.Unmuted(from, plan.input))
-                unmuted = Clock::now();
-        }
-        if (shell.shown == Clock::time_point{} || unmuted == Clock::time_point{}) {
-            state.SkipWithError(plan.missing);
-            return;
-        }
-        const double frame = std::chrono::duration<double>(shell.shown - t0).count();
         state.SetIterationTime(frame);
         frames += frame;
-        sequences += std::chrono::duration<double>(unmuted - t0).count();
+        sequences += sequence;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["sequence_ms"] = sequences / n * 1000;
@@ -203,58 +212,65 @@ void BM_ChooserMusicToRadioFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ChooserMusicToRadioFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// A source's screen asked for over the 3D menu: the source before it the
-// radio (the music before the radio's own), the menu up.
+// The sources asked for over the 3D menu, each after the radio: its
+// screen's views (first, last), its input and what its counters are named.
 struct MenuSource {
-    int first;
+    int view;
     int last;
     int input;
-    std::function<void(sim::CBoard&)> setUp;
+    const char* name;
 };
 
-MenuSource MenuSourceOf(int view)
-{
-    switch (view) {
-    case FID_AUX:
-        return {FID_AUX, FID_AUX_LAST, kAuxInput, [](sim::CBoard& board) { board.Run({"aux", "on"}); }};
-    case FID_IPOD:
-        return {FID_IPOD_FIRST, FID_IPOD_LAST, kIpodInput, [](sim::CBoard& board) {
-                    board.Run({"ipod", "attach", WREN_DEMO_CARD});
-                }};
-    case FID_DMB:
-        return {FID_DMB, FID_DMB, kDmbInput, {}};
-    case FID_FM:
-        return {FID_FM, FID_FM_LAST, kTunerInput, {}};
-    default:
-        return {FID_MUSIC, FID_MUSIC, kCardInput, {}};
-    }
-}
+constexpr MenuSource kMenuSources[] = {
+    {FID_DMB, FID_DMB, kDmbInput, "dmb"},
+    {FID_IPOD, FID_IPOD_LAST, kIpodInput, "ipod"},
+    {FID_AUX, FID_AUX_LAST, kAuxInput, "aux"},
+};
 
 void BM_MenuToSourceFirstFrame(benchmark::State& state)
 {
-    const int view = static_cast<int>(state.range(0));
-    const MenuSource source = MenuSourceOf(view);
-    const int before = view == FID_FM ? FID_MUSIC : FID_FM;
-    RunSwitches(state,
-                {source.first,
-                 [before](Shell& shell) {
-                     shell.Ask(before);
-                     shell.RunFor(1500);
-                     shell.Ask(FID_GATE);
-                     shell.RunFor(800);
-                     return true;
-                 },
-                 [view](Shell& shell) { shell.Ask(view); }, source.input,
-                 "the source's screen or its source did not come", source.last, source.setUp});
+    Shell shell;
+    if (!shell.Running()) {
+        state.SkipWithError("the shell did not start");
+        return;
+    }
+    shell.board->Run({"aux", "on"});
+    shell.board->Run({"ipod", "attach", WREN_DEMO_CARD});
+    constexpr std::size_t kSources = std::size(kMenuSources);
+    double frames[kSources] = {};
+    double sequences[kSources] = {};
+    for (auto _ : state) {
+        double all = 0;
+        for (std::size_t i = 0; i < kSources; ++i) {
+            const MenuSource& source = kMenuSources[i];
+            const SwitchPlan plan{source.view,
+                                  [](Shell& on) {
+                                      on.Ask(FID_FM);
+                                      on.RunFor(1500);
+                                      on.Ask(FID_GATE);
+                                      on.RunFor(800);
+                                      return true;
+                                  },
+                                  [&source](Shell& on) { on.Ask(source.view); },
+                                  source.input,
+                                  "the source's screen or its source did not come",
+                                  source.last};
+            double frame = 0, sequence = 0;
+            if (!TimeSwitch(state, shell, plan, &frame, &sequence))
+                return;
+            frames[i] += frame;
+            sequences[i] += sequence;
+            all += frame;
+        }
+        state.SetIterationTime(all / kSources);
+    }
+    const double n = static_cast<double>(state.iterations());
+    for (std::size_t i = 0; i < kSources; ++i) {
+        const std::string name = kMenuSources[i].name;
+        state.counters[name + "_ms"] = frames[i] / n * 1000;
+        state.counters[name + "_beyond_sequence_ms"] = (frames[i] - sequences[i]) / n * 1000;
+    }
 }
-BENCHMARK(BM_MenuToSourceFirstFrame)
-    ->Arg(FID_MUSIC)
-    ->Arg(FID_FM)
-    ->Arg(FID_DMB)
-    ->Arg(FID_IPOD)
-    ->Arg(FID_AUX)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+BENCHMARK(BM_MenuToSourceFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
