@@ -194,12 +194,13 @@ TEST_F(BoardConsole, ADiscTheDeckCannotPlayGoesOutAndANoStartIsTriedAgain)
     }
 
     const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
-    // The slot's moves at a quarter of their time from here: the walk
-    // waits on the take-back of the disc that did not start.
-    EXPECT_EQ(0, Console({"disc", "pace", kSlotPace}));
     EXPECT_EQ(0, Console({"disc", "fault", "nostart"}));
     EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
     EXPECT_TRUE(WaitForLog("[CDVDManagerSheet] Initialize Timeout"));
+    // The slot's moves at a quarter of their time from here, once the deck
+    // has told the disc that did not start (the unit sends it out 2 s
+    // later): the walk waits on its take-back.
+    EXPECT_EQ(0, Console({"disc", "pace", kSlotPace}));
     ASSERT_TRUE(WaitForConsole({"disc"}, "loader ejected"));
     EXPECT_EQ(0, Console({"disc", "fault", "none"}));
     EXPECT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));

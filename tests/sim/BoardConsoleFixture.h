@@ -704,10 +704,12 @@ protected:
     // a touch taken on the picture when no panel showed brings it at once.
     // What was waited for may come with the panel the picture's touch
     // brings (a page reached by the press before, whose panel had hidden):
-    // asked for before the next touch. A press on the button is given the
-    // suites' limit for the deck's answer, and made again only when the
-    // window did not take it: a late answer must not meet a second press
-    // (fast forward's second press is the next speed).
+    // asked for before the next touch. A press the window took is given a
+    // retry's while for the deck's answer (the unit hands a taken touch on
+    // at once): a press that met the picture instead of the panel, which
+    // hid between the look and the press, brought the panel and nothing
+    // else, and is made again; a press the window did not take is made
+    // again at once.
     bool Press(const Page& page, int x, int y, const std::function<bool()>& done)
     {
         const std::string log = m_folder.Path() + "/wren.txt";
@@ -726,7 +728,7 @@ protected:
                 if (page.button && !unitscreen::TouchTaken(Root(), log, page.buttonX, page.buttonY))
                     continue;
             }
-            if (unitscreen::TouchTaken(Root(), log, x, y) && Within(kPatience, done))
+            if (unitscreen::TouchTaken(Root(), log, x, y) && Within(kTouchRetry, done))
                 return true;
         }
         return done();
