@@ -270,7 +270,12 @@ void CDvdDeck::SetPower(bool on)
             mode = 1;
         m_core.settings.Set(static_cast<BYTE>(DvdDeckSetting::Mode), kDvdModeSelector, mode);
     }
+    const bool switchedOn = on && !m_core.on;
     m_core.on = on;
+    if (switchedOn && m_heldEvent) {
+        Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::DiscEvent), {*m_heldEvent});
+        m_heldEvent.reset();
+    }
     m_core.play.Hold(!on, platform::NowMs());
     SchedulePlay();
     if (!on)
@@ -388,6 +393,7 @@ void CDvdDeck::LoaderArrived(DvdLoaderStatus status, BoardDiscValue slot)
         m_upgradeReported = false;
     } else {
         m_core.play.Unload();
+        m_heldEvent.reset();
     }
     SetLoader(status);
     Slot(slot);
@@ -510,16 +516,24 @@ void CDvdDeck::Load()
 // ---------------------------------------------------------------------------
 // Playback
 
+void CDvdDeck::TellDiscEvent(BYTE event)
+{
+    if (m_core.on)
+        Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::DiscEvent), {event});
+    else
+        m_heldEvent = event;
+}
+
 void CDvdDeck::StartDisc()
 {
     m_core.play.Unload();
+    m_heldEvent.reset();
     for (const DvdDeckControlSetting mode : {DvdDeckControlSetting::Repeat, DvdDeckControlSetting::Random})
         m_core.settings.Forget(static_cast<BYTE>(mode));
     m_menu.Reset();
     const DvdDiscKind kind = m_core.disc.text.kind;
     if (kind == DvdDiscKind::Dvd && m_core.disc.text.otherRegion) {
-        if (m_core.on)
-            Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::DiscEvent), {DvdDeckCore::kEventRegion});
+        TellDiscEvent(DvdDeckCore::kEventRegion);
         return;
     }
     std::vector<DvdPlayItem> items;
@@ -539,8 +553,7 @@ void CDvdDeck::StartDisc()
         return;
     }
     if (noStart || items.empty()) {
-        if (m_core.on)
-            Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::DiscEvent), {DvdDeckCore::kEventNoStart});
+        TellDiscEvent(DvdDeckCore::kEventNoStart);
         return;
     }
     m_core.play.Load(std::move(items), kind == DvdDiscKind::Dvd, platform::NowMs());

@@ -66,6 +66,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,9 @@ private:
     // Playback: the disc started as it loads, the unit's control commands,
     // the reports.
     void StartDisc();
+    // A disc the deck cannot play is told when the deck is on: at once, or
+    // when it is next switched on with that disc still in.
+    void TellDiscEvent(BYTE event);
     void TakeControl(const DvdHostFrame& frame);
     void TakePlayQuery(const DvdHostFrame& frame);
     void SendPlayState() override;
@@ -214,8 +218,9 @@ private:
     CDvdDeckMenu m_menu{m_core};
     CDvdDeckData m_data{m_core};
     CDvdDeckModes m_modes{m_core};
-    bool m_upgradeReported = false; // since the disc was loaded
-    int m_pace = kMostPace;         // percent of the slot's mechanical times
+    bool m_upgradeReported = false;  // since the disc was loaded
+    std::optional<BYTE> m_heldEvent; // the loaded disc's, told at power-on
+    int m_pace = kMostPace;          // percent of the slot's mechanical times
     bool m_line = false;
     int m_attaches = 0;
     int m_resets = 0;

@@ -605,6 +605,9 @@ TEST_F(DvdDeckPlayTest, ADiscOfAnotherRegionOrOneThatCannotStartSaysSo)
         {"kind dvd\nregion other\ntitle 1 1.wav\n", false, 21},
         {"kind cd\n", true, 23},
     };
+    const auto told = [](const std::vector<Bytes>& reports, BYTE event) {
+        return std::count(reports.begin(), reports.end(), Bytes{0x11, event});
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         if (c.noStart)
@@ -613,6 +616,21 @@ TEST_F(DvdDeckPlayTest, ADiscOfAnotherRegionOrOneThatCannotStartSaysSo)
         EXPECT_EQ((std::vector<Bytes>{{0x19, 0, 3}, {0x19, 0, 4}, {0x11, c.event}}), Reports());
         Write({0xE1, 0x03, 0x0C, 0x20, 0x2C});
         EXPECT_EQ((std::vector<Bytes>{{0x20, 0, 2}}), Reports()); // stopped
+        TakeOut();
+
+        // Loaded while the deck is off, the disc is told once the deck is
+        // switched on (a unit that switches its deck on late still hears).
+        std::ofstream(disc + "/disc.txt") << c.text;
+        Write({0xE1, 0x04, 0x08, 0x18, 0x00, 0x20}); // power off
+        std::string error;
+        ASSERT_TRUE(deck->Insert(disc, &error)) << error;
+        Pass(CDvdDeck::kLoadMs);
+        EXPECT_EQ(0, told(Reports(), c.event));
+        Write({0xE1, 0x04, 0x08, 0x18, 0x01, 0x21}); // power on
+        EXPECT_EQ(1, told(Reports(), c.event));
+        Write({0xE1, 0x04, 0x08, 0x18, 0x00, 0x20});
+        Write({0xE1, 0x04, 0x08, 0x18, 0x01, 0x21}); // told once
+        EXPECT_EQ(0, told(Reports(), c.event));
         TakeOut();
     }
 }
