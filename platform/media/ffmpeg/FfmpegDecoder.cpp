@@ -70,9 +70,10 @@ const AVInputFormat* MarkedFormat(const std::string& path, std::uint64_t fileSiz
 // stands for, and FFmpeg's AVX2 horizontal filter is built on it: the scaler
 // is made there as for a processor flagged with slow gathers, so that it
 // takes the SSSE3 filter, which gives the very same pixels in about two
-// thirds of the time. The flag is FFmpeg's process-wide word, set only while
-// the scaler is made (nothing else FFmpeg does reads it) and made
-// one at a time.
+// thirds of the time. The flags are FFmpeg's process-wide word: the slow
+// gathers are added only while the scaler is made, one scaler at a time
+// (of what the unit uses of FFmpeg, only a scaler's set-up reads that flag;
+// the flags that set the buffers' alignment stay as they are).
 SwsContext* NewScaler(int width, int height, AVPixelFormat format, int outWidth, int outHeight)
 {
     static const bool slowGather = __builtin_cpu_is("amd") && (av_get_cpu_flags() & AV_CPU_FLAG_AVX2);
