@@ -90,6 +90,17 @@ double ProcessCpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// The next frame through the media decoder, scaled as the unit shows it;
+// the file loops.
+void DecodeScaleOne(MediaDecoder& d, std::uint16_t* out)
+{
+    if (d.Decode() != DecodeResult::Video) {
+        d.Seek(0, SeekMode::KeyFrame);
+        d.Decode();
+    }
+    d.ScaleVideo(kOutWidth, kOutHeight, out, kOutWidth);
+}
+
 void MediaDecodeScale(benchmark::State& state)
 {
     MediaDecoder d;
@@ -97,62 +108,122 @@ void MediaDecodeScale(benchmark::State& state)
         state.SkipWithError("open");
     std::vector<std::uint16_t> out(kOutWidth * kOutHeight);
     for (auto _ : state) {
-        DecodeResult r = d.Decode();
-        if (r != DecodeResult::Video) {
-            d.Seek(0, SeekMode::KeyFrame);
-            r = d.Decode();
-        }
-        d.ScaleVideo(kOutWidth, kOutHeight, out.data(), kOutWidth);
+        DecodeScaleOne(d, out.data());
         benchmark::DoNotOptimize(out.data());
     }
 }
 BENCHMARK(MediaDecodeScale)->Unit(benchmark::kMillisecond);
 
-// The reference: libavformat, libavcodec and libswscale called directly.
-void FfmpegDecodeScale(benchmark::State& state)
-{
-    av_log_set_level(AV_LOG_QUIET);
-    AVFormatContext* fmt = nullptr;
-    avformat_open_input(&fmt, Movie().c_str(), nullptr, nullptr);
-    avformat_find_stream_info(fmt, nullptr);
-    const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const AVCodec* codec = avcodec_find_decoder(fmt->streams[index]->codecpar->codec_id);
-    AVCodecContext* c = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(c, fmt->streams[index]->codecpar);
-    c->thread_count = 0;
-    avcodec_open2(c, codec, nullptr);
-    AVPacket* pkt = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    SwsContext* sws = nullptr;
-    std::vector<std::uint16_t> out(kOutWidth * kOutHeight);
-    for (auto _ : state) {
+// The reference: libavformat, libavcodec and libswscale called directly,
+// each frame decoded and scaled as the unit shows it, the file looping.
+class DirectDecoder {
+public:
+    explicit DirectDecoder(const std::string& path)
+    {
+        av_log_set_level(AV_LOG_QUIET);
+        avformat_open_input(&m_fmt, path.c_str(), nullptr, nullptr);
+        avformat_find_stream_info(m_fmt, nullptr);
+        m_index = av_find_best_stream(m_fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const AVCodec* codec = avcodec_find_decoder(m_fmt->streams[m_index]->codecpar->codec_id);
+        m_codec = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(m_codec, m_fmt->streams[m_index]->codecpar);
+        m_codec->thread_count = 0;
+        avcodec_open2(m_codec, codec, nullptr);
+    }
+    ~DirectDecoder()
+    {
+        sws_freeContext(m_sws);
+        av_frame_free(&m_frame);
+        av_packet_free(&m_packet);
+        avcodec_free_context(&m_codec);
+        avformat_close_input(&m_fmt);
+    }
+    DirectDecoder(const DirectDecoder&) = delete;
+    DirectDecoder& operator=(const DirectDecoder&) = delete;
+
+    void DecodeScale(std::uint16_t* out)
+    {
         for (;;) {
-            if (avcodec_receive_frame(c, frame) == 0)
+            if (avcodec_receive_frame(m_codec, m_frame) == 0)
                 break;
-            if (av_read_frame(fmt, pkt) < 0) {
-                av_seek_frame(fmt, index, 0, AVSEEK_FLAG_BACKWARD);
-                avcodec_flush_buffers(c);
+            if (av_read_frame(m_fmt, m_packet) < 0) {
+                av_seek_frame(m_fmt, m_index, 0, AVSEEK_FLAG_BACKWARD);
+                avcodec_flush_buffers(m_codec);
                 continue;
             }
-            if (pkt->stream_index == index)
-                avcodec_send_packet(c, pkt);
-            av_packet_unref(pkt);
+            if (m_packet->stream_index == m_index)
+                avcodec_send_packet(m_codec, m_packet);
+            av_packet_unref(m_packet);
         }
-        sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+        m_sws
+            = sws_getCachedContext(m_sws, m_frame->width, m_frame->height, static_cast<AVPixelFormat>(m_frame->format),
                                    kOutWidth, kOutHeight, AV_PIX_FMT_RGB565, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        std::uint8_t* dst[1] = {reinterpret_cast<std::uint8_t*>(out.data())};
+        std::uint8_t* dst[1] = {reinterpret_cast<std::uint8_t*>(out)};
         int stride[1] = {kOutWidth * 2};
-        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
-        av_frame_unref(frame);
+        sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, dst, stride);
+        av_frame_unref(m_frame);
+    }
+
+private:
+    AVFormatContext* m_fmt = nullptr;
+    AVCodecContext* m_codec = nullptr;
+    int m_index = -1;
+    AVPacket* m_packet = av_packet_alloc();
+    AVFrame* m_frame = av_frame_alloc();
+    SwsContext* m_sws = nullptr;
+};
+
+void FfmpegDecodeScale(benchmark::State& state)
+{
+    DirectDecoder direct(Movie());
+    std::vector<std::uint16_t> out(kOutWidth * kOutHeight);
+    for (auto _ : state) {
+        direct.DecodeScale(out.data());
         benchmark::DoNotOptimize(out.data());
     }
-    sws_freeContext(sws);
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&c);
-    avformat_close_input(&fmt);
 }
 BENCHMARK(FfmpegDecodeScale)->Unit(benchmark::kMillisecond);
+
+// The two in turn, a movie's worth of frames each, so that both meet the
+// same state of a shared machine: "x_ffmpeg" is the media decoder's real
+// time over FFmpeg's, "x_ffmpeg_cpu" its processor time (every thread of
+// the process) over FFmpeg's; the goal is 1.0 or less.
+void DecodeScaleAgainstFfmpeg(benchmark::State& state)
+{
+    MediaDecoder d;
+    if (d.Open(Movie()) != OpenResult::Ok) {
+        state.SkipWithError("open");
+        return;
+    }
+    DirectDecoder direct(Movie());
+    std::vector<std::uint16_t> out(kOutWidth * kOutHeight);
+    double ours = 0, theirs = 0, oursCpu = 0, theirsCpu = 0;
+    using Clock = std::chrono::steady_clock;
+    int round = 0;
+    for (auto _ : state) {
+        // Each goes first in every other round.
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool mine = (turn == 0) == (round % 2 == 0);
+            const auto t0 = Clock::now();
+            const double c0 = ProcessCpuSeconds();
+            for (int i = 0; i < kFrames; ++i) {
+                if (mine)
+                    DecodeScaleOne(d, out.data());
+                else
+                    direct.DecodeScale(out.data());
+            }
+            const double cpu = ProcessCpuSeconds() - c0;
+            const double real = std::chrono::duration<double>(Clock::now() - t0).count();
+            (mine ? ours : theirs) += real;
+            (mine ? oursCpu : theirsCpu) += cpu;
+        }
+        ++round;
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["x_ffmpeg"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["x_ffmpeg_cpu"] = theirsCpu > 0 ? oursCpu / theirsCpu : 0;
+}
+BENCHMARK(DecodeScaleAgainstFfmpeg)->Unit(benchmark::kMillisecond);
 
 void OpenToFirstFrame(benchmark::State& state)
 {

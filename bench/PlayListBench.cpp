@@ -6,7 +6,12 @@
 // the time other programs held the core ("worst_ms", real time, and p99_ms
 // show how far that stands from the rest). The reference is a full repaint
 // of the same page in the same run (x_full below 1: a scrolled frame is
-// cheaper).
+// cheaper). On a loaded or virtual machine a thread's processor time also
+// takes in what the host took from it: after each frame a plain
+// computation of a usual frame's length is timed the same way
+// ("worst_plain_cpu_ms", the worst of as many), which the list's worst
+// frame stands beside ("x_plain": at or near 1, the worst frame was the
+// machine's, not the list's work).
 #include "BenchFrame.h"
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/controls/ListView.h"
@@ -41,6 +46,30 @@ double ThreadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// A plain computation of the given steps (no memory, no calls); answers a
+// value that depends on every step.
+unsigned PlainWork(int steps)
+{
+    unsigned x = 1;
+    for (int i = 0; i < steps; ++i)
+        x = x * 1664525u + 1013904223u;
+    return x;
+}
+
+// The steps of plain computation that take about the given processor time.
+int PlainStepsFor(double seconds)
+{
+    int steps = 1000;
+    for (;;) {
+        const double c0 = ThreadSeconds();
+        benchmark::DoNotOptimize(PlainWork(steps));
+        const double took = ThreadSeconds() - c0;
+        if (took >= 0.001 || steps >= (1 << 28))
+            return static_cast<int>(steps * seconds / std::max(took, 1e-9));
+        steps *= 4;
+    }
+}
+
 void BM_PlayListFling(benchmark::State& state)
 {
     BenchFrame bench;
@@ -67,6 +96,9 @@ void BM_PlayListFling(benchmark::State& state)
     double full = 0;
     int step = 1;
     int row = 0;
+    // A usual frame's length: the steady frames take about 0.1 ms.
+    const int plainSteps = PlainStepsFor(0.0001);
+    double worstPlain = 0;
     for (auto _ : state) {
         // Down to the end and back up again.
         if (row + step < 0 || row + step > kSongs - PLP_ROWS)
@@ -80,6 +112,9 @@ void BM_PlayListFling(benchmark::State& state)
         worstProcessor = std::max(worstProcessor, ThreadSeconds() - c0);
         bench.Repaint();
         const auto t2 = Clock::now();
+        const double p0 = ThreadSeconds();
+        benchmark::DoNotOptimize(PlainWork(plainSteps));
+        worstPlain = std::max(worstPlain, ThreadSeconds() - p0);
         const double frame = std::chrono::duration<double>(t1 - t0).count();
         worst = std::max(worst, frame);
         times.push_back(frame);
@@ -94,6 +129,8 @@ void BM_PlayListFling(benchmark::State& state)
     state.counters["p99_ms"] = p99 * 1000.0;
     state.counters["worst_cpu_ms"] = worstProcessor * 1000.0;
     state.counters["x_goal"] = worstProcessor / kFrameGoalSeconds;
+    state.counters["worst_plain_cpu_ms"] = worstPlain * 1000.0;
+    state.counters["x_plain"] = worstPlain > 0 ? worstProcessor / worstPlain : 0;
     state.counters["full_ms"] = full * 1000.0 / iterations;
     state.counters["x_full"] = frames / full;
     bench.frame->PopLayer(kPageId);

@@ -280,7 +280,10 @@ IxRingEntry* IxRing::PushSlot()
     }
     IxRingEntry* slot = m_entries.Data() + m_nWrite;
     *slot = IxRingEntry{0, 0};
-    m_nWrite = (m_nWrite + 1) % m_entries.Capacity();
+    // A wrap by comparison: the capacity is no power of two, and a division
+    // per action would cost as much as the rest of the queue's work.
+    if (++m_nWrite == m_entries.Capacity())
+        m_nWrite = 0;
     ++m_nCount;
     return slot;
 }
@@ -291,7 +294,8 @@ BOOL IxRing::Pop(IxRingEntry* entry)
         return FALSE;
     if (entry)
         *entry = m_entries.Data()[m_nRead];
-    m_nRead = (m_nRead + 1) % m_entries.Capacity();
+    if (++m_nRead == m_entries.Capacity())
+        m_nRead = 0;
     --m_nCount;
     return TRUE;
 }

@@ -532,10 +532,19 @@ void IxKernel::Deliver(DWORD word, LPARAM value)
         // removed meanwhile has a null view.
         IxListenerIndex::Runs runs;
         m_listenerIndex.Find(word, &runs);
-        int i;
-        while (IxNextListener(runs, &i))
-            DeliverTo(m_listeners[i].pReceiver, id, kind, value);
-        WalkListeners(m_listenerIndex.Indexed(), count, word, value);
+        if (runs.count == 1) {
+            // One run (the common case): walked straight through, its ends
+            // kept in registers across the receivers' calls. The table is
+            // read afresh for each listener: a handler may grow it.
+            for (const int* at = runs.begin[0]; at != runs.end[0]; ++at)
+                DeliverTo(m_listeners[*at].pReceiver, id, kind, value);
+        } else {
+            int i;
+            while (IxNextListener(runs, &i))
+                DeliverTo(m_listeners[i].pReceiver, id, kind, value);
+        }
+        if (m_listenerIndex.Indexed() < count)
+            WalkListeners(m_listenerIndex.Indexed(), count, word, value);
     } else {
         WalkListeners(0, count, word, value);
     }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +208,54 @@ TEST(MediaDecoderTest, TheVideosFourCCNamesItsCodec)
         MediaDecoder d;
         ASSERT_EQ(d.Open(MediaFile(*c)), OpenResult::Ok) << file;
         EXPECT_EQ(text(d.Info().fourcc), fourcc) << file;
+    }
+}
+
+// The picture scaled into the unit's RGB565 is, byte for byte, what FFmpeg's
+// bilinear scaler as it comes gives of the same decoded picture, whichever
+// of its filters the decoder's scaler takes on this processor: large
+// pictures down to the video area and the screen, and a small one up.
+TEST(MediaDecoderTest, TheScaledPictureIsFfmpegsOwnBilinearScale)
+{
+    const struct {
+        int width, height, outWidth, outHeight;
+    } sizes[] = {{1920, 1080, 800, 450}, {1280, 720, 800, 480}, {720, 480, 400, 300}, {64, 48, 800, 450}};
+    for (const auto& size : sizes) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        MediaWriteSpec spec;
+        spec.container = "mp4";
+        spec.videoCodec = "libx264";
+        spec.width = size.width;
+        spec.height = size.height;
+        spec.frames = 1;
+        const std::string path = ScratchFolder() + "/scaled-" + name + ".mp4";
+        ASSERT_TRUE(WriteMedia(path, spec)) << name;
+        MediaDecoder d;
+        ASSERT_EQ(d.Open(path), OpenResult::Ok) << name;
+        ASSERT_EQ(DecodeVideo(d), DecodeResult::Video) << name;
+        const int w = size.outWidth, h = size.outHeight;
+        std::vector<std::uint16_t> scaled(static_cast<std::size_t>(w) * h);
+        ASSERT_TRUE(d.ScaleVideo(w, h, scaled.data(), w)) << name;
+        // The reference scales the decoded picture's planes as a program
+        // using FFmpeg plainly does.
+        std::vector<std::uint8_t> yuv;
+        ASSERT_TRUE(d.VideoYuv420(yuv)) << name;
+        const int cw = (size.width + 1) / 2, ch = (size.height + 1) / 2;
+        const std::uint8_t* planes[3]
+            = {yuv.data(), yuv.data() + size.width * size.height, yuv.data() + size.width * size.height + cw * ch};
+        const int strides[3] = {size.width, cw, cw};
+        SwsContext* sws = sws_getContext(size.width, size.height, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_RGB565,
+                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
+        ASSERT_NE(sws, nullptr);
+        std::vector<std::uint16_t> expected(scaled.size());
+        std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(expected.data())};
+        const int outStride[1] = {w * 2};
+        EXPECT_EQ(sws_scale(sws, planes, strides, 0, size.height, out, outStride), h) << name;
+        sws_freeContext(sws);
+        int differing = 0;
+        for (std::size_t i = 0; i < scaled.size(); ++i)
+            differing += scaled[i] != expected[i];
+        EXPECT_EQ(differing, 0) << name;
     }
 }
 

@@ -3,7 +3,13 @@
 #include "platform/media/ffmpeg/ContainerMarks.h"
 #include "platform/media/ffmpeg/FfmpegInternal.h"
 
+extern "C" {
+#include <libavutil/cpu.h>
+}
+
+#include <algorithm>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +65,31 @@ const AVInputFormat* MarkedFormat(const std::string& path, std::uint64_t fileSiz
     return name ? av_find_input_format(name) : nullptr;
 }
 
+// A scaler from the decoded picture to the unit's RGB565 at the given size.
+// On AMD's processors the gather instruction is slower than the loads it
+// stands for, and FFmpeg's AVX2 horizontal filter is built on it: the scaler
+// is made there as for a processor flagged with slow gathers, so that it
+// takes the SSSE3 filter, which gives the very same pixels in about two
+// thirds of the time. The flags are FFmpeg's process-wide word: the slow
+// gathers are added only while the scaler is made, one scaler at a time
+// (of what the unit uses of FFmpeg, only a scaler's set-up reads that flag;
+// the flags that set the buffers' alignment stay as they are).
+SwsContext* NewScaler(int width, int height, AVPixelFormat format, int outWidth, int outHeight)
+{
+    static const bool slowGather = __builtin_cpu_is("amd") && (av_get_cpu_flags() & AV_CPU_FLAG_AVX2);
+    if (!slowGather)
+        return sws_getContext(width, height, format, outWidth, outHeight, AV_PIX_FMT_RGB565, SWS_BILINEAR, nullptr,
+                              nullptr, nullptr);
+    static std::mutex making;
+    std::lock_guard<std::mutex> hold(making);
+    av_force_cpu_flags(av_get_cpu_flags() | AV_CPU_FLAG_SLOW_GATHER);
+    SwsContext* sws = sws_getContext(width, height, format, outWidth, outHeight, AV_PIX_FMT_RGB565, SWS_BILINEAR,
+                                     nullptr, nullptr, nullptr);
+    // Back to the flags FFmpeg finds itself.
+    av_force_cpu_flags(-1);
+    return sws;
+}
+
 } // namespace
 
 // MediaDecoder's work over FFmpeg's demuxers, decoders and scalers.
@@ -93,6 +124,9 @@ struct FfmpegDecoder::Impl {
     FramePtr videoFrame{av_frame_alloc()};
     PacketPtr packet{av_packet_alloc()};
     SwsPtr sws;
+    // What sws was made for: the picture's size and format, the output's size.
+    int swsFrom[3] = {0, 0, AV_PIX_FMT_NONE};
+    int swsTo[2] = {0, 0};
     SwrPtr swr;
     // What swr was set up for: a stream may change its channels, rate or
     // sample format from one frame to the next (two files joined).
@@ -399,8 +433,13 @@ bool FfmpegDecoder::ScaleVideo(int width, int height, std::uint16_t* out, int st
     AVFrame* f = m->videoFrame.get();
     if (!f->data[0] || width <= 0 || height <= 0 || stride < width || !out)
         return false;
-    m->sws.reset(sws_getCachedContext(m->sws.release(), f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                      width, height, AV_PIX_FMT_RGB565, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    const int from[3] = {f->width, f->height, f->format};
+    const int to[2] = {width, height};
+    if (!m->sws || !std::equal(from, from + 3, m->swsFrom) || !std::equal(to, to + 2, m->swsTo)) {
+        m->sws.reset(NewScaler(f->width, f->height, static_cast<AVPixelFormat>(f->format), width, height));
+        std::copy(from, from + 3, m->swsFrom);
+        std::copy(to, to + 2, m->swsTo);
+    }
     if (!m->sws)
         return false;
     std::uint8_t* dst[1] = {reinterpret_cast<std::uint8_t*>(out)};
