@@ -273,16 +273,33 @@ protected:
 
     // The source chooser, drawn, then its button at (x, y); touched again
     // until `chosen` holds when it is given. The mode key is pressed again
-    // when the frame dropped it (a loaded unit, busy with the screen).
+    // when the frame dropped it (a loaded unit, busy with the screen), and
+    // the chooser opened again when it closed by itself before a loaded
+    // machine's touch reached it.
     void ChooseSource(int x, int y, const std::function<bool()>& chosen = nullptr)
     {
-        const std::vector<std::uint8_t> before = unitscreen::Png(Root());
-        EXPECT_TRUE(PressUntilStatus("sw-mode", "\nview 10062\n"));
-        EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "the chooser was not drawn";
-        if (chosen)
-            TouchUntil(x, y, chosen);
-        else
+        const auto open = [&] {
+            const std::vector<std::uint8_t> before = unitscreen::Png(Root());
+            EXPECT_TRUE(PressUntilStatus("sw-mode", "\nview 10062\n"));
+            EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "the chooser was not drawn";
+        };
+        open();
+        if (!chosen) {
             EXPECT_EQ(0, Console({"tap", std::to_string(x), std::to_string(y)}));
+            return;
+        }
+        const std::string log = m_folder.Path() + "/wren.txt";
+        const bool held = WaitUntil(
+            [&] {
+                if (chosen())
+                    return true;
+                if (!ShowsView("10062"))
+                    open();
+                return unitscreen::TouchTaken(Root(), log, x, y)
+                    && WaitUntil(chosen, kTouchRetry, std::chrono::milliseconds(100));
+            },
+            kPatience, std::chrono::milliseconds(100));
+        EXPECT_TRUE(held) << "chose " << x << "," << y;
     }
 
     // The unit's pictures, as the run command puts them, and the unit until

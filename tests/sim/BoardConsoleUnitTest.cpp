@@ -174,8 +174,16 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     // so the board keeps one station only, 95.9, where every seek stops. Let
     // go, the unit stays there and tunes it, and does not go back to 89.1.
     EXPECT_EQ(0, Console({"tuner", "stations", "FM", "9590:40:stereo"}));
-    PressUntil(std::vector<std::string>{"sw-seek-up", "--hold", "1000"}, [&] { return CountInLog(stereo) >= 2; });
-    ASSERT_TRUE(WaitForLog(stereo, 2)) << "the held seek ended on 95.9";
+    // A loaded unit may read the seek's end only after the key was let go,
+    // which ends the seek where it began (89.1, no station now): held again
+    // then, as a driver would.
+    const bool sought = WaitUntil(
+        [&] {
+            EXPECT_EQ(0, Console({"key", "sw-seek-up", "--hold", "1000"}));
+            return WaitForLog(stereo, 2, kTouchRetry);
+        },
+        kPatience, std::chrono::milliseconds(100));
+    ASSERT_TRUE(sought) << "the held seek ended on 95.9";
     std::string tuned;
     EXPECT_EQ(0, Console({"tuner", "list"}, &tuned));
     EXPECT_NE(tuned.find("tuned FM 9590 on"), std::string::npos) << tuned;
