@@ -131,6 +131,7 @@ const char* CategoryName(IpodCategory category)
 void CIpodDatabase::SetLibrary(IpodLibrary library)
 {
     m_library = std::move(library);
+    m_made.reset();
     m_hierarchy = IpodHierarchy::Audio;
     m_selection.clear();
     m_playing.clear();
@@ -190,6 +191,18 @@ std::vector<std::size_t> CIpodDatabase::Tracks() const
 }
 
 std::vector<std::string> CIpodDatabase::Records(IpodCategory category) const
+{
+    return MadeRecordsOf(category);
+}
+
+const std::vector<std::string>& CIpodDatabase::MadeRecordsOf(IpodCategory category) const
+{
+    if (!m_made || m_made->category != category || m_made->hierarchy != m_hierarchy || m_made->selection != m_selection)
+        m_made = MadeRecords{category, m_hierarchy, m_selection, MakeRecords(category)};
+    return m_made->names;
+}
+
+std::vector<std::string> CIpodDatabase::MakeRecords(IpodCategory category) const
 {
     std::vector<std::string> names;
     if (category == IpodCategory::Playlist) {
@@ -516,11 +529,11 @@ std::vector<IpodAnswer> CIpodDatabase::Answer(BYTE command, const BYTE* p, std::
         if (!IsCategory(p[0]))
             return status(IpodStatus::UnknownCategory);
         return {Number(Code(IpodExReply::NumberCategorizedDbRecords),
-                       static_cast<DWORD>(Records(static_cast<IpodCategory>(p[0])).size()))};
+                       static_cast<DWORD>(MadeRecordsOf(static_cast<IpodCategory>(p[0])).size()))};
     case C::RetrieveCategorizedDbRecords: {
         if (!IsCategory(p[0]))
             return status(IpodStatus::UnknownCategory);
-        const std::vector<std::string> records = Records(static_cast<IpodCategory>(p[0]));
+        const std::vector<std::string>& records = MadeRecordsOf(static_cast<IpodCategory>(p[0]));
         const DWORD first = Get32(p + 1);
         const DWORD wanted = Get32(p + 5);
         if (first >= records.size())

@@ -16,6 +16,7 @@
 #include "sim/media/IpodLibrary.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -194,10 +195,21 @@ private:
         IpodCategory category;
         std::string value;     // artist, album, genre or composer
         std::size_t index = 0; // a playlist's index
+        bool operator==(const Chosen&) const = default;
+    };
+    // The last list of records made and what it was made under: a long list
+    // is asked for a page at a time, each page out of the whole list.
+    struct MadeRecords {
+        IpodCategory category;
+        IpodHierarchy hierarchy;
+        std::vector<Chosen> selection;
+        std::vector<std::string> names;
     };
     static bool IsCategory(BYTE category) { return category >= 1 && category <= 6; }
     // The tracks under the selection, in the order the track category lists them.
     std::vector<std::size_t> Tracks() const;
+    const std::vector<std::string>& MadeRecordsOf(IpodCategory category) const;
+    std::vector<std::string> MakeRecords(IpodCategory category) const;
     static const std::string& Field(const IpodTrack& track, IpodCategory category);
     IpodStatus Select(BYTE category, DWORD index, std::uint64_t nowMs);
     IpodStatus PlaySelection(DWORD index, std::uint64_t nowMs);
@@ -217,6 +229,7 @@ private:
     IpodLibrary m_library;
     IpodHierarchy m_hierarchy = IpodHierarchy::Audio;
     std::vector<Chosen> m_selection;
+    mutable std::optional<MadeRecords> m_made;
     std::vector<std::size_t> m_playing;
     std::vector<std::size_t> m_order;
     std::size_t m_index = 0;
