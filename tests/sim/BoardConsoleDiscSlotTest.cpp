@@ -215,9 +215,8 @@ TEST_F(BoardConsole, TheTiltKeyHeldSendsADvdOutAndTheSlotTakesItBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
     const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
-    // The slot's moves at a quarter of their time: the walk waits on the
-    // take-back, and nothing takes the disc out meanwhile.
-    EXPECT_EQ(0, Console({"disc", "pace", kSlotPace}));
+    // The slot at its own pace: the radio must be back before the disc is
+    // taken back in, which a loaded unit may not manage in a quarter of it.
     const int shown = PlayADvdAndSendItOut(dvd);
     ASSERT_GE(shown, 0);
     // Taken back in: the slot's reload notice, and the DVD screen again.
