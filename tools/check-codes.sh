@@ -82,9 +82,14 @@ literal = re.compile(r'(?<![\w.])(0[xX][0-9a-fA-F]+|\d{4,5})(?![\w.])')
 relative_include = re.compile(r'^\s*#\s*include\s*"\.\./')
 not_a_code = re.compile(r'//.*\bnot a code\b')
 
+# Where a comment or a string or character literal may start.
+comment_or_quote = re.compile(r'//|/\*|["\']')
+
+
 def code_only(line, state):
     # Drops comments and string or character literals; state carries an
-    # open block comment to the next line.
+    # open block comment to the next line. The code between them is taken a
+    # run at a time, up to the next mark that may open one.
     out, i = [], 0
     while i < len(line):
         if state['block']:
@@ -92,22 +97,23 @@ def code_only(line, state):
             if end < 0:
                 return ''.join(out)
             state['block'], i = False, end + 2
-        elif line.startswith('//', i):
+            continue
+        mark = comment_or_quote.search(line, i)
+        if not mark:
+            out.append(line[i:])
+            break
+        out.append(line[i:mark.start()])
+        i = mark.start()
+        if line.startswith('//', i):
             break
         elif line.startswith('/*', i):
             state['block'], i = True, i + 2
-        elif line[i] in '"\'':
+        else:
             quote, i = line[i], i + 1
             while i < len(line) and line[i] != quote:
                 i += 2 if line[i] == '\\' else 1
             i += 1
-        else:
-            out.append(line[i])
-            i += 1
     return ''.join(out)
-
-def named(value):
-    return ' or '.join(ids[value])
 
 # The trees whose code may name Wren's codes, and the rest of the C++ tree.
 coded = ('Source', 'sim', 'tests/wren', 'tests/devices', 'tests/common', 'tests/sim', 'tests/updater')
@@ -184,9 +190,8 @@ def check_numbers(text):
             in_base = path.is_relative_to('Source/base')
             state = {'block': False}
             for number, line in enumerate(text(path).splitlines(), 1):
-                where = f'{path}:{number}'
                 if relative_include.match(line):
-                    found.append(f'{where}: relative include ({line.strip()})')
+                    found.append(f'{path}:{number}: relative include ({line.strip()})')
                     continue
                 if not checks_codes:
                     continue
@@ -202,7 +207,7 @@ def check_numbers(text):
                     if path in wire_views and value in view_ids:
                         continue
                     what = 'enumerator restating' if definition else 'number'
-                    found.append(f'{where}: {what} {digits} ({named(value)})')
+                    found.append(f'{path}:{number}: {what} {digits} ({named(value)})')
     return found
 
 

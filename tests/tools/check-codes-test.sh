@@ -12,19 +12,14 @@
 # names by two groups of codes (*Codes.h) fails; the second named by the
 # first, a child id that is unique only within its screen, a negative label
 # id, a value in hexadecimal, a round duration and a header that is not a
-# group of codes pass. Every tree is checked by one run of the script.
+# group of codes pass. The repository and every tree are checked by one run
+# of the script.
 set -uo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 check="$repo/tools/check-codes.sh"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 failures=0
-
-if ! bash "$check" "$repo" >"$scratch/out" 2>&1; then
-    echo "FAILED: the repository must pass"
-    cat "$scratch/out"
-    failures=$((failures + 1))
-fi
 
 # Each case: expected outcome | folder of the planted file (or the file
 # itself) | planted line.
@@ -83,7 +78,21 @@ fixture='    FIX_TITLE = 11777,
     FIX_LABEL = -4020,
     FIX_MASK = 11745,
     FIX_WAIT = 5000,'
+# The trees are written by the shell itself (one mkdir for all their
+# folders, Source/base/ read once): a process per case would cost more than
+# the check.
+base=()
+for header in "$repo"/Source/base/*; do
+    [[ -f "$header" ]] && base+=("${header##*/}")
+done
+declare -A text
+for name in "${base[@]}"; do
+    mapfile -d '' content <"$repo/Source/base/$name"
+    text[$name]="${content[0]-}"
+done
 trees=()
+files=()
+folders=()
 expected=()
 whats=()
 index=0
@@ -96,23 +105,39 @@ for row in "${cases[@]}"; do
     file="$folder/Planted.cpp"
     if [[ "$folder" == *.cpp || "$folder" == *.h ]]; then
         file="$folder"
-        folder="$(dirname "$folder")"
+        folder="${folder%/*}"
     fi
-    mkdir -p "$tree/Source/screens/fixture" "$tree/$folder"
-    cp -r "$repo/Source/base" "$tree/Source/"
-    printf '%s\n' "$fixture" >"$tree/Source/screens/fixture/FixtureCodes.h"
-    printf '%s\n' "$line" >>"$tree/$file"
+    folders+=("$tree/Source/base" "$tree/Source/screens/fixture" "$tree/$folder")
     trees+=("$tree")
+    files+=("$tree/$file|$line")
     expected+=("${row%%|*}")
     whats+=("case $index ($folder: $line)")
 done
-
-bash "$check" "${trees[@]}" >"$scratch/out" 2>&1
+mkdir -p "${folders[@]}"
 for i in "${!trees[@]}"; do
-    verdict="$(grep -m1 "^${trees[$i]}: " "$scratch/out" | sed 's/.*: //')"
+    tree="${trees[$i]}"
+    for name in "${base[@]}"; do
+        printf '%s' "${text[$name]}" >"$tree/Source/base/$name"
+    done
+    printf '%s\n' "$fixture" >"$tree/Source/screens/fixture/FixtureCodes.h"
+    printf '%s\n' "${files[$i]#*|}" >>"${files[$i]%%|*}"
+done
+
+# One run of the check: the repository first (it must pass), then every tree.
+bash "$check" "$repo" "${trees[@]}" >"$scratch/out" 2>&1
+declare -A verdict
+while IFS= read -r out; do
+    [[ "$out" == /*": clean" || "$out" == /*": findings" ]] && verdict[${out%: *}]=${out##*: }
+done <"$scratch/out"
+if [[ "${verdict[$repo]-}" != clean ]]; then
+    echo "FAILED: the repository must pass"
+    cat "$scratch/out"
+    failures=$((failures + 1))
+fi
+for i in "${!trees[@]}"; do
     got=missing
-    [[ "$verdict" == clean ]] && got=pass
-    [[ "$verdict" == findings ]] && got=fail
+    [[ "${verdict[${trees[$i]}]-}" == clean ]] && got=pass
+    [[ "${verdict[${trees[$i]}]-}" == findings ]] && got=fail
     if [[ "$got" != "${expected[$i]}" ]]; then
         echo "FAILED: ${whats[$i]}: expected ${expected[$i]}, got $got"
         awk -v root="${trees[$i]}: " 'index($0, root) == 1 { on = 1; next } on && /^  / { print; next } { on = 0 }' "$scratch/out"
