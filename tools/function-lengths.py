@@ -2,7 +2,10 @@
 """Lists the functions of Source/ and sim/ longer than 80 lines and fails when
 one is not among the exceptions below.
 
-    python3 tools/function-lengths.py [--max-lines 80] [--all] [ROOT]
+    python3 tools/function-lengths.py [--max-lines 80] [--all] [ROOT...]
+
+(ROOT: a tree to check, by default this repository; with several, each is
+reported as "ROOT: clean" or "ROOT: findings" followed by its lines.)
 
 A function's length is the lines from its signature's first line to its
 closing brace. Functions are found by their braces: a brace outside any
@@ -40,14 +43,27 @@ INITIALISERS = re.compile(r"\)\s*(noexcept\s*)?:\s*[\w:]+\s*[({]", re.S)
 # A constructor's initialiser list still open: a brace after a member's name
 # initialises the member (m_b{2}).
 BRACED_INITIALISER = re.compile(r"\)\s*(noexcept\s*)?:\s*[^;]*[\w>]\s*$", re.S)
+BRACE_OR_END = re.compile(r"[{};]")
 NAME = re.compile(r"([~\w:]+(?:\s*operator\s*[^\s(]+)?)\s*\($")
 
 
+# Where a comment, a literal or a preprocessor line may start.
+MARK = re.compile(r'//|/\*|R"|["\']|^#', re.M)
+
+
 def blank(text):
-    """Comments, strings and characters replaced by spaces (newlines kept)."""
+    """Comments, strings and characters replaced by spaces (newlines kept).
+    The code between them is taken a run at a time, up to the next mark that
+    may open one."""
     out = []
     i, n = 0, len(text)
     while i < n:
+        mark = MARK.search(text, i)
+        if not mark:
+            out.append(text[i:])
+            break
+        out.append(text[i:mark.start()])
+        i = mark.start()
         c = text[i]
         if text.startswith("//", i):
             j = text.find("\n", i)
@@ -84,9 +100,6 @@ def blank(text):
                 j = k + 1
             out.append(re.sub(r"[^\n]", " ", text[i:k]))
             i = k
-        else:
-            out.append(c)
-            i += 1
     return "".join(out)
 
 
@@ -96,7 +109,8 @@ def functions(text):
     found = []
     stack = []  # True where the brace opened a function or lies inside one
     header_start = 0
-    for i, c in enumerate(code):
+    for brace in BRACE_OR_END.finditer(code):  # nothing else changes what is read
+        i, c = brace.start(), brace.group()
         if c == "{":
             inside = bool(stack) and stack[-1]
             if not inside and BRACED_INITIALISER.search(code[header_start:i]):
@@ -137,42 +151,58 @@ def functions(text):
     return [(f[0], f[1], f[3]) for f in found if len(f) == 4]
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--max-lines", type=int, default=80)
-    parser.add_argument("--all", action="store_true", help="list every function over the limit, exceptions too")
-    parser.add_argument("root", nargs="?", default=os.path.join(os.path.dirname(__file__), ".."))
-    args = parser.parse_args()
+def check(root, max_lines, show_all):
+    """The lines to print for one tree, and whether it fails."""
+    lines = []
     failed = False
     seen = set()
     for folder in FOLDERS:
-        for top, _, files in sorted(os.walk(os.path.join(args.root, folder))):
+        for top, _, files in sorted(os.walk(os.path.join(root, folder))):
             for name in sorted(files):
                 if not name.endswith((".cpp", ".h")):
                     continue
                 path = os.path.join(top, name)
-                rel = os.path.relpath(path, args.root)
+                rel = os.path.relpath(path, root)
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = f.read()
                 for function, first, last in functions(text):
                     length = last - first + 1
-                    if length <= args.max_lines:
+                    if length <= max_lines:
                         continue
                     allowed = EXCEPTIONS.get((rel, function))
                     if allowed:
                         seen.add((rel, function))
                     if allowed and length <= allowed[0]:
-                        if args.all:
-                            print(f"{rel}:{first}: {function} {length} lines (allowed {allowed[0]}: {allowed[1]})")
+                        if show_all:
+                            lines.append(f"{rel}:{first}: {function} {length} lines (allowed {allowed[0]}: {allowed[1]})")
                         continue
                     failed = True
-                    limit = allowed[0] if allowed else args.max_lines
-                    print(f"{rel}:{first}: {function} is {length} lines (at most {limit})")
+                    limit = allowed[0] if allowed else max_lines
+                    lines.append(f"{rel}:{first}: {function} is {length} lines (at most {limit})")
     for key in sorted(set(EXCEPTIONS) - seen):
-        if not os.path.exists(os.path.join(args.root, key[0])):
+        if not os.path.exists(os.path.join(root, key[0])):
             continue
-        print(f"{key[0]}: {key[1]} is listed as an exception but is no longer over the limit: take it off the list")
+        lines.append(f"{key[0]}: {key[1]} is listed as an exception but is no longer over the limit: take it off the list")
         failed = True
+    return lines, failed
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--max-lines", type=int, default=80)
+    parser.add_argument("--all", action="store_true", help="list every function over the limit, exceptions too")
+    parser.add_argument("roots", nargs="*", default=[os.path.join(os.path.dirname(__file__), "..")])
+    args = parser.parse_args()
+    failed = False
+    for root in args.roots:
+        lines, root_failed = check(root, args.max_lines, args.all)
+        failed = failed or root_failed
+        if len(args.roots) > 1:
+            # Several trees (the tests' planted ones): each with its verdict.
+            print(f"{root}: " + ("findings" if root_failed else "clean"))
+            lines = ["  " + line for line in lines]
+        for line in lines:
+            print(line)
     return 1 if failed else 0
 
 
