@@ -21,7 +21,8 @@ while IFS= read -r line; do
     done
     command="${words[*]}"
     commands=$((commands + 1))
-    if ! grep -qF "\`$command" <<<"$board"; then
+    # (The shell's own match: a grep a command costs more than the test.)
+    if [[ "$board" != *"\`$command"* ]]; then
         echo "docs/board.md does not list \"$command\" (wrenctl --help: $line)"
         failures=$((failures + 1))
     fi
