@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # Runs tools/check-codes.sh on this repository (it must pass) and on small
-# copies of Source/base/ with one planted line each, in a file of Source/, of
-# the tests of Wren, of the simulated board or of the layers below: a named
-# code written as a number in Wren's code or tests or in the simulated board
-# (decimal or hexadecimal), an enumerator outside Source/base/ restating
-# one, and an include by a relative path anywhere must fail the check; the
-# same number in a comment, a string or an enumerator of Source/base/, a
-# round duration or size that equals a code, a number marked as no code, a
-# view id in the board console's table of views, and a number of the
-# framework or the platform must not. One id given its own number under two
-# names by two groups of codes (*Codes.h) fails; the second named by the
-# first, a child id that is unique only within its screen, a negative label
-# id, a value in hexadecimal, a round duration and a header that is not a
-# group of codes pass. The repository and every tree are checked by one run
-# of the script.
+# copies of Source/base/'s headers with one planted line each, in a file of
+# Source/, of the tests of Wren, of the simulated board or of the layers
+# below: a named code written as a number in Wren's code or tests or in the
+# simulated board (decimal or hexadecimal), an enumerator outside
+# Source/base/ restating one, and an include by a relative path anywhere
+# must fail the check; the same number in a comment, a string or an
+# enumerator of Source/base/, a round duration or size that equals a code, a
+# number marked as no code, a view id in the board console's table of views,
+# and a number of the framework or the platform must not. One id given its
+# own number under two names by two groups of codes (*Codes.h) fails; the
+# second named by the first, a child id that is unique only within its
+# screen, a negative label id, a value in hexadecimal, a round duration and
+# a header that is not a group of codes pass. The repository and every tree
+# are checked by one run of the script.
 set -uo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 check="$repo/tools/check-codes.sh"
@@ -79,11 +79,11 @@ fixture='    FIX_TITLE = 11777,
     FIX_MASK = 11745,
     FIX_WAIT = 5000,'
 # The trees are written by the shell itself (one mkdir for all their
-# folders, Source/base/ read once): a process per case would cost more than
-# the check.
+# folders, the headers of Source/base/, where the codes are, read once): a
+# process per case would cost more than the check.
 base=()
-for header in "$repo"/Source/base/*; do
-    [[ -f "$header" ]] && base+=("${header##*/}")
+for header in "$repo"/Source/base/*.h; do
+    base+=("${header##*/}")
 done
 declare -A text
 for name in "${base[@]}"; do
