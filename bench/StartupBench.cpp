@@ -1,7 +1,8 @@
 // Start-up, headless, on a unit root holding the unit's pictures and sounds:
 // - from exec to the first frame shown (the intro's first frame), against
 //   an empty program linked with the same libraries, measured in the same
-//   run (the counter "vs_empty"), on all cores and on one core;
+//   run, each start paired with a run of the empty program just before it
+//   (the counter "vs_empty"), on all cores and on one core;
 // - from exec to the first frame of the FM radio, which comes up when the
 //   intro ends; the counter "after_intro_ms" leaves out the intro's own
 //   timed length, so that what is left is what the unit adds to it; from
@@ -150,60 +151,76 @@ private:
 };
 
 // The mean in ms over the iterations, as the counter "ms"; each timed
-// run's seconds and debug output go into runs when given.
+// run's seconds and debug output go into runs when given. With a reference
+// program, each run is paired with a run of the reference just before it,
+// so that a change of the machine's load during the benchmark weighs on
+// both alike: the reference's mean in ms goes into *referenceMs.
 double Measure(benchmark::State& state, const char* path, const char* argument, bool announce,
-               std::vector<std::pair<double, std::string>>* runs = nullptr)
+               std::vector<std::pair<double, std::string>>* runs = nullptr, const char* reference = nullptr,
+               double* referenceMs = nullptr)
 {
     Root();
     RunOnce(path, argument, announce); // warm the page cache and the unit root
+    if (reference)
+        RunOnce(reference, nullptr, false);
     double total = 0;
+    double referenceTotal = 0;
     for (auto _ : state) {
+        const double referenceSeconds = reference ? RunOnce(reference, nullptr, false) : 0;
         std::string log;
         const double seconds = RunOnce(path, argument, announce, runs ? &log : nullptr);
-        if (seconds < 0) {
+        if (seconds < 0 || referenceSeconds < 0) {
             state.SkipWithError("the program did not run cleanly");
             return 0;
         }
         state.SetIterationTime(seconds);
         total += seconds;
+        referenceTotal += referenceSeconds;
         if (runs)
             runs->emplace_back(seconds, std::move(log));
     }
-    const double ms = total * 1000 / static_cast<double>(state.iterations());
+    const auto count = static_cast<double>(state.iterations());
+    const double ms = total * 1000 / count;
     state.counters["ms"] = ms;
+    if (referenceMs)
+        *referenceMs = referenceTotal * 1000 / count;
     return ms;
 }
 
-double g_emptyMs = 0;
-double g_emptyOneCoreMs = 0;
-
 void BM_EmptyProgram(benchmark::State& state)
 {
-    g_emptyMs = Measure(state, WREN_EMPTY_EXE, nullptr, false);
+    Measure(state, WREN_EMPTY_EXE, nullptr, false);
 }
 BENCHMARK(BM_EmptyProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// The start against the empty program, their runs taken in turn; the
+// counter "empty_ms" is the empty program's mean over its paired runs.
+void MeasureAgainstEmpty(benchmark::State& state)
+{
+    double emptyMs = 0;
+    const double ms = Measure(state, WREN_EXE, "--exit-after-frame", true, nullptr, WREN_EMPTY_EXE, &emptyMs);
+    state.counters["empty_ms"] = emptyMs;
+    if (emptyMs > 0)
+        state.counters["vs_empty"] = ms / emptyMs;
+}
+
 void BM_WrenToFirstFrame(benchmark::State& state)
 {
-    const double ms = Measure(state, WREN_EXE, "--exit-after-frame", true);
-    if (g_emptyMs > 0)
-        state.counters["vs_empty"] = ms / g_emptyMs;
+    MeasureAgainstEmpty(state);
 }
 BENCHMARK(BM_WrenToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_EmptyProgramOneCore(benchmark::State& state)
 {
     OneCore one;
-    g_emptyOneCoreMs = Measure(state, WREN_EMPTY_EXE, nullptr, false);
+    Measure(state, WREN_EMPTY_EXE, nullptr, false);
 }
 BENCHMARK(BM_EmptyProgramOneCore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_WrenToFirstFrameOneCore(benchmark::State& state)
 {
     OneCore one;
-    const double ms = Measure(state, WREN_EXE, "--exit-after-frame", true);
-    if (g_emptyOneCoreMs > 0)
-        state.counters["vs_empty"] = ms / g_emptyOneCoreMs;
+    MeasureAgainstEmpty(state);
 }
 BENCHMARK(BM_WrenToFirstFrameOneCore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -14,6 +14,7 @@
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/PlayerApp.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
 #include "platform/gfx/Font.h"
@@ -163,6 +164,9 @@ public:
         if (HWND main = theApp.GetMainWindow()) {
             m_done = true;
             NKDbgPrintfW(u"[Wren] first frame shown at [%ld]\r\n", static_cast<long>(GetTickCount()));
+            // The announcement goes out now, behind the lines before it,
+            // not a gathering pause of the writer thread later.
+            platform::FlushDebugOutput();
             PostMessageW(main, WM_CLOSE, 0, 0);
         }
     }
