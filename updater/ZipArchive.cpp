@@ -51,8 +51,12 @@ long SeekFile(HANDLE file, ZPOS64_T offset, int origin)
 // local header come in reads of a few bytes (many of one byte), served
 // from two windows of the file instead of a system call each. Going
 // through the entries, minizip reads from the central directory and from
-// the entry's local header in turn: each keeps a window of its own (the
-// one refilled is the one used less lately).
+// the entry's local header in turn: each keeps a window of its own. A read
+// that goes on where a window ends refills that window (the directory's
+// reads and the entries' data each move on in their own), any other the
+// one used less lately. A window near the archive's end is filled up to
+// the end: minizip looks for the directory's end records there in steps
+// that go backwards, all of which it then holds.
 struct ArchiveStream {
     explicit ArchiveStream(HANDLE handle) : file(handle) {}
 
@@ -67,7 +71,8 @@ struct ArchiveStream {
     HANDLE file;
     ZPOS64_T at = 0; // the next byte handed out
     ZPOS64_T filePointer = 0;
-    int last = 0; // the window used last
+    ZPOS64_T archiveSize = 0; // known once minizip has sought the end
+    int last = 0;             // the window used last
     Window windows[2];
 
     // Reads at the file pointer from at on; false on failure.
@@ -80,6 +85,21 @@ struct ArchiveStream {
             return false;
         filePointer += *read;
         return true;
+    }
+
+    // The window to fill for a read at at that no window holds, its start
+    // set.
+    int Refilled()
+    {
+        int w = 1 - last;
+        for (int i = 0; i < 2; ++i)
+            if (windows[i].filled > 0 && windows[i].start + windows[i].filled == at)
+                w = i;
+        ZPOS64_T start = at;
+        if (archiveSize > at && archiveSize - at < sizeof windows[w].data)
+            start = archiveSize > sizeof windows[w].data ? archiveSize - sizeof windows[w].data : 0;
+        windows[w].start = start;
+        return w;
     }
 };
 
@@ -122,14 +142,15 @@ uLong ZCALLBACK ReadArchive(voidpf, voidpf opaque, void* buffer, uLong size)
                 stream.at += read;
                 return done + read;
             }
-            // The window used less lately is filled anew.
-            w = 1 - stream.last;
+            w = stream.Refilled();
             window = &stream.windows[w];
-            window->start = stream.at;
-            window->filled = 0;
-            if (!stream.ReadAt(window->data, sizeof window->data, &read) || read == 0)
+            const ZPOS64_T at = stream.at;
+            stream.at = window->start;
+            const bool filled = stream.ReadAt(window->data, sizeof window->data, &read);
+            stream.at = at;
+            window->filled = filled ? read : 0;
+            if (!window->Holds(at))
                 return done;
-            window->filled = read;
         }
         stream.last = w;
         const ZPOS64_T offset = stream.at - window->start;
@@ -161,6 +182,8 @@ long ZCALLBACK SeekArchive(voidpf, voidpf opaque, ZPOS64_T offset, int origin)
         if (at == static_cast<ZPOS64_T>(-1))
             return -1;
         stream.at = stream.filePointer = at;
+        if (offset == 0)
+            stream.archiveSize = at;
         return 0;
     }
     // The file pointer moves at the next read that needs it.
