@@ -87,6 +87,22 @@ struct ArchiveStream {
         return true;
     }
 
+    // The bytes from at on that a window holds, at most want of them, and
+    // at moved past them; null when no window holds at.
+    const unsigned char* Held(ZPOS64_T want, DWORD* size)
+    {
+        for (int w : {last, 1 - last}) {
+            if (!windows[w].Holds(at))
+                continue;
+            const ZPOS64_T offset = at - windows[w].start;
+            *size = static_cast<DWORD>(std::min<ZPOS64_T>(want, windows[w].filled - offset));
+            at += *size;
+            last = w;
+            return windows[w].data + offset;
+        }
+        return nullptr;
+    }
+
     // The window to fill for a read at at that no window holds, its start
     // set.
     int Refilled()
@@ -215,8 +231,10 @@ std::u16string NameText(const std::string& name, DWORD flags)
 {
     if (flags & 0x800)
         return platform::FromUtf8(name);
-    if (name.empty())
-        return {};
+    // The code page's first half is ASCII: such a name (most are) is taken
+    // byte for byte.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(name.begin(), name.end());
     const int length = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
     if (length <= 0)
         return platform::FromUtf8(name);
@@ -691,18 +709,23 @@ bool CZipArchive::CopyCurrentEntry(HANDLE file, const ZipEntryInfo& info, const 
     }
     // The compressed bytes are read from the archive's stream in large
     // pieces (minizip's raw reads copy byte by byte and sum a CRC of them):
-    // a small entry's come from the window that holds its local header, a
-    // large entry's straight from the file. minizip seeks before each of its
-    // own reads.
+    // a small entry's are inflated where they lie in the window that holds
+    // its local header, a large entry's read straight from the file.
+    // minizip seeks before each of its own reads.
     ArchiveStream& stream = *Stream(m_stream);
     stream.at = unzGetCurrentFileZStreamPos64(Zip(m_zip));
     bool ok = true;
     CEntryInflater inflater(method == Z_DEFLATED, info.uncompressedSize);
     ok = ok && inflater.IsReady() && m_writer->Begin(file, info.uncompressedSize >= kThreadedEntryBytes);
     for (ULONGLONG left = info.compressedSize; ok && left > 0;) {
-        const DWORD want = static_cast<DWORD>(std::min<ULONGLONG>(left, kZipBufferSize));
-        const DWORD read = static_cast<DWORD>(ReadArchive(nullptr, &stream, m_buffer.get(), want));
-        ok = read > 0 && inflater.Feed(m_buffer.get(), read, *m_writer);
+        DWORD read = 0;
+        const BYTE* data = stream.Held(left, &read);
+        if (!data) {
+            const DWORD want = static_cast<DWORD>(std::min<ULONGLONG>(left, kZipBufferSize));
+            read = static_cast<DWORD>(ReadArchive(nullptr, &stream, m_buffer.get(), want));
+            data = m_buffer.get();
+        }
+        ok = read > 0 && inflater.Feed(data, read, *m_writer);
         left -= read;
         updater::KeepAlive();
     }
