@@ -51,8 +51,12 @@ long SeekFile(HANDLE file, ZPOS64_T offset, int origin)
 // local header come in reads of a few bytes (many of one byte), served
 // from two windows of the file instead of a system call each. Going
 // through the entries, minizip reads from the central directory and from
-// the entry's local header in turn: each keeps a window of its own (the
-// one refilled is the one used less lately).
+// the entry's local header in turn: each keeps a window of its own. A read
+// that goes on where a window ends refills that window (the directory's
+// reads and the entries' data each move on in their own), any other the
+// one used less lately. A window near the archive's end is filled up to
+// the end: minizip looks for the directory's end records there in steps
+// that go backwards, all of which it then holds.
 struct ArchiveStream {
     explicit ArchiveStream(HANDLE handle) : file(handle) {}
 
@@ -67,7 +71,8 @@ struct ArchiveStream {
     HANDLE file;
     ZPOS64_T at = 0; // the next byte handed out
     ZPOS64_T filePointer = 0;
-    int last = 0; // the window used last
+    ZPOS64_T archiveSize = 0; // known once minizip has sought the end
+    int last = 0;             // the window used last
     Window windows[2];
 
     // Reads at the file pointer from at on; false on failure.
@@ -80,6 +85,37 @@ struct ArchiveStream {
             return false;
         filePointer += *read;
         return true;
+    }
+
+    // The bytes from at on that a window holds, at most want of them, and
+    // at moved past them; null when no window holds at.
+    const unsigned char* Held(ZPOS64_T want, DWORD* size)
+    {
+        for (int w : {last, 1 - last}) {
+            if (!windows[w].Holds(at))
+                continue;
+            const ZPOS64_T offset = at - windows[w].start;
+            *size = static_cast<DWORD>(std::min<ZPOS64_T>(want, windows[w].filled - offset));
+            at += *size;
+            last = w;
+            return windows[w].data + offset;
+        }
+        return nullptr;
+    }
+
+    // The window to fill for a read at at that no window holds, its start
+    // set.
+    int Refilled()
+    {
+        int w = 1 - last;
+        for (int i = 0; i < 2; ++i)
+            if (windows[i].filled > 0 && windows[i].start + windows[i].filled == at)
+                w = i;
+        ZPOS64_T start = at;
+        if (archiveSize > at && archiveSize - at < sizeof windows[w].data)
+            start = archiveSize > sizeof windows[w].data ? archiveSize - sizeof windows[w].data : 0;
+        windows[w].start = start;
+        return w;
     }
 };
 
@@ -122,14 +158,15 @@ uLong ZCALLBACK ReadArchive(voidpf, voidpf opaque, void* buffer, uLong size)
                 stream.at += read;
                 return done + read;
             }
-            // The window used less lately is filled anew.
-            w = 1 - stream.last;
+            w = stream.Refilled();
             window = &stream.windows[w];
-            window->start = stream.at;
-            window->filled = 0;
-            if (!stream.ReadAt(window->data, sizeof window->data, &read) || read == 0)
+            const ZPOS64_T at = stream.at;
+            stream.at = window->start;
+            const bool filled = stream.ReadAt(window->data, sizeof window->data, &read);
+            stream.at = at;
+            window->filled = filled ? read : 0;
+            if (!window->Holds(at))
                 return done;
-            window->filled = read;
         }
         stream.last = w;
         const ZPOS64_T offset = stream.at - window->start;
@@ -161,6 +198,8 @@ long ZCALLBACK SeekArchive(voidpf, voidpf opaque, ZPOS64_T offset, int origin)
         if (at == static_cast<ZPOS64_T>(-1))
             return -1;
         stream.at = stream.filePointer = at;
+        if (offset == 0)
+            stream.archiveSize = at;
         return 0;
     }
     // The file pointer moves at the next read that needs it.
@@ -192,8 +231,10 @@ std::u16string NameText(const std::string& name, DWORD flags)
 {
     if (flags & 0x800)
         return platform::FromUtf8(name);
-    if (name.empty())
-        return {};
+    // The code page's first half is ASCII: such a name (most are) is taken
+    // byte for byte.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(name.begin(), name.end());
     const int length = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
     if (length <= 0)
         return platform::FromUtf8(name);
@@ -668,18 +709,23 @@ bool CZipArchive::CopyCurrentEntry(HANDLE file, const ZipEntryInfo& info, const 
     }
     // The compressed bytes are read from the archive's stream in large
     // pieces (minizip's raw reads copy byte by byte and sum a CRC of them):
-    // a small entry's come from the window that holds its local header, a
-    // large entry's straight from the file. minizip seeks before each of its
-    // own reads.
+    // a small entry's are inflated where they lie in the window that holds
+    // its local header, a large entry's read straight from the file.
+    // minizip seeks before each of its own reads.
     ArchiveStream& stream = *Stream(m_stream);
     stream.at = unzGetCurrentFileZStreamPos64(Zip(m_zip));
     bool ok = true;
     CEntryInflater inflater(method == Z_DEFLATED, info.uncompressedSize);
     ok = ok && inflater.IsReady() && m_writer->Begin(file, info.uncompressedSize >= kThreadedEntryBytes);
     for (ULONGLONG left = info.compressedSize; ok && left > 0;) {
-        const DWORD want = static_cast<DWORD>(std::min<ULONGLONG>(left, kZipBufferSize));
-        const DWORD read = static_cast<DWORD>(ReadArchive(nullptr, &stream, m_buffer.get(), want));
-        ok = read > 0 && inflater.Feed(m_buffer.get(), read, *m_writer);
+        DWORD read = 0;
+        const BYTE* data = stream.Held(left, &read);
+        if (!data) {
+            const DWORD want = static_cast<DWORD>(std::min<ULONGLONG>(left, kZipBufferSize));
+            read = static_cast<DWORD>(ReadArchive(nullptr, &stream, m_buffer.get(), want));
+            data = m_buffer.get();
+        }
+        ok = read > 0 && inflater.Feed(data, read, *m_writer);
         left -= read;
         updater::KeepAlive();
     }

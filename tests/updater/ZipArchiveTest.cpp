@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
 #include <utility>
 
 using namespace updatertest;
@@ -286,6 +289,52 @@ TEST_F(ZipArchiveTest, LargeAndSmallDeflatedAndStoredEntriesComeOutWhole)
     EXPECT_EQ(stored, ReadHostFile(m_unit.Host("NAND/stored.bin")));
     EXPECT_EQ(small, ReadHostFile(m_unit.Host("NAND/small.bin")));
     EXPECT_TRUE(ReadHostFile(m_unit.Host("NAND/none.bin")).empty());
+}
+
+// The process's count of bytes read and of read calls (every read(2) of
+// every thread), from /proc/self/io.
+struct ReadCounts {
+    std::uint64_t bytes = 0;
+    std::uint64_t calls = 0;
+};
+ReadCounts ReadsByTheProcess()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    std::uint64_t value = 0;
+    ReadCounts counts;
+    while (io >> name >> value) {
+        if (name == "rchar:")
+            counts.bytes = value;
+        else if (name == "syscr:")
+            counts.calls = value;
+    }
+    EXPECT_GT(counts.calls, 0u) << "no counts of reads in /proc/self/io";
+    return counts;
+}
+
+// An archive of many small files is read about once whole: its central
+// directory is not read again for each window of entries, nor its end
+// again for each step of minizip's backward search for the end records.
+TEST_F(ZipArchiveTest, ManySmallEntriesReadTheArchiveAboutOnce)
+{
+    std::vector<ZipEntry> entries;
+    for (unsigned i = 0; i < 600; ++i)
+        entries.push_back({"Res/" + std::to_string(i) + ".bin", Pattern(4096 + i, i)});
+    MakeZip(entries);
+    const std::uint64_t archive = std::filesystem::file_size(m_unit.Host("HDD/test.zip"));
+    const ReadCounts before = ReadsByTheProcess();
+    {
+        CZipArchive zip(u"\\HDD\\test.zip");
+        ASSERT_TRUE(zip.SetTargetFolder(u"\\NAND"));
+        ASSERT_TRUE(zip.ExtractAll(FALSE));
+    }
+    const ReadCounts after = ReadsByTheProcess();
+    constexpr std::uint64_t kWindow = 64 * 1024;
+    EXPECT_LE(after.bytes - before.bytes, archive + 4 * kWindow);
+    EXPECT_LE(after.calls - before.calls, archive / kWindow + 16);
+    for (unsigned i = 0; i < 600; i += 97)
+        EXPECT_EQ(entries[i].data, ReadHostFile(m_unit.Host("NAND/Res/" + std::to_string(i) + ".bin")));
 }
 
 // A file already there is replaced whole and keeps the name it had; stored
