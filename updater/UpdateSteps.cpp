@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr DWORD kTickMs = 500;
+constexpr DWORD kUpdateStepsTickMs = 500;
 constexpr const WCHAR* kWrenFolder = u"\\NAND\\Wren";
 constexpr const WCHAR* kFontFile = u"\\NAND\\Wren\\Corvan_AVN.ttf";
 constexpr const WCHAR* kFontMoved = u"\\NAND\\Wren\\Corvan_AVN.tt2";
@@ -68,7 +68,7 @@ BOOL CMainWIndow::UpdateSystem()
     };
     if (boot) {
         ShowStatus(u"Update Bootloader...", u"start...", nullptr);
-        m_progressTicker.Start(3000, kTickMs);
+        m_progressTicker.Start(3000, kUpdateStepsTickMs);
         if (!m_sysUpdate.UpdateEboot())
             return fail(u"Update Bootloader...", u"FAILED...");
         ShowStatus(u"Update Bootloader...", u"OK...", nullptr);
@@ -76,7 +76,7 @@ BOOL CMainWIndow::UpdateSystem()
     }
     if (os) {
         ShowStatus(u"Update OS...", u"start...", nullptr);
-        m_progressTicker.Start(5000, kTickMs);
+        m_progressTicker.Start(5000, kUpdateStepsTickMs);
         if (!m_sysUpdate.UpdateNKBin())
             return fail(u"Update OS...", u"FAIL...");
         ShowStatus(u"Update OS...", u"OK...", nullptr);
@@ -84,7 +84,7 @@ BOOL CMainWIndow::UpdateSystem()
     }
     if (logo) {
         ShowStatus(u"Update BootLogo...", u"start...", nullptr);
-        m_progressTicker.Start(5000, kTickMs);
+        m_progressTicker.Start(5000, kUpdateStepsTickMs);
         if (!m_sysUpdate.UpdateBootLogo())
             return fail(u"Update Logo...", u"FAIL...");
         ShowStatus(u"Update BootLogo...", u"OK...", nullptr);
@@ -101,7 +101,7 @@ BOOL CMainWIndow::UpdateBackupSystem()
     if (m_sysUpdate.OpenDisk()) {
         const DWORD start = GetTickCount();
         ShowStatus(u"Update Backup OS...", u"start...", nullptr);
-        m_progressTicker.Start(5000, kTickMs);
+        m_progressTicker.Start(5000, kUpdateStepsTickMs);
         if (!m_sysUpdate.UpdateNKBackUp()) {
             ShowStatus(u"Update Backup OS...", u"FAIL...", nullptr);
             m_progressTicker.Stop();
@@ -128,7 +128,7 @@ BOOL CMainWIndow::InitializeDisk()
     if (!m_updateManager.HasTrailer())
         return FALSE;
     ShowStatus(u"DISK Initializing...", u"start...", nullptr);
-    m_progressTicker.Start(70000, kTickMs);
+    m_progressTicker.Start(70000, kUpdateStepsTickMs);
     const auto fail = [this](LPCWSTR why) {
         NKDbgPrintfW(u"[NAND Disk] %s\r\n", why);
         m_progressTicker.Stop();
@@ -225,7 +225,7 @@ BOOL CMainWIndow::UpdateDMB()
     const DWORD start = GetTickCount();
     NKDbgPrintfW(u"<<< UPDATE >>> [DMB START : %d]\r\n", static_cast<int>(start));
     ShowStatus(u"DMB Upgrade...", u"start...", nullptr);
-    m_progressTicker.Start(200000, kTickMs);
+    m_progressTicker.Start(200000, kUpdateStepsTickMs);
     CDmbSpi dmb;
     const BOOL ok = dmb.Download(updater::kDmbFile);
     dmb.CloseDmbSpi();
@@ -253,7 +253,7 @@ BOOL CMainWIndow::UpdateBT()
         return FALSE;
     NKDbgPrintfW(u"<<< UPDATE >>> [BT START : %d]\r\n", static_cast<int>(GetTickCount()));
     ShowStatus(u"BT Upgrade...", u"start...", nullptr);
-    m_progressTicker.Start(100000, kTickMs);
+    m_progressTicker.Start(100000, kUpdateStepsTickMs);
     const BOOL ok = DfuDownload(updater::kBtFile);
     m_progressTicker.Stop();
     return ok;
@@ -266,7 +266,7 @@ BOOL CMainWIndow::UpdateDVDMicom()
         return FALSE;
     }
     ShowStatus(u"DVDMICOM Upgrade...", u"start...", nullptr);
-    m_progressTicker.Start(10000, kTickMs);
+    m_progressTicker.Start(10000, kUpdateStepsTickMs);
     CDVDMicom deck;
     const int result = deck.DVDmicomUpgrade(updater::kDvdMicomFile, 2000);
     m_progressTicker.Stop();
@@ -289,7 +289,7 @@ BOOL CMainWIndow::UpdateMicom()
     NKDbgPrintfW(u"<<< UPDATE >>> [MICOM START : %d]\r\n", static_cast<int>(GetTickCount()));
     ShowStatus(u"MICOM Upgrade...", u"start...", nullptr);
     updater::Wait(500);
-    m_progressTicker.Start(70000, kTickMs);
+    m_progressTicker.Start(70000, kUpdateStepsTickMs);
     if (m_nec.UpgradeFromFile(updater::kMicomFile, 2000) != 0) {
         ShowStatus(u"MICOM Upgrade...", u"FAILED...", nullptr);
         m_progressTicker.Stop();

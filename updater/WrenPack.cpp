@@ -201,7 +201,7 @@ bool ZipFolder(const std::filesystem::path& folder, const std::string& target)
 
 // Reads the options; the exit code when the program ends here (help, info,
 // a wrong option), else nothing.
-std::optional<int> ParseOptions(int argc, char** argv, Options& o)
+std::optional<int> WrenPackParseOptions(int argc, char** argv, Options& o)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -309,7 +309,7 @@ int AppendParts(std::ofstream& out, const std::filesystem::path& folder, Options
 int main(int argc, char** argv)
 {
     Options o;
-    if (const std::optional<int> exit = ParseOptions(argc, argv, o))
+    if (const std::optional<int> exit = WrenPackParseOptions(argc, argv, o))
         return *exit;
     const std::filesystem::path folder = o.positional[0];
     const std::string& target = o.positional[1];

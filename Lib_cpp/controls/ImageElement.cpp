@@ -15,7 +15,7 @@ SIZE SizeOf(IxImage* image)
     return size;
 }
 
-bool IsStateEvent(int code)
+bool ImageElementIsStateEvent(int code)
 {
     return code >= IXEV_ENABLED && code <= IXEV_RELEASED;
 }
@@ -45,7 +45,7 @@ LRESULT IxImageElement::OnEvent(int code, LPARAM param)
             m_pImage->Control(IXIC_UNLOAD, 0);
         return 1;
     }
-    if (m_pImage && IsStateEvent(code)) {
+    if (m_pImage && ImageElementIsStateEvent(code)) {
         SetImageFrameAndLayout(this, m_pImage, PickStateFrame(this, m_pImage, TRUE), param);
         return 1;
     }

@@ -18,7 +18,7 @@ int RoundHalfUp(std::int64_t num, std::int64_t den)
     return static_cast<int>(twice % (2 * den) < 0 ? q - 1 : q);
 }
 
-SIZE ImageSize(IxImage* image)
+SIZE SliderBarImageSize(IxImage* image)
 {
     SIZE size{0, 0};
     if (image)
@@ -88,7 +88,7 @@ int IxSliderBar::Across() const
 
 SIZE IxSliderBar::AxisSize(IxImage* image) const
 {
-    const SIZE size = ImageSize(image);
+    const SIZE size = SliderBarImageSize(image);
     return m_bVertical ? size : SIZE{size.cy, size.cx};
 }
 

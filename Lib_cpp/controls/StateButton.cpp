@@ -8,7 +8,7 @@
 
 namespace {
 
-bool IsStateEvent(int code)
+bool StateButtonIsStateEvent(int code)
 {
     return code >= IXEV_ENABLED && code <= IXEV_RELEASED;
 }
@@ -80,7 +80,7 @@ BOOL IxStateButton::SetPieceFrame(int piece, int frame, BOOL repaint)
 
 LRESULT IxStateButton::OnEvent(int code, LPARAM param)
 {
-    if (IsStateEvent(code)) {
+    if (StateButtonIsStateEvent(code)) {
         const BOOL repaint = static_cast<BOOL>(param);
         ChangeFont(StateFont(), repaint);
         for (int piece : {BACKGROUND, ICON, ICON2})
@@ -288,7 +288,7 @@ BOOL IxItemButton::StoreFrame(int piece, int frame)
 
 LRESULT IxItemButton::OnEvent(int code, LPARAM param)
 {
-    if (!IsStateEvent(code))
+    if (!StateButtonIsStateEvent(code))
         return IxStateButton::OnEvent(code, param);
     const int font = StateFont();
     const bool fontChanged = font != m_nFont;

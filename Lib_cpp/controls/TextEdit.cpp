@@ -16,7 +16,7 @@
 
 namespace {
 
-BOOL ShiftDown()
+BOOL TextEditShiftDown()
 {
     return GetKeyState(static_cast<int>(VK_SHIFT)) < 0;
 }
@@ -487,7 +487,7 @@ LRESULT IxTextEdit::NotifyParent(int code, IxElement* source)
 
 int IxTextEdit::OnKey(int code)
 {
-    const BOOL shift = ShiftDown();
+    const BOOL shift = TextEditShiftDown();
     const int length = m_chars.Count();
     if (m_nCaret < 0)
         m_nCaret = HasFlag(IXF_HEND) ? length : 0;

@@ -15,6 +15,20 @@
 #include <functional>
 #include <vector>
 
+enum class MicomIoctl : DWORD;
+enum class AudioIoctl : DWORD;
+
+// The number a request to the micom's or the audio processor's driver is
+// sent under.
+constexpr DWORD IoctlCode(MicomIoctl code)
+{
+    return static_cast<DWORD>(code);
+}
+constexpr DWORD IoctlCode(AudioIoctl code)
+{
+    return static_cast<DWORD>(code);
+}
+
 enum class UnitState {
     AccOn,         // device 100: the ACC is on
     Device101,     // device 101

@@ -67,6 +67,12 @@ enum class BridgeReport : WORD {
     LastCommon = 68,
 };
 
+// The report's number, as a notify message carries it.
+constexpr int Code(BridgeReport report)
+{
+    return static_cast<int>(report);
+}
+
 // GetTargetInfo's codes.
 enum class TargetInfoCode : int {
     NameAndTimes = 12, // name, total, elapsed

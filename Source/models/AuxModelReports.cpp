@@ -14,11 +14,6 @@ using devices::BridgeReport;
 
 namespace {
 
-constexpr int Code(BridgeReport report)
-{
-    return static_cast<int>(report);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------

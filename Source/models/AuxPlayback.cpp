@@ -15,14 +15,9 @@ using devices::BridgeReport;
 
 namespace {
 
-long Now()
+long AuxPlaybackNow()
 {
     return static_cast<long>(GetTickCount());
-}
-
-constexpr int Code(BridgeReport report)
-{
-    return static_cast<int>(report);
 }
 
 } // namespace
@@ -144,19 +139,19 @@ int AuxPlayback::BridgePlay(CDataNode* node, int index, int start)
         const auto address = static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(node));
         NKDbgPrintfW(
             u"[AuxModel] BridgePlay() : play new Target, node=[%s:0x%lx], index=[%d], title=[%s], at [%ld]\r\n",
-            name.Text(), address, index, m_strTitle.Text(), Now());
+            name.Text(), address, index, m_strTitle.Text(), AuxPlaybackNow());
         m_model.Broadcast(AUXK_PLAYNEW, 1);
         const int answer = m_model.m_pBridge->Play(node, index, start < 0 ? 0 : start);
         if (answer == 0) {
             NKDbgPrintfW(u"!!! [AuxModel] BridgePlay() : failed play new Target, node=[%s:0x%lx], index=[%d], "
                          u"title=[%s], at [%ld]\r\n",
-                         name.Text(), address, index, m_strTitle.Text(), Now());
+                         name.Text(), address, index, m_strTitle.Text(), AuxPlaybackNow());
             return 0;
         }
         if (answer == 1)
             m_nState = AUXS_PLAYNEW;
     } else {
-        NKDbgPrintfW(u"[AuxModel] BridgePlay() : play continue, at [%ld]\r\n", Now());
+        NKDbgPrintfW(u"[AuxModel] BridgePlay() : play continue, at [%ld]\r\n", AuxPlaybackNow());
         const int answer = m_model.m_pBridge->Play(nullptr, -1, -1);
         if (answer == 0)
             return 0;
@@ -174,7 +169,7 @@ int AuxPlayback::BridgePlay(CDataNode* node, int index, int start)
 
 int AuxPlayback::BridgePause()
 {
-    NKDbgPrintfW(u"[AuxModel] BridgePause() : pause, at [%ld]\r\n", Now());
+    NKDbgPrintfW(u"[AuxModel] BridgePause() : pause, at [%ld]\r\n", AuxPlaybackNow());
     const int position = GetPlayPosition();
     m_nPosition = position;
     m_dwPositionTick = 0;

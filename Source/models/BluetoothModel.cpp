@@ -50,7 +50,7 @@ BOOL StopsPhoneAudio(int modelId)
     }
 }
 
-LPCWSTR YesNo(BOOL on)
+LPCWSTR BluetoothModelYesNo(BOOL on)
 {
     return on ? u"TRUE" : u"FALSE";
 }
@@ -146,7 +146,7 @@ void CBluetoothModel::LoadLastStatus()
     if (!m_pBridge)
         return;
     m_pBridge->GetInfo(BTP_RECONNECT + 1, RecordValue(3), 0);
-    NKDbgPrintfW(u"[CBluetoothModel] LoadLastStatus(), Reconnect=[%s] \r\n", YesNo(RecordValue(3) != 0));
+    NKDbgPrintfW(u"[CBluetoothModel] LoadLastStatus(), Reconnect=[%s] \r\n", BluetoothModelYesNo(RecordValue(3) != 0));
 }
 
 int CBluetoothModel::ConnectWithRecord()
@@ -171,7 +171,7 @@ void CBluetoothModel::SaveLastStatus(int reason, int)
         SetRecordValue(3, m_pBridge->GetInfo(BTP_RECONNECT, 0, 0));
     }
     NKDbgPrintfW(u"[CBluetoothModel] SaveLastStatus(), when=[%d], Reconnect=[%s] \r\n", reason,
-                 YesNo(RecordValue(3) != 0));
+                 BluetoothModelYesNo(RecordValue(3) != 0));
     if (!m_record.Save())
         NKDbgPrintfW(u"[CBluetoothModel] SaveLastStatus(), the record was not written \r\n");
 }

@@ -46,11 +46,6 @@ const DWORD kDvdListen[] = {
     0,
 };
 
-constexpr int Code(DvdReport report)
-{
-    return static_cast<int>(report);
-}
-
 void Post(int code, LPARAM value)
 {
     PushGlobalAction(code, AEV_DEFAULT, value);

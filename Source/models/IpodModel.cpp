@@ -31,12 +31,12 @@ const DWORD kIpodListen[] = {
     0,
 };
 
-constexpr RECT kFullScreen = {0, 0, 800, 480};
+constexpr RECT kIpodModelFullScreen = {0, 0, 800, 480};
 constexpr RECT kWideScreen = {80, 0, 720, 480};
 // The device manager's states of the connector.
-constexpr int kDevicePresent = 2;
+constexpr int kIpodModelDevicePresent = 2;
 
-IxModelCenter* Center()
+IxModelCenter* IpodModelCenter()
 {
     return IxModelCenter::GetInstance();
 }
@@ -44,13 +44,13 @@ IxModelCenter* Center()
 // The iPod models of one center share its connector.
 std::shared_ptr<devices::IpodConnector> ConnectorOfCenter()
 {
-    IxModelCenter* center = Center();
+    IxModelCenter* center = IpodModelCenter();
     return center ? center->Bridges().ipod : std::make_shared<devices::IpodConnector>();
 }
 
 int ZoneOwner(int zone)
 {
-    const IxModelCenter* center = Center();
+    const IxModelCenter* center = IpodModelCenter();
     return center ? center->Sources().GetSourceOwnerId(zone) : 0;
 }
 
@@ -115,8 +115,8 @@ void CiPodModel::TargetFirstChild()
 
 BOOL CiPodModel::IsDevicePresent() const
 {
-    const IxModelCenter* center = Center();
-    return IsIpodAttached() || (center && center->Devices().GetState(DEVNO_IPOD) >= kDevicePresent);
+    const IxModelCenter* center = IpodModelCenter();
+    return IsIpodAttached() || (center && center->Devices().GetState(DEVNO_IPOD) >= kIpodModelDevicePresent);
 }
 
 void CiPodModel::StartOnTake()
@@ -342,7 +342,7 @@ CiPodMusicModel::CiPodMusicModel(devices::IxDeviceBridge* bridge, CiPodUnit* uni
 
 DWORD CiPodMusicModel::TakeSource(DWORD* granted, DWORD flags, int zone)
 {
-    IxModelCenter* center = Center();
+    IxModelCenter* center = IpodModelCenter();
     if (center && (zone == ZONE_MAIN || zone == ZONE_DEFAULT) && !center->GetBridgeMute()
         && ZoneOwner(ZONE_SECOND) != MODELID_IPODAUDIO)
         center->SetBridgeMute(TRUE);
@@ -359,7 +359,7 @@ void CiPodMusicModel::Attached()
     if (ZoneOwner(ZONE_MAIN) != MODELID_IPODVIDEO)
         Connection().Drop();
     if (ZoneOwner(ZONE_SECOND) == MODELID_IPODVIDEO) {
-        if (IxModelCenter* center = Center())
+        if (IxModelCenter* center = IpodModelCenter())
             center->Sources().RequestSource(this, MRF_AUDIO, ZONE_SECOND);
     }
 }
@@ -377,7 +377,7 @@ CiPodMovieModel::CiPodMovieModel(devices::IxDeviceBridge* bridge, CiPodUnit* uni
 {
     SetOptions(AUXO_BROADCASTHIDE | AUXO_RESUMEAUTOSTART);
     m_nLayout = m_record.GetVideoLayout();
-    Video().SetLayoutRect(m_nLayout, m_nLayout == kLayoutWide ? kWideScreen : kFullScreen);
+    Video().SetLayoutRect(m_nLayout, m_nLayout == kLayoutWide ? kWideScreen : kIpodModelFullScreen);
 }
 
 DWORD CiPodMovieModel::TakeSource(DWORD* granted, DWORD flags, int zone)
@@ -393,7 +393,7 @@ void CiPodMovieModel::SetVideoLayout(int layout)
     if (layout != kLayoutFull && layout != kLayoutWide)
         return;
     m_nLayout = layout;
-    Video().SetLayoutRect(layout, layout == kLayoutWide ? kWideScreen : kFullScreen);
+    Video().SetLayoutRect(layout, layout == kLayoutWide ? kWideScreen : kIpodModelFullScreen);
     SaveLastStatus(IPODSAVE_LAYOUT, Playback().GetResumeState());
 }
 
@@ -423,7 +423,7 @@ void CiPodMovieModel::Detached()
     Playback().Stop(0, 0);
     ClearSharedState();
     if (ZoneOwner(ZONE_SECOND) == MODELID_IPODVIDEO) {
-        if (IxModelCenter* center = Center())
+        if (IxModelCenter* center = IpodModelCenter())
             center->Sources().ReleaseSource(this, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
     }
 }
@@ -437,7 +437,7 @@ namespace {
 // one of its own.
 template <BOOL Audio> IxWorkerThread* MakeIpodBridge(IxNotifyTarget* target)
 {
-    IxModelCenter* center = Center();
+    IxModelCenter* center = IpodModelCenter();
     std::shared_ptr<devices::IpodDevice> device
         = center ? center->Bridges().ipod->Hold() : std::make_shared<devices::IpodDevice>();
     return new (std::nothrow) IxFinalThread<XxiPodModelBridge>(target, Audio, std::move(device));

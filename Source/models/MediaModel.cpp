@@ -34,7 +34,7 @@ enum : int {
 };
 
 constexpr int kPlayerFullLevel = 10000;
-constexpr int kMsPerSecond = 1000;
+constexpr int kMediaModelMsPerSecond = 1000;
 
 // The ids of the kernel's subscriptions besides the model's own.
 constexpr int kSubscribed[]
@@ -544,7 +544,7 @@ int MMediaModel::GetRawPosition() const
     const int start = m_nStartPos > 0 ? m_nStartPos : 0;
     if (m_dwOptions & MMO_TICKPOSITION) {
         if (m_nState == MMS_PLAYING && m_dwTick != 0)
-            return m_nTickBase + static_cast<int>((GetTickCount() - m_dwTick) / kMsPerSecond);
+            return m_nTickBase + static_cast<int>((GetTickCount() - m_dwTick) / kMediaModelMsPerSecond);
         if (m_nState == MMS_STOPPED || m_nState == MMS_ENDED || m_nState == MMS_PAUSED)
             return m_nTickBase > 0 ? m_nTickBase : 0;
         return start;

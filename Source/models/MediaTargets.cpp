@@ -22,7 +22,7 @@ LPCWSTR NameOrNull(LPCWSTR name)
 }
 
 // The folder part of a path: everything before its last '\'.
-IxString FolderOf(LPCWSTR path)
+IxString MediaTargetsFolderOf(LPCWSTR path)
 {
     int last = -1;
     for (int i = 0; path[i]; ++i) {
@@ -199,7 +199,7 @@ void MediaTargets::SetFolderOfCurrent()
         m_model.ClearCurrentFolder(nullptr, TRUE);
         return;
     }
-    const IxString folder = FolderOf(m_arrTargets.TextAt(m_nCurrent));
+    const IxString folder = MediaTargetsFolderOf(m_arrTargets.TextAt(m_nCurrent));
     m_model.SetCurrentFolder(m_model.FindNodeByPath(folder.Text()), folder.Text(), TRUE);
 }
 

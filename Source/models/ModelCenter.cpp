@@ -33,16 +33,6 @@ BYTE StepOf(int level)
     return static_cast<BYTE>(std::clamp(level, 0, IxModelCenter::kMaxLevel) / kLevelPerStep);
 }
 
-DWORD Code(AudioIoctl code)
-{
-    return static_cast<DWORD>(code);
-}
-
-DWORD Code(MicomIoctl code)
-{
-    return static_cast<DWORD>(code);
-}
-
 // The devices of the unit, registered in this order: number, path,
 // poll interval, poll count, detach delay, failure wait.
 struct DeviceRow {
@@ -195,7 +185,7 @@ void CModelCenter::ReadBlocks()
     IxDeviceHandle& micom = GetUnitLink().m_hMicom;
     BYTE block[kMicomBlock0Size] = {};
     DWORD returned = 0;
-    if (micom.Ioctl(Code(MicomIoctl::ReadBlock0), nullptr, 0, block, kMicomBlock0Size, &returned)
+    if (micom.Ioctl(IoctlCode(MicomIoctl::ReadBlock0), nullptr, 0, block, kMicomBlock0Size, &returned)
         && returned == kMicomBlock0Size) {
         std::memcpy(m_block0.data(), block, kMicomBlock0Size);
         NKDbgPrintfW(u"CModelCenter::Create()   CheckSum %d \n\r ", static_cast<int>(Block0Sum(m_block0.data())));
@@ -207,9 +197,9 @@ void CModelCenter::ReadBlocks()
 
     BYTE text[kMicomTextBlockSize] = {};
     returned = 0;
-    if (!micom.Ioctl(Code(MicomIoctl::ReadTextBlock), nullptr, 0, text, kMicomTextBlockSize, &returned)) {
+    if (!micom.Ioctl(IoctlCode(MicomIoctl::ReadTextBlock), nullptr, 0, text, kMicomTextBlockSize, &returned)) {
         returned = 0;
-        if (!micom.Ioctl(Code(MicomIoctl::ReadTextBlockOld), nullptr, 0, text, kMicomTextBlockSize, &returned))
+        if (!micom.Ioctl(IoctlCode(MicomIoctl::ReadTextBlockOld), nullptr, 0, text, kMicomTextBlockSize, &returned))
             returned = 0;
     }
     TakeMicomText(text, returned, m_micomText);
@@ -283,7 +273,7 @@ void CModelCenter::NecmicomLastStatusSend(BOOL ownHistory)
     IxDeviceHandle& micom = GetUnitLink().m_hMicom;
     const DWORD sum = Block0Sum(m_block0.data());
     SetWord(B0_CHECKSUM, sum);
-    if (!micom.Ioctl(Code(MicomIoctl::WriteBlock0), m_block0.data(), kMicomBlock0Size, nullptr, 0, nullptr)) {
+    if (!micom.Ioctl(IoctlCode(MicomIoctl::WriteBlock0), m_block0.data(), kMicomBlock0Size, nullptr, 0, nullptr)) {
         const DWORD error = GetLastError();
         NKDbgPrintfW(u"ERROR: %s line %d: ", u".\\Source\\Model", 1216);
         NKDbgPrintfW(u"CNEC: NecmicomLastStatusSend 00 %d\r\n", error);
@@ -299,7 +289,7 @@ void CModelCenter::NecmicomLastStatusSend(BOOL ownHistory)
         text[2 * i] = static_cast<BYTE>(m_micomText[i]);
         text[2 * i + 1] = static_cast<BYTE>(m_micomText[i] >> 8);
     }
-    if (!micom.Ioctl(Code(MicomIoctl::WriteTextBlock), text, kMicomTextBlockSize, nullptr, 0, nullptr)) {
+    if (!micom.Ioctl(IoctlCode(MicomIoctl::WriteTextBlock), text, kMicomTextBlockSize, nullptr, 0, nullptr)) {
         const DWORD error = GetLastError();
         NKDbgPrintfW(u"ERROR: %s line %d: ", u".\\Source\\Model", 1220);
         NKDbgPrintfW(u"CNEC: NecmicomLastStatusSend 01 %d\r\n", error);
@@ -309,7 +299,7 @@ void CModelCenter::NecmicomLastStatusSend(BOOL ownHistory)
 BOOL CModelCenter::SetCameraAudioMode(BOOL on)
 {
     m_bCameraAudio = on;
-    const BOOL result = GetUnitLink().m_hAudio.IoctlByte(Code(AudioIoctl::CameraAudio), on ? 1 : 0);
+    const BOOL result = GetUnitLink().m_hAudio.IoctlByte(IoctlCode(AudioIoctl::CameraAudio), on ? 1 : 0);
     if (result && on) {
         Pause(200);
         Requests().WantRequestB();
@@ -342,7 +332,7 @@ BOOL CModelCenter::SetSourceMode(int newPath, int oldPath, int zone)
     }
     Pause(200);
     const AudioIoctl code = zone == ZONE_MAIN ? AudioIoctl::MainSource : AudioIoctl::SecondSource;
-    const BOOL result = GetUnitLink().m_hAudio.IoctlByte(Code(code), input);
+    const BOOL result = GetUnitLink().m_hAudio.IoctlByte(IoctlCode(code), input);
     PushGlobalAction(MCA_SOURCECHANGED, AEV_DEFAULT, newPath);
     if (zone != ZONE_MAIN)
         m_bSecondZoneBroadcast = newPath == MODELID_DMB || newPath == MODELID_DAB;
@@ -353,7 +343,7 @@ BOOL CModelCenter::SetMicomByte(BOOL on, BOOL)
 {
     if (on)
         Pause(100);
-    const BOOL result = GetUnitLink().m_hMicom.IoctlByte(Code(MicomIoctl::AmpMute), on ? 1 : 0);
+    const BOOL result = GetUnitLink().m_hMicom.IoctlByte(IoctlCode(MicomIoctl::AmpMute), on ? 1 : 0);
     if (!on)
         Pause(150);
     return result;
@@ -380,9 +370,9 @@ BOOL CModelCenter::devMute(BOOL on)
     }
     NKDbgPrintfW(u"[ModelCenter] devMute() : mute=[%s] \r\n", on ? u"On" : u"Off");
     IxDeviceHandle& audio = GetUnitLink().m_hAudio;
-    audio.IoctlByte(Code(AudioIoctl::Mute), on ? 1 : 0);
+    audio.IoctlByte(IoctlCode(AudioIoctl::Mute), on ? 1 : 0);
     const BOOL result
-        = audio.IoctlByte(Code(AudioIoctl::MainVolume), on ? 0 : StepOf(static_cast<int>(Word(B0_VOLUME))));
+        = audio.IoctlByte(IoctlCode(AudioIoctl::MainVolume), on ? 0 : StepOf(static_cast<int>(Word(B0_VOLUME))));
     Pause(tuning ? (on ? 50 : 120) : 200);
     return result;
 }
@@ -393,7 +383,7 @@ BOOL CModelCenter::ApplyZoneVolume(int zone, int, int level)
         return TRUE;
     level = std::clamp(level, 0, kMaxLevel);
     const BYTE step = StepOf(level);
-    const BOOL result = GetUnitLink().m_hAudio.IoctlByte(Code(AudioIoctl::SecondVolume), step);
+    const BOOL result = GetUnitLink().m_hAudio.IoctlByte(IoctlCode(AudioIoctl::SecondVolume), step);
     if (step != 0) {
         SetWord(B0_SECONDVOLUME, static_cast<DWORD>(level));
         NecmicomLastStatusSend();
@@ -404,7 +394,7 @@ BOOL CModelCenter::ApplyZoneVolume(int zone, int, int level)
 BOOL CModelCenter::ApplyMainVolume(int, int level)
 {
     level = std::clamp(level, 0, kMaxLevel);
-    const BOOL result = GetUnitLink().m_hAudio.IoctlByte(Code(AudioIoctl::MainVolume), StepOf(level));
+    const BOOL result = GetUnitLink().m_hAudio.IoctlByte(IoctlCode(AudioIoctl::MainVolume), StepOf(level));
     SetWord(B0_VOLUME, static_cast<DWORD>(level));
     return result;
 }

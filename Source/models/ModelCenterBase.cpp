@@ -11,9 +11,9 @@
 
 namespace {
 
-IxModelCenter* g_pCenter = nullptr;
+IxModelCenter* g_pBaseCenter = nullptr;
 
-int Clamp(int level)
+int ModelCenterBaseClamp(int level)
 {
     return std::clamp(level, 0, IxModelCenter::kMaxLevel);
 }
@@ -25,20 +25,20 @@ IxModelCenter::IxModelCenter(int mainDivisor, int secondDivisor, int pollInterva
       m_nSecondStepSize(kMaxLevel / (secondDivisor > 0 ? secondDivisor : 1)), m_requests(*this, pollFlagA),
       m_nPollInterval(pollInterval)
 {
-    g_pCenter = this;
+    g_pBaseCenter = this;
 }
 
 IxModelCenter::~IxModelCenter()
 {
     if (IxKernel* kernel = IxGetKernel())
         kernel->ForgetReceiver(this);
-    if (g_pCenter == this)
-        g_pCenter = nullptr;
+    if (g_pBaseCenter == this)
+        g_pBaseCenter = nullptr;
 }
 
 IxModelCenter* IxModelCenter::GetInstance()
 {
-    return g_pCenter;
+    return g_pBaseCenter;
 }
 
 int IxModelCenter::ZoneIndex(int zone)
@@ -90,7 +90,7 @@ void IxModelCenter::SetVolume(int level, BOOL notify, BOOL unmute)
 {
     if (m_holders.Count() > 0)
         return;
-    level = Clamp(level);
+    level = ModelCenterBaseClamp(level);
     if (level == m_nLevel) {
         if (notify)
             Notify(MCN_VOLUMESAME, level / m_nStepSize);
@@ -114,7 +114,7 @@ void IxModelCenter::StepVolume(int steps)
 
 void IxModelCenter::SetSecondVolume(int zone, int level, BOOL notify)
 {
-    level = Clamp(level);
+    level = ModelCenterBaseClamp(level);
     if (level != m_nSecondLevel) {
         SetSecondMute(zone, FALSE);
         m_nSecondLevel = level;

@@ -13,7 +13,7 @@
 
 namespace {
 
-IxModel* Fail()
+IxModel* ModelFactoryFail()
 {
     IxRecordError(IXERR_NOMEMORY);
     return nullptr;
@@ -34,15 +34,15 @@ template <class Device> IxModel* RunRow(const FactoryRow<Device>& row)
     if (row.listenerId) {
         auto target = IxMakeRef<IxNotifyTarget>(row.listenerId);
         if (!target)
-            return Fail();
+            return ModelFactoryFail();
         device = row.makeDevice ? row.makeDevice(target) : nullptr;
         if (!device)
-            return Fail();
+            return ModelFactoryFail();
     }
     IxModel* model = row.makeModel ? row.makeModel(device) : nullptr;
     if (!model) {
         delete device;
-        return Fail();
+        return ModelFactoryFail();
     }
     if (row.start)
         row.start(model);

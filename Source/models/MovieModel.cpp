@@ -13,7 +13,7 @@ namespace {
 constexpr LPCWSTR kMovieExtensions[] = {u"avi", u"asf", u"wmv", u"mp4", u"mpg", u"mkv"};
 constexpr LPCWSTR kRefusedCodecs[] = {u"WMV1", u"WMV2", u"MP42"};
 // The picture of a movie before a screen places it: the whole screen.
-constexpr RECT kFullScreen{0, 0, 800, 480};
+constexpr RECT kMovieModelFullScreen{0, 0, 800, 480};
 // The picture modes and the player's fit for each: stretched over the
 // screen, or fitted keeping the picture's shape.
 constexpr int kPictureFull = -1;
@@ -31,7 +31,8 @@ CMovieModel::CMovieModel(devices::IxPlayer* player)
     m_faces.picture = this;
     TrickPlay().SetIntroSeconds(kIntroScanSeconds);
     SetOptions(MMO_SUBTITLES | MMO_SHOWONPREPARE | MMO_HOLDEVENTS | MMO_STEPSEARCHPAUSE);
-    Video().SetRectangle(0, kFullScreen.left, kFullScreen.top, kFullScreen.right, kFullScreen.bottom);
+    Video().SetRectangle(0, kMovieModelFullScreen.left, kMovieModelFullScreen.top, kMovieModelFullScreen.right,
+                         kMovieModelFullScreen.bottom);
 }
 
 int CMovieModel::StoredResumeState(int state) const

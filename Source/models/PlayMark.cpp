@@ -19,7 +19,7 @@ struct MarkState {
     bool marked = false;  // the file holds a mark written by this process
 };
 
-MarkState& State()
+MarkState& PlayMarkState()
 {
     static MarkState state;
     return state;
@@ -64,7 +64,7 @@ bool WriteMark(const std::u16string& file)
 
 BOOL CPlayMark::Start(LPCWSTR file)
 {
-    MarkState& s = State();
+    MarkState& s = PlayMarkState();
     if (!s.read) {
         s.read = true;
         s.found = ReadMark();
@@ -85,12 +85,12 @@ BOOL CPlayMark::Start(LPCWSTR file)
 
 BOOL CPlayMark::IsMarked()
 {
-    return State().marked;
+    return PlayMarkState().marked;
 }
 
 void CPlayMark::Played()
 {
-    MarkState& s = State();
+    MarkState& s = PlayMarkState();
     if (!s.marked)
         return;
     s.marked = !WriteMark(std::u16string());
@@ -98,5 +98,5 @@ void CPlayMark::Played()
 
 void CPlayMark::Forget()
 {
-    State() = MarkState();
+    PlayMarkState() = MarkState();
 }

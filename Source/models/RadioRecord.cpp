@@ -25,7 +25,7 @@ int Word(const BYTE* payload, DWORD offset)
     return static_cast<int>(platform::GetRawWord(payload + offset));
 }
 
-void PutWord(BYTE* payload, DWORD offset, int value)
+void RadioRecordPutWord(BYTE* payload, DWORD offset, int value)
 {
     platform::PutRawWord(payload + offset, static_cast<DWORD>(value));
 }
@@ -54,12 +54,12 @@ void DefaultRadioPayload(bool fm, BYTE* payload)
     const int* current = fm ? kFmDefaultCurrent : kAmDefaultCurrent;
     for (int band = 0; band < kRadioRecordBands; ++band) {
         const int* row = presets[band == 1 ? 1 : 0];
-        PutWord(payload, BandWord(RREC_CURRENT, band), current[band]);
+        RadioRecordPutWord(payload, BandWord(RREC_CURRENT, band), current[band]);
         for (int i = 0; i < kRadioRecordPresets; ++i) {
-            PutWord(payload, PresetOffset(band, i), row[i]);
-            PutWord(payload, FoundOffset(band, i), row[i]);
+            RadioRecordPutWord(payload, PresetOffset(band, i), row[i]);
+            RadioRecordPutWord(payload, FoundOffset(band, i), row[i]);
         }
-        PutWord(payload, BandWord(RREC_FOUNDCOUNT, band), kRadioRecordPresets);
+        RadioRecordPutWord(payload, BandWord(RREC_FOUNDCOUNT, band), kRadioRecordPresets);
     }
 }
 
@@ -85,7 +85,7 @@ bool ValidateBands(bool fm, const RadioRecordPlan& plan, BYTE* payload)
         for (int i = 0; i < kRadioRecordPresets; ++i) {
             const int preset = Word(payload, PresetOffset(band, i));
             if (preset > 0)
-                PutWord(payload, PresetOffset(band, i), preset - preset % plan.step);
+                RadioRecordPutWord(payload, PresetOffset(band, i), preset - preset % plan.step);
         }
     }
     return true;
@@ -133,20 +133,20 @@ bool DecodeRadioPayload(const BYTE* payload, RadioRecord* record)
 
 void EncodeRadioPayload(const RadioRecord& record, BYTE* payload)
 {
-    PutWord(payload, RREC_BAND, record.band);
+    RadioRecordPutWord(payload, RREC_BAND, record.band);
     for (int band = 0; band < kRadioRecordBands; ++band) {
         const RadioBandRecord& b = record.bands[static_cast<std::size_t>(band)];
-        PutWord(payload, BandWord(RREC_CURRENT, band), b.current);
-        PutWord(payload, BandWord(RREC_PRESETINDEX, band), b.currentPreset);
-        PutWord(payload, BandWord(RREC_REGION, band), b.region);
+        RadioRecordPutWord(payload, BandWord(RREC_CURRENT, band), b.current);
+        RadioRecordPutWord(payload, BandWord(RREC_PRESETINDEX, band), b.currentPreset);
+        RadioRecordPutWord(payload, BandWord(RREC_REGION, band), b.region);
         for (int i = 0; i < kRadioRecordPresets; ++i) {
             const int preset = i < static_cast<int>(b.presets.size()) ? b.presets[static_cast<std::size_t>(i)] : 0;
-            PutWord(payload, PresetOffset(band, i), preset);
+            RadioRecordPutWord(payload, PresetOffset(band, i), preset);
         }
         const int count = std::min(static_cast<int>(b.found.size()), kRadioFoundSlots);
         for (int i = 0; i < count; ++i)
-            PutWord(payload, FoundOffset(band, i), b.found[static_cast<std::size_t>(i)]);
-        PutWord(payload, BandWord(RREC_FOUNDCOUNT, band), count);
+            RadioRecordPutWord(payload, FoundOffset(band, i), b.found[static_cast<std::size_t>(i)]);
+        RadioRecordPutWord(payload, BandWord(RREC_FOUNDCOUNT, band), count);
     }
 }
 
@@ -165,8 +165,8 @@ BroadcastRecord DecodeBroadcastPayload(const BYTE* payload)
 
 void EncodeBroadcastPayload(const BroadcastRecord& record, BYTE* payload)
 {
-    PutWord(payload, 0, record.channel);
-    PutWord(payload, 4, record.videoMode);
+    RadioRecordPutWord(payload, 0, record.channel);
+    RadioRecordPutWord(payload, 4, record.videoMode);
 }
 
 BroadcastRecord MergeBroadcastBlock(bool dmb, const BroadcastRecord& record, const BYTE* block0)
@@ -185,6 +185,6 @@ void PutBroadcastBlock(bool dmb, const BroadcastRecord& record, BYTE* block0)
 {
     if (!block0)
         return;
-    PutWord(block0, dmb ? B0_DMBCHANNEL : B0_DABCHANNEL, record.channel);
+    RadioRecordPutWord(block0, dmb ? B0_DMBCHANNEL : B0_DABCHANNEL, record.channel);
     block0[dmb ? B0_DMBMODE : B0_DABMODE] = static_cast<BYTE>(record.videoMode);
 }

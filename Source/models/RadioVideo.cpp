@@ -12,7 +12,7 @@
 
 namespace {
 
-void Broadcast(int id, LPARAM value)
+void RadioVideoBroadcast(int id, LPARAM value)
 {
     if (IxGetKernel())
         IxBroadcast(static_cast<WORD>(id), static_cast<WORD>(AEV_DEFAULT), value);
@@ -273,12 +273,12 @@ void RadioVideo::PauseVideo(BOOL on)
         return;
     if (m_bVideoPause && on) {
         m_model.m_dwStatus |= MSB_VIDEOHIDDEN;
-        Broadcast(RKE_VIDEOPAUSED, 0);
+        RadioVideoBroadcast(RKE_VIDEOPAUSED, 0);
     }
     if (m_model.m_pBridge->PauseVideo(on != 0))
         ApplyVideo(2);
     if (m_bVideoPause && !on) {
         m_model.m_dwStatus &= ~MSB_VIDEOHIDDEN;
-        Broadcast(RKE_VIDEORESUMED, 0);
+        RadioVideoBroadcast(RKE_VIDEORESUMED, 0);
     }
 }

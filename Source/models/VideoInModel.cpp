@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr RECT kFullScreen = {0, 0, 800, 480};
+constexpr RECT kVideoInModelFullScreen = {0, 0, 800, 480};
 constexpr int kFullLayout = 0;
 
 template <int ModelId, int View, int Device> IxWorkerThread* MakeVideoBridge(IxNotifyTarget* target)
@@ -52,7 +52,7 @@ CVideoInModel::CVideoInModel(int modelId, devices::XxFilterBridge* bridge, int d
     : AuxModel(modelId, bridge, device)
 {
     SetOptions(AUXO_BROADCASTHIDE);
-    Video().SetLayoutRect(kFullLayout, kFullScreen);
+    Video().SetLayoutRect(kFullLayout, kVideoInModelFullScreen);
 }
 
 CVideoInModel* GetAuxInModel()

@@ -31,7 +31,7 @@ constexpr int kTwinkleMs = 100;
 constexpr int kIntroEndMs = 10000;
 constexpr int kIntroSteps = 6; // the audio processor's intro steps 0 ... 5
 
-const CIntroLetterSpec kLetters[] = {
+const CIntroLetterSpec kIntroLetters[] = {
     {FID_INTRO_LETTER_V,
      u"ani_v",
      0,
@@ -251,7 +251,7 @@ int CIntro::OnCreate(const IxElementParams*)
     const std::u16string background = BackgroundPath(nullptr);
     if (auto* image = new (std::nothrow) IxDecodedImage(background.c_str(), IXLM_NOW))
         SetBackground(image);
-    for (const CIntroLetterSpec& spec : kLetters) {
+    for (const CIntroLetterSpec& spec : kIntroLetters) {
         auto* letter = new (std::nothrow) CIntroLetter(spec, this);
         if (!letter)
             continue;
@@ -302,7 +302,7 @@ int CIntro::ActionIsInvoked(int code, int, LPARAM)
 
 int CIntro::TimedLengthMs()
 {
-    const CIntroLetterSpec& caption = kLetters[std::size(kLetters) - 1];
+    const CIntroLetterSpec& caption = kIntroLetters[std::size(kIntroLetters) - 1];
     return caption.nDelay + (caption.nSlideCount + 1) * kSlideMs + (caption.nReTwinkleCount + 1) * kTwinkleMs;
 }
 

@@ -48,11 +48,6 @@ bool IsKeyStep(int kind)
     return kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS || kind == AEV_HOLDREPEAT;
 }
 
-DWORD Code(MicomIoctl code)
-{
-    return static_cast<DWORD>(code);
-}
-
 } // namespace
 
 int CKernelObj::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -377,10 +372,10 @@ int CKernelObj::NoticeIsInvoked(int code, int kind, LPARAM param)
         NKDbgPrintfW(u"[CkernelObj] FID_NAVI_DETACH_POPUP Reset \n\r");
         if (frame)
             frame->PopLayer(FID_NAVI_DETACH_POPUP);
-        GetUnitLink().m_hMicom.Ioctl(Code(MicomIoctl::Reset), nullptr, 0, nullptr, 0, nullptr);
+        GetUnitLink().m_hMicom.Ioctl(IoctlCode(MicomIoctl::Reset), nullptr, 0, nullptr, 0, nullptr);
         return 0;
     case FID_ALIVEINVOKE:
-        if (!GetUnitLink().m_hMicom.Ioctl(Code(MicomIoctl::Alive), nullptr, 0, nullptr, 0, nullptr))
+        if (!GetUnitLink().m_hMicom.Ioctl(IoctlCode(MicomIoctl::Alive), nullptr, 0, nullptr, 0, nullptr))
             NKDbgPrintfW(u"[FID_ALIVEINVOKE] IOCTL_DEVICE_NECMICOM_SEND_ALIVE fail \n");
         return 0;
     case FID_EXT_LOOPBACK:

@@ -46,7 +46,7 @@ constexpr int kPrepareMs = 2000;
 constexpr int kNaviCloseStepMs = 200;
 // The states of storage 10 and the global navigation state that matter
 // here.
-constexpr int kMounted = 3;
+constexpr int kKernelObjNaviMounted = 3;
 constexpr int kNaviShownFull = 2;
 constexpr int kNaviShownBeside = 3;
 
@@ -82,7 +82,8 @@ BOOL CKernelObj::ProgramPath(LPCWSTR relative, IxString& path)
 BOOL CKernelObj::IsNaviOnCard()
 {
     IxString path;
-    return ModelCenterGetAliasState(DEVNO_SD0) == kMounted && ProgramPath(kNaviProgramPath, path) && FileExists(path);
+    return ModelCenterGetAliasState(DEVNO_SD0) == kKernelObjNaviMounted && ProgramPath(kNaviProgramPath, path)
+        && FileExists(path);
 }
 
 // ---------------------------------------------------------------------------

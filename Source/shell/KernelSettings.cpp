@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kMounted = 3;
+constexpr int kKernelSettingsMounted = 3;
 constexpr int kGpsOpenTries = 5;
 constexpr int kFactoryResetMs = 3000;
 constexpr DWORD kGpsGrowth = 8;
@@ -39,13 +39,8 @@ constexpr DWORD kGpsGrowth = 8;
 const WCHAR kVoiceInfoPath[] = u"\\NAND\\VOICEINFO.ENV";
 const WCHAR kNaviDrOffFlag[] = u"\\NAND\\NAVIDR_OFF.FLG";
 const WCHAR kPhoneBook[] = u"\\PhoneBook\\PhonebookList.reg";
-const WCHAR kUserBackground[] = u"\\USER_BG\\User_BG.bmp";
+const WCHAR kKernelSettingsUserBackground[] = u"\\USER_BG\\User_BG.bmp";
 const WCHAR* const kBluetoothRecords[] = {u"\\NAND\\DATA\\BTCallList.reg", u"\\NAND\\DATA\\BTDevice.reg"};
-
-DWORD Code(MicomIoctl code)
-{
-    return static_cast<DWORD>(code);
-}
 
 // ---- The voice controller's information file ----
 
@@ -117,7 +112,7 @@ BOOL WriteSentence(IxSerialComm& port, const char* body)
 void DeleteOnStorage10(const WCHAR* relative)
 {
     IxString path;
-    if (ModelCenterGetAliasState(DEVNO_SD0) != kMounted || !ModelCenterGetDevicePath(DEVNO_SD0, path)
+    if (ModelCenterGetAliasState(DEVNO_SD0) != kKernelSettingsMounted || !ModelCenterGetDevicePath(DEVNO_SD0, path)
         || !path.Append(relative, lstrlenW(relative)))
         return;
     DeleteFileW(path.Text());
@@ -146,7 +141,7 @@ void CKernelSettings::LoadSettingReg()
     // The tail lamps decide between the day and the night brightness.
     DWORD word = 0;
     const BOOL night
-        = GetUnitLink().m_hMicom.Ioctl(Code(MicomIoctl::GetStatus), nullptr, 0, &word, sizeof(word), nullptr)
+        = GetUnitLink().m_hMicom.Ioctl(IoctlCode(MicomIoctl::GetStatus), nullptr, 0, &word, sizeof(word), nullptr)
         && (word & static_cast<DWORD>(MicomStatusBit::TailLamp)) != 0;
 
     // A micom that lost its status block lost the learned remote-control
@@ -275,7 +270,7 @@ void CKernelSettings::WriteDefaultRegistry()
     DeleteOnStorage10(kPhoneBook);
     for (const WCHAR* record : kBluetoothRecords)
         DeleteFileW(record);
-    DeleteOnStorage10(kUserBackground);
+    DeleteOnStorage10(kKernelSettingsUserBackground);
     m_shell.m_center.NecmicomLastStatusSend();
     m_shell.m_center.SaveMainStatus();
     m_shell.m_center.SetEnableWords(1, 1);
@@ -303,7 +298,7 @@ void CKernelSettings::FactoryReset()
     if (!WriteSentence(m_gpsPort, "PSTMDRINIT"))
         NKDbgPrintfW(u"[CKernelObj] FactoryReset() $PSTMDRINIT not written \r\n");
 
-    if (!GetUnitLink().m_hMicom.Ioctl(Code(MicomIoctl::Init), nullptr, 0, nullptr, 0, nullptr)) {
+    if (!GetUnitLink().m_hMicom.Ioctl(IoctlCode(MicomIoctl::Init), nullptr, 0, nullptr, 0, nullptr)) {
         NKDbgPrintfW(u"ERROR: %s line %d: ", u".\\Source\\Main", __LINE__);
         NKDbgPrintfW(u"CNEC: IOCTL_DEVICE_NECMICOM_MICOM_INIT %d\r\n", static_cast<int>(GetLastError()));
     }
@@ -318,7 +313,7 @@ void CKernelSettings::FactoryResetEnd()
             NKDbgPrintfW(u"[CKernelObj] FactoryReset() $PSTMPWDN not written \r\n");
         m_gpsPort.Close();
     }
-    if (!GetUnitLink().m_hMicom.Ioctl(Code(MicomIoctl::Reset), nullptr, 0, nullptr, 0, nullptr)) {
+    if (!GetUnitLink().m_hMicom.Ioctl(IoctlCode(MicomIoctl::Reset), nullptr, 0, nullptr, 0, nullptr)) {
         NKDbgPrintfW(u"ERROR: %s line %d: ", u".\\Source\\Main", __LINE__);
         NKDbgPrintfW(u"CNEC: IOCTL_DEVICE_NECMICOM_RESET %d\r\n", static_cast<int>(GetLastError()));
     }

@@ -17,14 +17,9 @@
 
 namespace {
 
-bool IsSaverView(int view)
+bool KernelSignalsIsSaverView(int view)
 {
     return view == FID_SPECTRUMSAVER || view == FID_PICTURESAVER;
-}
-
-DWORD Code(MicomIoctl code)
-{
-    return static_cast<DWORD>(code);
 }
 
 } // namespace
@@ -43,7 +38,7 @@ void CKernelSignals::SourceStateIsChanged(int modelId)
 void CKernelSignals::SendMicomState(BYTE first, BYTE second)
 {
     BYTE bytes[2] = {first, second};
-    GetUnitLink().m_hMicom.IoctlIn(Code(MicomIoctl::SetState), bytes, sizeof(bytes));
+    GetUnitLink().m_hMicom.IoctlIn(IoctlCode(MicomIoctl::SetState), bytes, sizeof(bytes));
 }
 
 void CKernelSignals::TailLampIsChanged(BOOL on)
@@ -81,7 +76,7 @@ void CKernelSignals::UserActivity(LPARAM param)
 {
     if (m_shell.IsLayerUp(FID_POPUP_SAVERERROR) || m_shell.IsLayerUp(FID_IPOD_WAITVIEW))
         return;
-    if (IsSaverView(m_shell.GetActiveView()))
+    if (KernelSignalsIsSaverView(m_shell.GetActiveView()))
         PushGlobalAction(IXA_BACK, AEV_DEFAULT, 0);
     if (param == 1 && m_shell.m_center.GetEnableWord(1) == 0)
         IxKernel::MarkUpdateAll(&m_shell);

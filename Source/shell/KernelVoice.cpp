@@ -21,12 +21,12 @@ namespace {
 
 constexpr int kVoiceCloseMs = 3000;
 
-long Now()
+long KernelVoiceNow()
 {
     return static_cast<long>(GetTickCount());
 }
 
-HWND FindProgram(LPCWSTR title)
+HWND KernelVoiceFindProgram(LPCWSTR title)
 {
     return FindWindowW(nullptr, title);
 }
@@ -42,7 +42,7 @@ LRESULT CKernelVoice::SendToProgram(HWND window, ULONG_PTR command, const void* 
         return static_cast<LRESULT>(result);
     if (GetLastError() == ERROR_TIMEOUT)
         NKDbgPrintfW(u"[CKernelObj] WM_COPYDATA [%d] dropped: no answer in %d ms, at [%ld]\r\n",
-                     static_cast<int>(command), static_cast<int>(kProgramSendTimeoutMs), Now());
+                     static_cast<int>(command), static_cast<int>(kProgramSendTimeoutMs), KernelVoiceNow());
     else
         NKDbgPrintfW(u"[CKernelObj] WM_COPYDATA [%d] failed: the window is gone\r\n", static_cast<int>(command));
     return 0;
@@ -79,7 +79,7 @@ int CKernelVoice::VoiceModeOf(ViewId view)
 void CKernelVoice::SendCommandToVC(ViewId view)
 {
     IxBroadcast(FID_ALIVEINVOKE, AEV_DEFAULT, 0);
-    HWND voice = FindProgram(kVoiceWindowTitle);
+    HWND voice = KernelVoiceFindProgram(kVoiceWindowTitle);
     if (!voice) {
         NKDbgPrintfW(u"SendCommandToVC  No Ececute VC \n\r");
         return;
@@ -100,7 +100,7 @@ void CKernelVoice::SendCommandToVC(ViewId view)
 
 void CKernelVoice::StartVoiceController(LPCWSTR tag)
 {
-    if (FindProgram(kVoiceWindowTitle))
+    if (KernelVoiceFindProgram(kVoiceWindowTitle))
         return;
     IxString path;
     if (!CKernelObj::ProgramPath(kVoiceProgramPath, path)) {

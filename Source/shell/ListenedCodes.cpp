@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr DWORD Row(int code)
+constexpr DWORD ListenedCodesRow(int code)
 {
     return static_cast<DWORD>(code) & 0xFFFF; // kind 0: any kind
 }
@@ -46,7 +46,7 @@ BOOL CListenedCodes::AddListenedCode(int code)
         if (static_cast<int>(m_listened[i] & 0xFFFF) == (code & 0xFFFF))
             return FALSE;
     }
-    return m_listened.Add(Row(code));
+    return m_listened.Add(ListenedCodesRow(code));
 }
 
 BOOL CListenedCodes::AddListenedControl(IxKernelFrame* frame, int id)

@@ -34,7 +34,7 @@ struct SharedState {
     BOOL held = FALSE;
 };
 
-SharedState& Shared()
+SharedState& LumoBridgeShared()
 {
     static SharedState state;
     return state;
@@ -42,14 +42,14 @@ SharedState& Shared()
 
 HWND Window()
 {
-    IxLockGuard hold(Shared().lock);
-    return Shared().window;
+    IxLockGuard hold(LumoBridgeShared().lock);
+    return LumoBridgeShared().window;
 }
 
 void SetHeld(BOOL held)
 {
-    IxLockGuard hold(Shared().lock);
-    Shared().held = held;
+    IxLockGuard hold(LumoBridgeShared().lock);
+    LumoBridgeShared().held = held;
 }
 
 int CommandNumber(NaviCommand command)
@@ -116,8 +116,8 @@ HWND LumoBridge::GetNaviWindow()
 
 BOOL LumoBridge::IsNaviHeld()
 {
-    IxLockGuard hold(Shared().lock);
-    return Shared().held;
+    IxLockGuard hold(LumoBridgeShared().lock);
+    return LumoBridgeShared().held;
 }
 
 UINT_PTR LumoBridge::CloseTimerId() const
@@ -473,8 +473,8 @@ BOOL LumoBridge::Notify(int event, const LPARAM* record)
 void LumoBridge::OnDestroy()
 {
     {
-        IxLockGuard hold(Shared().lock);
-        Shared().window = nullptr;
+        IxLockGuard hold(LumoBridgeShared().lock);
+        LumoBridgeShared().window = nullptr;
     }
     m_bClosePending = FALSE;
     m_nProgramLayout = LUMO_FULL;
@@ -535,13 +535,13 @@ void LumoBridge::OnInit()
 {
     HWND window = nullptr;
     {
-        IxLockGuard hold(Shared().lock);
+        IxLockGuard hold(LumoBridgeShared().lock);
         window = FindWindowW(nullptr, kNaviWindowTitle);
-        Shared().window = window;
+        LumoBridgeShared().window = window;
         if (window)
             SetForegroundWindow(window);
         if (m_pOwner && !m_pOwner->IsNaviEnabled()) {
-            Shared().window = nullptr;
+            LumoBridgeShared().window = nullptr;
             window = nullptr;
         }
     }

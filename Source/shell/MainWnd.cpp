@@ -89,11 +89,6 @@ IX_END_MESSAGE_MAP()
 
 namespace {
 
-DWORD Code(MicomIoctl code)
-{
-    return static_cast<DWORD>(code);
-}
-
 // ---------------------------------------------------------------------------
 // The micom's keys
 
@@ -323,12 +318,12 @@ void CMainWnd::CheckStatusBlock()
     IxDeviceHandle& micom = GetUnitLink().m_hMicom;
     BYTE block[kMicomBlock0Size] = {};
     DWORD read = 0;
-    bool ok = micom.Ioctl(Code(MicomIoctl::ReadBlock0Checked), nullptr, 0, block, kMicomBlock0Size, &read)
+    bool ok = micom.Ioctl(IoctlCode(MicomIoctl::ReadBlock0Checked), nullptr, 0, block, kMicomBlock0Size, &read)
         && read == kMicomBlock0Size;
     if (!ok) {
         std::memset(block, 0, sizeof(block));
         read = 0;
-        ok = micom.Ioctl(Code(MicomIoctl::ReadBlock0), nullptr, 0, block, kMicomBlock0Size, &read)
+        ok = micom.Ioctl(IoctlCode(MicomIoctl::ReadBlock0), nullptr, 0, block, kMicomBlock0Size, &read)
             && read == kMicomBlock0Size;
         NKDbgPrintfW(u"CModelCenter::Create()   CheckSum %d", static_cast<int>(Block0Sum(block)));
     }
@@ -361,10 +356,10 @@ void CMainWnd::ReportMicomState()
     HWND self = m_hWnd;
     DWORD version = 0;
     DWORD returned = 0;
-    if (micom.Ioctl(Code(MicomIoctl::RegisterWindow), &self, sizeof(self), &version, sizeof(version), &returned))
+    if (micom.Ioctl(IoctlCode(MicomIoctl::RegisterWindow), &self, sizeof(self), &version, sizeof(version), &returned))
         NKDbgPrintfW(u"Micom Version = [0x%lx]\r\n", version);
     DWORD status = 0;
-    if (!micom.IoctlOut(Code(MicomIoctl::GetStatus), &status, sizeof(status)))
+    if (!micom.IoctlOut(IoctlCode(MicomIoctl::GetStatus), &status, sizeof(status)))
         status = 0;
     auto has = [status](MicomStatusBit bit) { return (status & static_cast<DWORD>(bit)) != 0; };
     IxKernelFrame* frame = GetKernelFrame();
@@ -386,7 +381,7 @@ void CMainWnd::ReportMicomState()
             frame->NotifyDeviceCheck(AEV_DEFAULT, DEVNO_REARCAMERA);
     } else {
         NKDbgPrintfW(u"[CMainWnd] IOCTL_DEVICE_NECMICOM_BACKLIGHT_CONTROL Off at [%ld]\r\n", GetTickCount());
-        micom.IoctlByte(Code(MicomIoctl::Backlight), 0);
+        micom.IoctlByte(IoctlCode(MicomIoctl::Backlight), 0);
     }
     if (has(MicomStatusBit::TailLamp)) {
         NKDbgPrintfW(u"[BSP] Tail is on \r\n");
@@ -562,7 +557,7 @@ LRESULT CMainWnd::DoFromMain(WPARAM wParam, LPARAM lParam)
 {
     NKDbgPrintfW(u"[CMainWnd] DoFromMain() \r\n");
     if (wParam == FROMMAIN_BACKLIGHT)
-        GetUnitLink().m_hMicom.IoctlByte(Code(MicomIoctl::Backlight), lParam ? 1 : 0);
+        GetUnitLink().m_hMicom.IoctlByte(IoctlCode(MicomIoctl::Backlight), lParam ? 1 : 0);
     return 0;
 }
 
@@ -591,7 +586,7 @@ LRESULT CMainWnd::DoFromMicom(WPARAM wParam, LPARAM lParam)
         break;
     case MicomNotice::AccOffWaitOn:
         NKDbgPrintfW(u"SHELL: WPARAM_NECMICOM_ACCOFF_WAITON 0x%x  0x%x \r\n", value, link.Get(UnitState::AccOn));
-        if (!link.m_hMicom.Ioctl(Code(MicomIoctl::SetRtc), nullptr, 0, nullptr, 0, nullptr))
+        if (!link.m_hMicom.Ioctl(IoctlCode(MicomIoctl::SetRtc), nullptr, 0, nullptr, 0, nullptr))
             NKDbgPrintfW(u"SHELL: IOCTL_DEVICE_NECMICOM_SET_RTC is failed..\r\n");
         CUnitStateWriter::Set(UnitState::AccOn, 0);
         if (frame)

@@ -40,11 +40,6 @@
 
 namespace {
 
-DWORD Code(AudioIoctl code)
-{
-    return static_cast<DWORD>(code);
-}
-
 // The voice program's commands
 
 enum class VoiceStep : BYTE {
@@ -193,24 +188,24 @@ bool CMainWnd::DoVoiceNotice(int code, int value)
         return true;
     case VoiceNotice::Active:
         CUnitStateWriter::Set(UnitState::VoiceActive, 1);
-        AudioCall(Code(AudioIoctl::VoicePath), 1, nullptr, __LINE__, nullptr);
+        AudioCall(IoctlCode(AudioIoctl::VoicePath), 1, nullptr, __LINE__, nullptr);
         Sleep(100);
         IxBroadcast(FID_EXT_VC_ACTIVE, AEV_DEFAULT, 1);
-        AudioCall(Code(AudioIoctl::Microphone), 1, u"TAMRO ASP: DeviceIoControl IOCTL_MIC_ON [Error:%d] \r\n", __LINE__,
-                  nullptr);
+        AudioCall(IoctlCode(AudioIoctl::Microphone), 1, u"TAMRO ASP: DeviceIoControl IOCTL_MIC_ON [Error:%d] \r\n",
+                  __LINE__, nullptr);
         return true;
     case VoiceNotice::Inactive:
         CUnitStateWriter::Set(UnitState::VoiceActive, 0);
         IxBroadcast(FID_EXT_VC_ACTIVE, AEV_DEFAULT, 0);
-        AudioCall(Code(AudioIoctl::Microphone), 0, u"TAMRO ASP: DeviceIoControl IOCTL_MIC_OFF [Error:%d] \r\n",
+        AudioCall(IoctlCode(AudioIoctl::Microphone), 0, u"TAMRO ASP: DeviceIoControl IOCTL_MIC_OFF [Error:%d] \r\n",
                   __LINE__, &ok);
         if (!ok)
             return true;
         Sleep(100);
-        AudioCall(Code(AudioIoctl::VoicePath), 0, nullptr, __LINE__, nullptr);
+        AudioCall(IoctlCode(AudioIoctl::VoicePath), 0, nullptr, __LINE__, nullptr);
         return true;
     case VoiceNotice::MicMute:
-        AudioCall(Code(AudioIoctl::MicMute), value ? 0 : 1,
+        AudioCall(IoctlCode(AudioIoctl::MicMute), value ? 0 : 1,
                   u"TAMRO ASP: DeviceIoControl IOCTL_MIC_SOUND_CONTROL [Error:%d] \r\n", __LINE__, &ok);
         if (ok)
             IxBroadcast(FID_EXT_VC_MICMUTE, AEV_DEFAULT, value);

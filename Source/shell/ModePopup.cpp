@@ -12,12 +12,12 @@ namespace {
 
 // The popup's own background and the colour key that lets the navigation
 // map show through once it goes over the map.
-constexpr COLORREF kBackground = 0x080000;
-constexpr COLORREF kColorKey = 0xF800F8;
+constexpr COLORREF kModePopupBackground = 0x080000;
+constexpr COLORREF kModePopupColorKey = 0xF800F8;
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 480;
 
-bool IsKeyKind(int kind)
+bool ModePopupIsKeyKind(int kind)
 {
     return kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE;
 }
@@ -83,7 +83,7 @@ BOOL CModePopup::IsTiltShown() const
 
 int CModePopup::OnCreate(const IxElementParams*)
 {
-    SetBackground(new IxColorImage(kBackground, kScreenWidth, kScreenHeight));
+    SetBackground(new IxColorImage(kModePopupBackground, kScreenWidth, kScreenHeight));
 
     IxElementParams params{};
     params.Clear();
@@ -197,19 +197,19 @@ int CModePopup::ActionIsInvoked(int code, int kind, LPARAM)
         break;
     case FID_EXT_ROWUP:
     case FID_EXT_ROWDOWN:
-        if (IsKeyKind(kind))
+        if (ModePopupIsKeyKind(kind))
             Highlight((m_nHighlight + kColumns) % kButtonCount, TRUE);
         break;
     case FID_EXT_LEFT:
-        if (IsKeyKind(kind))
+        if (ModePopupIsKeyKind(kind))
             Highlight(m_nHighlight == 0 ? kButtonCount - 1 : m_nHighlight - 1, TRUE);
         break;
     case FID_EXT_RIGHT:
-        if (IsKeyKind(kind))
+        if (ModePopupIsKeyKind(kind))
             Highlight(m_nHighlight == kButtonCount - 1 ? 0 : m_nHighlight + 1, TRUE);
         break;
     case FID_EXT_ENTER:
-        if (IsKeyKind(kind))
+        if (ModePopupIsKeyKind(kind))
             PushGlobalAction(kButtons[m_nHighlight].id, AEV_DEFAULT, 0);
         break;
     default:
@@ -227,7 +227,7 @@ void CModePopup::CloseStep()
     case 2:
         // The map shows through where the popup was; a source chosen over
         // it comes as over the map beside a PIP panel.
-        SetBackground(new IxColorImage(kColorKey, kScreenWidth, kScreenHeight));
+        SetBackground(new IxColorImage(kModePopupColorKey, kScreenWidth, kScreenHeight));
         IxKernel::MarkUpdateAll(this);
         if (m_bChange)
             PushGlobalAction(FID_EXT_VC_SHOWVIEW, AEV_DEFAULT, m_nChosenView);

@@ -24,7 +24,7 @@
 
 namespace {
 
-long Now()
+long NaviStepsNow()
 {
     return static_cast<long>(GetTickCount());
 }
@@ -37,7 +37,7 @@ long Now()
 void CNaviSteps::LaunchNaviSafe()
 {
     NKDbgPrintfW(u"[ViewCenter] LaunchNaviSafe() retry, elapse=[%u], count=[%d/%d], at [%ld]\r\n",
-                 static_cast<unsigned>(nRetry), nRetryCount, nRetryLimit, Now());
+                 static_cast<unsigned>(nRetry), nRetryCount, nRetryLimit, NaviStepsNow());
     if (!MayLaunch())
         return;
     if (CNaviModelLink* model = m_center.LaunchNavi()) {
@@ -45,14 +45,14 @@ void CNaviSteps::LaunchNaviSafe()
         return;
     }
     if (!RetriesAllowed()) {
-        NKDbgPrintfW(u"[ViewCenter] LaunchNaviSafe() : failed to lauch Navi, end, at [%ld]\r\n", Now());
+        NKDbgPrintfW(u"[ViewCenter] LaunchNaviSafe() : failed to lauch Navi, end, at [%ld]\r\n", NaviStepsNow());
         NaviIsFailed(0);
         return;
     }
     nRetryCount = 0;
     NKDbgPrintfW(u"[ViewCenter] LaunchNaviSafe() : failed to lauch Navi, retry, elapse=[%u], count=[%d/%d], at "
                  u"[%ld]\r\n",
-                 static_cast<unsigned>(nRetry), nRetryCount, nRetryLimit, Now());
+                 static_cast<unsigned>(nRetry), nRetryCount, nRetryLimit, NaviStepsNow());
     m_center.StartTimer(&nRetry);
 }
 
@@ -71,12 +71,12 @@ void CNaviSteps::LaunchNaviRetry()
     if (CountRetry()) {
         NKDbgPrintfW(u"[ViewCenter] LaunchNaviRetry() : failed to lauch Navi, retry, elapse=[%u], count=[%d/%d], at "
                      u"[%ld]\r\n",
-                     static_cast<unsigned>(nRetry), nRetryCount, nRetryLimit, Now());
+                     static_cast<unsigned>(nRetry), nRetryCount, nRetryLimit, NaviStepsNow());
         return;
     }
     NKDbgPrintfW(u"[ViewCenter] LaunchNaviRetry() : failed to lauch Navi, end, elapse=[%u], count=[%d/%d], at "
                  u"[%ld]\r\n",
-                 static_cast<unsigned>(nRetry), nRetryCount, nRetryLimit, Now());
+                 static_cast<unsigned>(nRetry), nRetryCount, nRetryLimit, NaviStepsNow());
     m_center.StopTimer(&nRetry);
     NaviIsFailed(0);
 }
@@ -98,7 +98,7 @@ void CNaviSteps::DropNaviModel()
 void CNaviSteps::NaviIsFailed(int code)
 {
     NKDbgPrintfW(u"[ViewCenter] NaviIsFailed(%d) : mode=[%d], init-mode=[%d], navi-mode=[%d], at [%ld]\r\n", code,
-                 ModeNumber(m_center.m_screen.nMode), m_center.m_power.nInitMode, nMode, Now());
+                 ModeNumber(m_center.m_screen.nMode), m_center.m_power.nInitMode, nMode, NaviStepsNow());
     m_center.StopTimer(&nRetry);
     m_center.StopTimer(&nWatchdog);
     m_center.StopTimer(&nFirstWait);
@@ -114,7 +114,7 @@ void CNaviSteps::NaviIsFailed(int code)
         if (code == 0)
             nMode = NAVI_STARTABLE;
     } else {
-        NKDbgPrintfW(u"[ViewCenter] NaviIsFailed() : do nothing by ACC Off, at [%ld]\r\n", Now());
+        NKDbgPrintfW(u"[ViewCenter] NaviIsFailed() : do nothing by ACC Off, at [%ld]\r\n", NaviStepsNow());
     }
 }
 
@@ -123,7 +123,7 @@ void CNaviSteps::RestartNavi(int code)
     m_center.StopTimer(&nWatchdog);
     NKDbgPrintfW(u"[ViewCenter] RestartNavi(%d) : the navigation program stopped unasked, navi-mode=[%d], "
                  u"restarts=[%d/%d], at [%ld]\r\n",
-                 code, nMode, nRestartCount, nRetryLimit, Now());
+                 code, nMode, nRestartCount, nRetryLimit, NaviStepsNow());
     if (pModel) {
         pModel->Stop(TRUE);
         DropNaviModel();
@@ -146,13 +146,13 @@ void CNaviSteps::RestartNavi(int code)
 
 void CNaviSteps::PrepareNaviAtFirst()
 {
-    NKDbgPrintfW(u"[ViewCenter] PrepareNaviAtFirst() : at [%ld]\r\n", Now());
+    NKDbgPrintfW(u"[ViewCenter] PrepareNaviAtFirst() : at [%ld]\r\n", NaviStepsNow());
     if (!bAtFirst || !(m_center.m_screen.nMode == ViewMode::Run || nMode == NAVI_STARTABLE))
         return;
     IxKernelFrame* frame = m_center.GetKernelFrame();
     m_center.m_screen.nFirstScreen = 0;
     if (m_center.m_screen.nMode == ViewMode::Run) {
-        NKDbgPrintfW(u"[ViewCenter] PrepareNaviAtFirst() 1 : at [%ld]\r\n", Now());
+        NKDbgPrintfW(u"[ViewCenter] PrepareNaviAtFirst() 1 : at [%ld]\r\n", NaviStepsNow());
         m_center.m_screen.nFirstScreen = m_center.MakeFirstScreen();
         m_center.RepaintNow();
         if (!m_center.m_screen.nFirstScreen) {
@@ -162,7 +162,7 @@ void CNaviSteps::PrepareNaviAtFirst()
                 frame->SetActivePage(nullptr, 0, 0);
         }
     } else {
-        NKDbgPrintfW(u"[ViewCenter] PrepareNaviAtFirst() 2 : at [%ld]\r\n", Now());
+        NKDbgPrintfW(u"[ViewCenter] PrepareNaviAtFirst() 2 : at [%ld]\r\n", NaviStepsNow());
         if (m_center.m_pCenter)
             m_center.m_pCenter->StartSources();
     }
@@ -219,10 +219,10 @@ void CNaviSteps::FirstWaitIsOver()
 
 void CNaviSteps::NaviIsPrepared()
 {
-    NKDbgPrintfW(u"[ViewCenter] NaviIsPrepared()  at [%ld]\r\n", Now());
+    NKDbgPrintfW(u"[ViewCenter] NaviIsPrepared()  at [%ld]\r\n", NaviStepsNow());
     if (!bAtFirst)
         return;
-    NKDbgPrintfW(u"[ViewCenter] NaviIsPrepared() bAtFirst  at [%ld]\r\n", Now());
+    NKDbgPrintfW(u"[ViewCenter] NaviIsPrepared() bAtFirst  at [%ld]\r\n", NaviStepsNow());
     if (IxKernelFrame* frame = m_center.GetKernelFrame())
         frame->SetActivePage(nullptr, 0, 0);
     if (m_center.m_screen.nMode == ViewMode::NullNavi && nFirstWait < 0 && m_center.m_power.nInitMode == 1) {
@@ -236,7 +236,7 @@ void CNaviSteps::NaviIsPrepared()
 void CNaviSteps::NaviIsLaunched()
 {
     NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n",
-                 ModeNumber(m_center.m_screen.nMode), m_center.m_power.nInitMode, nMode, Now());
+                 ModeNumber(m_center.m_screen.nMode), m_center.m_power.nInitMode, nMode, NaviStepsNow());
     nMode = NAVI_LAUNCHED;
     m_center.StopTimer(&nRetry);
     m_center.StopTimer(&nWatchdog);
@@ -248,11 +248,11 @@ void CNaviSteps::NaviIsLaunched()
             if (!(m_center.m_screen.nMode == ViewMode::PowerOff || m_center.m_power.nInitMode == 0))
                 m_center.Placement().RaiseOutputGate();
         }
-        NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : do nothing by Navi At First, at [%ld]\r\n", Now());
+        NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : do nothing by Navi At First, at [%ld]\r\n", NaviStepsNow());
         return;
     }
     if (!m_center.m_pCenter || m_center.m_pCenter->Devices().GetState(DEVNO_ACC) != IXDEV_MOUNTED) {
-        NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : do nothing by ACC Off, at [%ld]\r\n", Now());
+        NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : do nothing by ACC Off, at [%ld]\r\n", NaviStepsNow());
         return;
     }
     nMode = NAVI_READY;
@@ -267,14 +267,14 @@ void CNaviSteps::NaviIsLaunched()
 void CNaviSteps::NaviIsInitial()
 {
     NKDbgPrintfW(u"[ViewCenter] NaviIsInitial() : call m_center.StartToRun(), wait-key=[%d], at [%ld]\r\n",
-                 m_center.m_screen.fidWaitKey, Now());
+                 m_center.m_screen.fidWaitKey, NaviStepsNow());
     nMode = NAVI_READY;
     PushGlobalAction(IXA_FORCENOTICE, AEV_DEFAULT, DEVNO_NAVIGATION);
     if (!(bAtFirst && m_center.m_screen.nMode == ViewMode::NullNavi))
         return;
     m_center.m_screen.nMode = ViewMode::Null;
     if (!m_center.m_pCenter || m_center.m_pCenter->Devices().GetState(DEVNO_ACC) != IXDEV_MOUNTED) {
-        NKDbgPrintfW(u"[ViewCenter] NaviIsInitial() : do nothing by ACC Off, at [%ld]\r\n", Now());
+        NKDbgPrintfW(u"[ViewCenter] NaviIsInitial() : do nothing by ACC Off, at [%ld]\r\n", NaviStepsNow());
         return;
     }
     bInitial = TRUE;
@@ -430,7 +430,7 @@ void CNaviSteps::NaviIsClosed()
 void CNaviSteps::DaemonIsLaunched()
 {
     NKDbgPrintfW(u"[ViewCenter] DaemonIsLaunched() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n",
-                 ModeNumber(m_center.m_screen.nMode), m_center.m_power.nInitMode, nMode, Now());
+                 ModeNumber(m_center.m_screen.nMode), m_center.m_power.nInitMode, nMode, NaviStepsNow());
     m_center.Power().ToAccOn();
 }
 
@@ -445,7 +445,7 @@ void CNaviSteps::NaviCloseIsOverdue()
     if (!m_center.m_power.bStopping || m_center.m_power.bNaviClosed)
         return;
     NKDbgPrintfW(u"[ViewCenter] NaviCloseIsOverdue() : the navigation program did not end within [%d] ms, at [%ld]\r\n",
-                 m_center.m_power.nCloseWait, Now());
+                 m_center.m_power.nCloseWait, NaviStepsNow());
     m_center.m_power.bNaviClosed = TRUE;
     if (m_center.m_power.bStopDone && m_center.m_screen.nMode == ViewMode::Stopped)
         m_center.Power().RequestPowerOff();

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kCameraFamily = DEVNO_REARCAMERA; // 70 ... 79
 
-long Now()
+long PowerStepsNow()
 {
     return static_cast<long>(GetTickCount());
 }
@@ -41,14 +41,14 @@ long Now()
 void CPowerSteps::ToAccOn()
 {
     NKDbgPrintfW(u"[ViewCenter] ToAccOn() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n",
-                 ModeNumber(m_center.m_screen.nMode), nInitMode, m_center.m_navi.nMode, Now());
+                 ModeNumber(m_center.m_screen.nMode), nInitMode, m_center.m_navi.nMode, PowerStepsNow());
     if (bStopping) {
         // ACC came back after an ACC-off stop. The platform shell may not
         // have powered the unit off (the key turned back in time, or the
         // power-off event could not be set): the unit starts again instead
         // of staying black.
         NKDbgPrintfW(u"[ViewCenter] ToAccOn() : start again after ACC off, closed=[%d], power-off=[%d], at [%ld]\r\n",
-                     bNaviClosed, bPowerOffSet, Now());
+                     bNaviClosed, bPowerOffSet, PowerStepsNow());
         m_center.StopTimer(&nCloseWait);
         m_center.StopTimer(&nPowerOffRetry);
         EndStop();
@@ -63,7 +63,7 @@ void CPowerSteps::ToAccOn()
     if (nDaemons > 0) {
         NKDbgPrintfW(u"[ViewCenter] ToAccOn() : ignore since all the Daemon is not launched, remained deamon=[%d], at "
                      u"[%ld]\r\n",
-                     nDaemons, Now());
+                     nDaemons, PowerStepsNow());
         if (nInitMode == 1 && fidCamera == 0 && bSecondGate) {
             if (m_center.m_pCenter)
                 m_center.m_pCenter->Requests().SetRequestA(TRUE);
@@ -87,7 +87,7 @@ void CPowerSteps::ToAccOn()
         return;
     }
     NKDbgPrintfW(u"[ViewCenter] ToAccOn() : call StartToRun(), wait-key=[%d], at [%ld]\r\n",
-                 m_center.m_screen.fidWaitKey, Now());
+                 m_center.m_screen.fidWaitKey, PowerStepsNow());
     m_center.StartToRun(m_center.m_screen.fidWaitKey);
     m_center.m_screen.fidWaitKey = FID_NONE;
     if (!m_center.m_navi.bAtFirst)
@@ -99,7 +99,7 @@ int CPowerSteps::RunIntro()
     IxKernelFrame* frame = m_center.GetKernelFrame();
     if (!frame || !m_center.Views().IsScreen(FID_INTRO))
         return 0;
-    NKDbgPrintfW(u"[ViewCenter] RunIntro : run, at [%ld]\r\n", Now());
+    NKDbgPrintfW(u"[ViewCenter] RunIntro : run, at [%ld]\r\n", PowerStepsNow());
     bIntroStarted = TRUE;
     frame->SetActivePageById(FID_INTRO, 0, 0);
     // The intro waits hidden; showing it starts its sound and letters.
@@ -119,8 +119,8 @@ BOOL CPowerSteps::IsIntroShowing() const
 void CPowerSteps::ToAccOff()
 {
     NKDbgPrintfW(u"[ViewCenter] ToAccOff() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n",
-                 ModeNumber(m_center.m_screen.nMode), nInitMode, m_center.m_navi.nMode, Now());
-    NKDbgPrintfW(u"[ViewCenter] ToAccOff() : call StopFromRun(), at [%ld]\r\n", Now());
+                 ModeNumber(m_center.m_screen.nMode), nInitMode, m_center.m_navi.nMode, PowerStepsNow());
+    NKDbgPrintfW(u"[ViewCenter] ToAccOff() : call StopFromRun(), at [%ld]\r\n", PowerStepsNow());
     StopFromRun(ViewMode::Stopped);
 }
 
@@ -160,7 +160,7 @@ void CPowerSteps::StopFromRun(ViewMode mode)
                  u"osd=[%d], at [%ld]\r\n",
                  ModeNumber(mode), ModeNumber(m_center.m_screen.nMode), m_center.m_navi.nMode, nInitMode,
                  m_center.m_screen.fidPermanent, m_center.GetActiveView(),
-                 m_center.m_screen.pOsd ? m_center.m_screen.pOsd->GetPage() : -1, Now());
+                 m_center.m_screen.pOsd ? m_center.m_screen.pOsd->GetPage() : -1, PowerStepsNow());
     {
         CViewUpdate update(&m_center);
         if (mode == ViewMode::PowerOff)
@@ -180,7 +180,8 @@ void CPowerSteps::StopFromRun(ViewMode mode)
     NKDbgPrintfW(u"[ViewCenter] <= StopFromRun() : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], "
                  u"active=[%d], osd=[%d], at [%ld]\r\n",
                  ModeNumber(m_center.m_screen.nMode), m_center.m_navi.nMode, nInitMode, m_center.m_screen.fidPermanent,
-                 m_center.GetActiveView(), m_center.m_screen.pOsd ? m_center.m_screen.pOsd->GetPage() : -1, Now());
+                 m_center.GetActiveView(), m_center.m_screen.pOsd ? m_center.m_screen.pOsd->GetPage() : -1,
+                 PowerStepsNow());
 }
 
 void CPowerSteps::StopToPowerOff()

@@ -19,7 +19,7 @@ constexpr const WCHAR* kSrsNames[kSettingSrsValues - 1] = {
     u"IOCTL_AUDIO_SRS_VALUE4", u"IOCTL_AUDIO_SRS_VALUE5",
 };
 
-BYTE Clamp(int value, int high)
+BYTE SettingPushClamp(int value, int high)
 {
     return static_cast<BYTE>(std::clamp(value, 0, high));
 }
@@ -128,14 +128,15 @@ int BuildSettingPush(const BYTE* payload, DWORD size, BOOL night, CSettingReques
         int bands[kSettingEqBands];
         EqBands(payload, bands);
         for (int band = 0; band < kSettingEqBands; ++band)
-            push.Audio(AudioIoctl::EqBand, u"IOCTL_AV_EQ_SET", static_cast<BYTE>(band + 1), Clamp(bands[band], kEqMax));
+            push.Audio(AudioIoctl::EqBand, u"IOCTL_AV_EQ_SET", static_cast<BYTE>(band + 1),
+                       SettingPushClamp(bands[band], kEqMax));
     } else {
         push.Audio(AudioIoctl::SrsOnOff, u"IOCTL_AUDIO_SRS_ONOFF", 1);
         for (int i = 0; i < kSettingSrsValues - 1; ++i)
             push.Audio(kSrsRequests[i], kSrsNames[i],
-                       Clamp(SettingWord(payload, SETTING_SRS + static_cast<DWORD>(4 * i)), kEqMax));
+                       SettingPushClamp(SettingWord(payload, SETTING_SRS + static_cast<DWORD>(4 * i)), kEqMax));
         push.Audio(AudioIoctl::SrsValue6, u"IOCTL_AUDIO_SRS_VALUE6",
-                   Clamp(SettingWord(payload, SETTING_SRS + 4 * (kSettingSrsValues - 1)), kSrs6Max));
+                   SettingPushClamp(SettingWord(payload, SETTING_SRS + 4 * (kSettingSrsValues - 1)), kSrs6Max));
     }
     return push.Count();
 }

@@ -13,7 +13,7 @@ struct JamoKey {
     char key;
 };
 
-constexpr int kBackspace = 8;
+constexpr int kSoftKeyComposerBackspace = 8;
 constexpr JamoKey kJamoKeys[] = {
     {u'\u3131', 'r'}, {u'\u3134', 's'},
     {u'\u3137', 'e'}, {u'\u3139', 'f'},
@@ -31,7 +31,7 @@ constexpr JamoKey kJamoKeys[] = {
     {u'\u3160', 'b'}, {u'\u3161', 'm'},
     {u'\u3163', 'l'}, {u'\u3150', 'o'},
     {u'\u3152', 'O'}, {u'\u3154', 'p'},
-    {u'\u3156', 'P'}, {WCHAR(kBackspace), char(kBackspace)},
+    {u'\u3156', 'P'}, {WCHAR(kSoftKeyComposerBackspace), char(kSoftKeyComposerBackspace)},
 };
 
 int KeyOfJamo(WCHAR ch)
@@ -73,14 +73,14 @@ SoftKeyResult CSoftKeyComposer::Compose(WCHAR ch, IxTextInput* first, IxTextInpu
     const bool wasComposing = hangul.GetComposingText(before) != 0;
     const bool hadOutput = hangul.GetOutputText(m_szOutput.data(), kSoftKeyChars) > 0;
     const int previousState = hangul.GetState();
-    if (key == kBackspace && !wasComposing && !hadOutput)
+    if (key == kSoftKeyComposerBackspace && !wasComposing && !hadOutput)
         return SoftKeyResult::Plain;
     hangul.FeedKey(key);
     const int state = hangul.GetState();
     const bool composing = hangul.GetComposingText(m_szComposing.data()) != 0;
     const int outputLength = hangul.GetOutputText(m_szOutput.data(), kSoftKeyChars);
 
-    if (key == kBackspace) {
+    if (key == kSoftKeyComposerBackspace) {
         if (wasComposing) {
             if (composing) {
                 *first = IxTextInput{IxTextInput::ReplaceComposing, m_szComposing.data(), 1, 1};

@@ -14,7 +14,7 @@ struct PreloadGroup {
     int count;
 };
 
-const char16_t* const kBasic[] = {
+const char16_t* const kStartupListsBasic[] = {
     u"tindi_bg",          u"tindi_sd1",         u"tindi_sd2",         u"tindi_usb",         u"tindi_bluetooth",
     u"tindi_navi",        u"tindi_antena",      u"tindi_dual",        u"mute_nor",          u"mute_touch",
     u"right_btn_basic_1", u"right_btn_basic_2", u"right_btn_basic_3", u"right_btn_basic_4", u"right_btn_basic_5",
@@ -45,7 +45,7 @@ template <int N> constexpr int Count(const char16_t* const (&)[N])
 }
 
 const PreloadGroup kPreload[] = {
-    {u"Basic\\", kBasic, Count(kBasic)},
+    {u"Basic\\", kStartupListsBasic, Count(kStartupListsBasic)},
     {u"Multi media\\", kMultiMedia, Count(kMultiMedia)},
     {u"PIP\\", kPip, Count(kPip)},
     {u"DMB_DAB\\", kDmbDab, Count(kDmbDab)},

@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr int kCameraFamily = DEVNO_REARCAMERA; // 70 ... 79
+constexpr int kViewCenterPowerCameraFamily = DEVNO_REARCAMERA; // 70 ... 79
 
-long Now()
+long ViewCenterPowerNow()
 {
     return static_cast<long>(GetTickCount());
 }
@@ -37,29 +37,29 @@ long Now()
 void ViewCenter::DeviceStateIsChanged(int device, int kind)
 {
     const BOOL accOn = m_pCenter && m_pCenter->Devices().GetState(DEVNO_ACC) == IXDEV_MOUNTED;
-    if (device < kCameraFamily) {
+    if (device < kViewCenterPowerCameraFamily) {
         if (m_views->GetCommandGroup(device) == 0)
             return;
         if (m_pCenter)
             m_pCenter->Models().TellAllModels(device, kind);
         return;
     }
-    if (device < kCameraFamily + 10) {
+    if (device < kViewCenterPowerCameraFamily + 10) {
         if (!accOn)
             return;
         if (kind == AEV_DEFAULT) {
             NKDbgPrintfW(
                 u"[ViewCenter] DeviceStateIsChanged() : CAM-AEV_DEFAULT, dev=[%d], view=[%d], prev-view=[%d], at "
                 u"[%ld]\r\n",
-                device, device + FID_CAMERA_FROMDEVICE, m_power.fidCamera, Now());
-            if (!m_pCenter || m_pCenter->Devices().GetFirstMounted(kCameraFamily) != device)
+                device, device + FID_CAMERA_FROMDEVICE, m_power.fidCamera, ViewCenterPowerNow());
+            if (!m_pCenter || m_pCenter->Devices().GetFirstMounted(kViewCenterPowerCameraFamily) != device)
                 return;
             if (m_power.fidCamera)
                 DeactivateCamera(m_power.fidCamera);
             Power().ActivateCamera(AsViewId(device + FID_CAMERA_FROMDEVICE));
         } else if (kind == AEV_DETACH) {
             NKDbgPrintfW(u"[ViewCenter] DeviceStateIsChanged() : CAM-AEV_DETACH, dev=[%d], at [%ld]\r\n", device,
-                         Now());
+                         ViewCenterPowerNow());
             if (m_power.fidCamera == device + FID_CAMERA_FROMDEVICE)
                 Power().CheckCamera();
         }
@@ -115,7 +115,7 @@ void ViewCenter::EndIntro()
         return;
     }
     NKDbgPrintfW(u"[ViewCenter] EndIntro() : call StartToRun(), wait-key=[%d], at [%ld]\r\n", m_screen.fidWaitKey,
-                 Now());
+                 ViewCenterPowerNow());
     if (IxKernelFrame* frame = GetKernelFrame())
         frame->SetActivePage(nullptr, 0, 0);
     StartToRun(m_screen.fidWaitKey);

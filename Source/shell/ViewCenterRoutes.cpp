@@ -28,9 +28,9 @@ namespace {
 
 using Route = ActionRoute<ViewCenter>;
 
-constexpr int kAnyKind = 0;
+constexpr int kViewCenterRoutesAnyKind = 0;
 
-bool IsKeyStep(int kind)
+bool ViewCenterRoutesIsKeyStep(int kind)
 {
     return kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS || kind == AEV_HOLDREPEAT;
 }
@@ -48,7 +48,7 @@ std::vector<ActionRoute<ViewCenter>> ViewCenter::MakeRoutes()
     std::vector<Route> routes;
     auto add = [&routes](std::initializer_list<int> codes, int (VC::*handler)(int, int, LPARAM)) {
         for (int code : codes)
-            routes.push_back(Route{code, kAnyKind, nullptr, handler});
+            routes.push_back(Route{code, kViewCenterRoutesAnyKind, nullptr, handler});
     };
     // Close request, daemon count, back, history.
     add({IXA_ASKCLOSE, ACMD_DAEMONLAUNCHED}, &VC::LifeActionIsInvoked);
@@ -293,7 +293,7 @@ int ViewCenter::VolumeActionIsInvoked(int code, int kind, LPARAM param)
         break;
     case ACMD_VOLUMEUP:
     case ACMD_VOLUMEDOWN:
-        if (IsKeyStep(kind))
+        if (ViewCenterRoutesIsKeyStep(kind))
             m_pCenter->StepVolume(code == ACMD_VOLUMEUP ? 1 : -1);
         break;
     default:
@@ -377,7 +377,7 @@ int ViewCenter::SourceViewActionIsInvoked(int code, int, LPARAM)
 
 int ViewCenter::ExtKeyActionIsInvoked(int code, int kind, LPARAM)
 {
-    if (m_power.nDaemons == 0 && (kind == AEV_DEFAULT || IsKeyStep(kind) || kind == AEV_LONGRELEASE)) {
+    if (m_power.nDaemons == 0 && (kind == AEV_DEFAULT || ViewCenterRoutesIsKeyStep(kind) || kind == AEV_LONGRELEASE)) {
         ExtKeyIsInvoked(code, kind);
         return 1;
     }

@@ -11,7 +11,7 @@ namespace {
 
 constexpr WORD kTopBit = 0x8000;
 
-void Put(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value, int bytes)
+void BitmapFilePut(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -89,15 +89,15 @@ bool EncodeBitmapFile(HBITMAP bitmap, std::vector<std::uint8_t>& file)
     }
     file[0] = 'B';
     file[1] = 'M';
-    Put(file, 2, static_cast<std::uint32_t>(file.size()), 4);
-    Put(file, 10, static_cast<std::uint32_t>(offset), 4);
-    Put(file, 14, kBitmapInfoHeaderSize, 4);
-    Put(file, 18, static_cast<std::uint32_t>(width), 4);
-    Put(file, 22, static_cast<std::uint32_t>(height), 4);
-    Put(file, 26, 1, 2);
-    Put(file, 28, static_cast<std::uint32_t>(bytesPerPixel * 8), 2);
-    Put(file, 38, kBitmapPixelsPerMetre, 4);
-    Put(file, 42, kBitmapPixelsPerMetre, 4);
+    BitmapFilePut(file, 2, static_cast<std::uint32_t>(file.size()), 4);
+    BitmapFilePut(file, 10, static_cast<std::uint32_t>(offset), 4);
+    BitmapFilePut(file, 14, kBitmapInfoHeaderSize, 4);
+    BitmapFilePut(file, 18, static_cast<std::uint32_t>(width), 4);
+    BitmapFilePut(file, 22, static_cast<std::uint32_t>(height), 4);
+    BitmapFilePut(file, 26, 1, 2);
+    BitmapFilePut(file, 28, static_cast<std::uint32_t>(bytesPerPixel * 8), 2);
+    BitmapFilePut(file, 38, kBitmapPixelsPerMetre, 4);
+    BitmapFilePut(file, 42, kBitmapPixelsPerMetre, 4);
     const BYTE* bits = static_cast<const BYTE*>(dib.dsBm.bmBits);
     for (int row = 0; row < height; ++row) {
         // The file's first row is the picture's bottom one.

@@ -11,13 +11,13 @@
 namespace {
 
 // What the panel hears: the list keys and the list's own choice.
-constexpr int kHeard[] = {RVA_LISTSELECT, RVA_LISTNEXT, RVA_LISTPREV, RVC_CHANNELLIST};
+constexpr int kBroadcastListHeard[] = {RVA_LISTSELECT, RVA_LISTNEXT, RVA_LISTPREV, RVC_CHANNELLIST};
 
 } // namespace
 
 CBroadcastListPanel::CBroadcastListPanel(RadioModel* model) : m_pModel(IxRef<RadioModel>::Share(model))
 {
-    m_listen.Subscribe(kHeard);
+    m_listen.Subscribe(kBroadcastListHeard);
 }
 
 CBroadcastListPanel::~CBroadcastListPanel() = default;

@@ -22,13 +22,14 @@ namespace {
 
 using devices::BtNode;
 
-constexpr WCHAR kFolder[] = u"\\NAND\\Wren\\Images\\Bluetooth\\";
+constexpr WCHAR kBtCallPopupFolder[] = u"\\NAND\\Wren\\Images\\Bluetooth\\";
 constexpr WCHAR kRinging[] = u"전화가 왔습니다.";
 constexpr WCHAR kDialling[] = u"전화를 걸고 있습니다.";
 
 constexpr DWORD kTextFlags = IXF_HCENTER | IXF_VCENTER;
-constexpr DWORD kButtonFlags = IXF_HCENTER | IXF_VCENTER | IXF_DIRECTNOTIFY | IXF_HITCLIENT | IXF_INVALIDATEALL;
-constexpr COLORREF kColorKey = 0xF800F8;
+constexpr DWORD kBtCallPopupButtonFlags
+    = IXF_HCENTER | IXF_VCENTER | IXF_DIRECTNOTIFY | IXF_HITCLIENT | IXF_INVALIDATEALL;
+constexpr COLORREF kBtCallPopupColorKey = 0xF800F8;
 constexpr int kNaviFull = 2;
 constexpr int kNaviBeside = 3;
 // The talking panel's first call-time update waits this long.
@@ -44,9 +45,9 @@ struct PanelButton {
     LPCWSTR caption;
 };
 constexpr int kButtonY = 189;
-constexpr int kButtonWidth = 115;
-constexpr int kButtonHeight = 63;
-const PanelButton kButtons[] = {
+constexpr int kBtCallPopupButtonWidth = 115;
+constexpr int kBtCallPopupButtonHeight = 63;
+const PanelButton kBtCallPopupButtons[] = {
     {BTC_BLUETOOTH, u"diffmode_mocha_all.bmp", 12, FALSE, u"블루투스"},
     {BTC_ANSWER, u"diffmode_call_all.bmp", 132, FALSE, u"받기"},
     {BTC_PRIVATE, u"diffmode_pcall_all.bmp", 252, TRUE, u"휴대폰"},
@@ -55,14 +56,14 @@ const PanelButton kButtons[] = {
     {BTC_CLOSE, u"diffmode_close_all.bmp", 492, FALSE, u"닫기"},
 };
 
-IxString PicturePath(LPCWSTR file)
+IxString BtCallPopupPicturePath(LPCWSTR file)
 {
-    IxString path(kFolder);
+    IxString path(kBtCallPopupFolder);
     path.Append(file, lstrlenW(file));
     return path;
 }
 
-BOOL IsOneOf(int id, int a, int b)
+BOOL BtCallPopupIsOneOf(int id, int a, int b)
 {
     return id == a || id == b;
 }
@@ -112,8 +113,8 @@ void CBTCallPopup::Command(int code)
 int CBTCallPopup::OnCreate(const IxElementParams*)
 {
     if (m_nKind == BTCP_ICON) {
-        AddPopupButton(this, BTC_CLOSEICON, RECT{0, 0, Width(), Height()}, kButtonFlags,
-                       PicturePath(u"diffmode_close_icon_all.bmp").Text(), 2, u"통화");
+        AddPopupButton(this, BTC_CLOSEICON, RECT{0, 0, Width(), Height()}, kBtCallPopupButtonFlags,
+                       BtCallPopupPicturePath(u"diffmode_close_icon_all.bmp").Text(), 2, u"통화");
         return 1;
     }
     BuildPanel();
@@ -122,7 +123,7 @@ int CBTCallPopup::OnCreate(const IxElementParams*)
 
 void CBTCallPopup::BuildPanel()
 {
-    const IxString background = PicturePath(u"diffmode_phone_bg.bmp");
+    const IxString background = BtCallPopupPicturePath(u"diffmode_phone_bg.bmp");
     IxImage* image = PopupPictureExists(background.Text()) ? new IxBitmapImage(background.Text(), IXLM_NOW) : nullptr;
     SetBackground(new CPopupBackdrop(kPopupFill, image));
 
@@ -132,10 +133,10 @@ void CBTCallPopup::BuildPanel()
     AddPopupRow(this, BTC_NUMBER, RECT{112, 133, 112 + 398, 133 + 30}, kTextFlags | IXF_HIDDEN, PopupFont(BTF_NUMBER),
                 u"");
     AddPopupRow(this, BTC_NAME, RECT{112, 83, 112 + 398, 83 + 50}, kTextFlags | IXF_HIDDEN, PopupFont(BTF_NAME), u"");
-    for (const PanelButton& b : kButtons) {
-        const RECT box{b.x, kButtonY, b.x + kButtonWidth, kButtonY + kButtonHeight};
-        AddPopupButton(this, b.id, box, kButtonFlags | (b.hidden ? DWORD{IXF_HIDDEN} : DWORD{0}),
-                       PicturePath(b.picture).Text(), 2, b.caption);
+    for (const PanelButton& b : kBtCallPopupButtons) {
+        const RECT box{b.x, kButtonY, b.x + kBtCallPopupButtonWidth, kButtonY + kBtCallPopupButtonHeight};
+        AddPopupButton(this, b.id, box, kBtCallPopupButtonFlags | (b.hidden ? DWORD{IXF_HIDDEN} : DWORD{0}),
+                       BtCallPopupPicturePath(b.picture).Text(), 2, b.caption);
     }
 }
 
@@ -148,7 +149,7 @@ void CBTCallPopup::LeaveOverNavigation()
     case kNaviFull:
         // The map shows through where the popup was until its window goes.
         EachChild([](IxElement* child) { child->SetFlags(IXF_HIDDEN, 0); });
-        SetBackground(new IxColorImage(kColorKey, Width(), Height()));
+        SetBackground(new IxColorImage(kBtCallPopupColorKey, Width(), Height()));
         Invalidate(IXINV_REPAINT, nullptr, nullptr);
         UpdateWindow();
         break;
@@ -239,14 +240,14 @@ int CBTCallPopup::OnButton(int code)
 int CBTCallPopup::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if (m_pModel && code == m_pModel->GetModelId()) {
-        if (IsOneOf(kind, BTNT_VOICEONPHONE, BTNT_VOICEONUNIT))
+        if (BtCallPopupIsOneOf(kind, BTNT_VOICEONPHONE, BTNT_VOICEONUNIT))
             ShowVoiceButton();
         else if (kind >= BTNT_CALLSTATUS && kind <= BTNT_CALLENDED)
             FollowCall();
         return 0;
     }
     if (code == FID_EXT_PHONEOFFHELD) {
-        if (!IsOneOf(kind, AEV_SHORTEND, AEV_LONGPRESS))
+        if (!BtCallPopupIsOneOf(kind, AEV_SHORTEND, AEV_LONGPRESS))
             return 0;
         const int state = Status(BTQ_CALLSTATE);
         if (state == CALLSTATE_RINGING)

@@ -18,7 +18,7 @@ struct Message {
     LPCWSTR body;
 };
 
-const Message kMessages[CBTMessagePopup::kLastMessage] = {
+const Message kBtMessagePopupMessages[CBTMessagePopup::kLastMessage] = {
     {u"블루투스 기기를 검색하고 있습니다.",
      u"휴대폰에서 블루투스 기기 검색을 시도하여 VORTEL라는 이름의\r\n단말 장치가 검색되면 VORTEL를 선택하여 연결을 "
      u"시도하여 주십시요.\r\n핀코드 입력창이 뜨면 7316입력 또는 수락 버튼을 눌러 주십시요."},
@@ -52,9 +52,9 @@ const Message kMessages[CBTMessagePopup::kLastMessage] = {
 };
 
 // Places inside the popup (it stands at kMessageBox).
-constexpr int kTitleHeight = 30;
-constexpr RECT kTitleWithBody{69, 52, 69 + 386, 52 + kTitleHeight};
-constexpr RECT kTitleAlone{20, 118, 20 + 485, 118 + kTitleHeight};
+constexpr int kBtMessagePopupTitleHeight = 30;
+constexpr RECT kTitleWithBody{69, 52, 69 + 386, 52 + kBtMessagePopupTitleHeight};
+constexpr RECT kTitleAlone{20, 118, 20 + 485, 118 + kBtMessagePopupTitleHeight};
 constexpr int kBodyX = 23;
 constexpr int kBodyWidth = 478;
 constexpr int kLineHeight = 30;
@@ -65,10 +65,10 @@ constexpr int kButtonMiddle = 140;
 constexpr int kButtonRight = 270;
 constexpr int kMaxBodyLines = 3;
 
-constexpr DWORD kTextFlags = IXF_HCENTER | IXF_VCENTER;
-constexpr DWORD kButtonFlags = IXF_HCENTER | IXF_VCENTER | IXF_DIRECTNOTIFY | IXF_HITCLIENT;
-constexpr WCHAR kOkCaption[] = u"확인";
-constexpr WCHAR kCancelCaption[] = u"취소";
+constexpr DWORD kBtMessagePopupTextFlags = IXF_HCENTER | IXF_VCENTER;
+constexpr DWORD kBtMessagePopupButtonFlags = IXF_HCENTER | IXF_VCENTER | IXF_DIRECTNOTIFY | IXF_HITCLIENT;
+constexpr WCHAR kBtMessagePopupOkCaption[] = u"확인";
+constexpr WCHAR kBtMessagePopupCancelCaption[] = u"취소";
 
 // The messages with two buttons side by side, and the body fonts.
 BOOL IsPair(int number)
@@ -96,12 +96,12 @@ CBTMessagePopup::CBTMessagePopup(int number, int periodMs)
 
 LPCWSTR CBTMessagePopup::TitleOf(int number)
 {
-    return number >= kFirstMessage && number <= kLastMessage ? kMessages[number - 1].title : nullptr;
+    return number >= kFirstMessage && number <= kLastMessage ? kBtMessagePopupMessages[number - 1].title : nullptr;
 }
 
 LPCWSTR CBTMessagePopup::BodyOf(int number)
 {
-    return number >= kFirstMessage && number <= kLastMessage ? kMessages[number - 1].body : nullptr;
+    return number >= kFirstMessage && number <= kLastMessage ? kBtMessagePopupMessages[number - 1].body : nullptr;
 }
 
 BOOL CBTMessagePopup::IsQuestion(int number)
@@ -127,7 +127,7 @@ int CBTMessagePopup::OnCreate(const IxElementParams*)
 
     const LPCWSTR body = BodyOf(m_nNumber);
     const LPCWSTR title = TitleOf(m_nNumber);
-    AddPopupRow(this, BTM_TITLE, body ? kTitleWithBody : kTitleAlone, kTextFlags, PopupFont(BTF_TITLE),
+    AddPopupRow(this, BTM_TITLE, body ? kTitleWithBody : kTitleAlone, kBtMessagePopupTextFlags, PopupFont(BTF_TITLE),
                 title ? title : u"");
     if (body)
         AddBody(body);
@@ -137,12 +137,13 @@ int CBTMessagePopup::OnCreate(const IxElementParams*)
     const int width = CMessagePopup::kButtonWidth;
     if (HasOkButton(m_nNumber)) {
         const int x = IsPair(m_nNumber) ? kButtonLeft : kButtonMiddle;
-        AddPopupButton(this, BTN_POPUP_OK, RECT{x, top, x + width, bottom}, kButtonFlags, kOkImage, 2, kOkCaption);
+        AddPopupButton(this, BTN_POPUP_OK, RECT{x, top, x + width, bottom}, kBtMessagePopupButtonFlags, kOkImage, 2,
+                       kBtMessagePopupOkCaption);
     }
     if (HasCancelButton(m_nNumber)) {
         const int x = IsPair(m_nNumber) ? kButtonRight : kButtonMiddle;
-        AddPopupButton(this, BTN_POPUP_CANCEL, RECT{x, top, x + width, bottom}, kButtonFlags, kCancelImage, 2,
-                       kCancelCaption);
+        AddPopupButton(this, BTN_POPUP_CANCEL, RECT{x, top, x + width, bottom}, kBtMessagePopupButtonFlags,
+                       kCancelImage, 2, kBtMessagePopupCancelCaption);
     }
     return 1;
 }
@@ -155,8 +156,8 @@ void CBTMessagePopup::AddBody(LPCWSTR body)
     const int font = PopupFont(BodyInTitleFont(m_nNumber) ? BTF_TITLE : BTF_BODY);
     for (int i = 0; i < count && i < kMaxBodyLines; ++i) {
         const int y = top + kLineHeight * i;
-        AddPopupRow(this, BTM_BODY1 + i, RECT{kBodyX, y, kBodyX + kBodyWidth, y + kLineHeight}, kTextFlags, font,
-                    lines.TextAt(i));
+        AddPopupRow(this, BTM_BODY1 + i, RECT{kBodyX, y, kBodyX + kBodyWidth, y + kLineHeight},
+                    kBtMessagePopupTextFlags, font, lines.TextAt(i));
     }
 }
 

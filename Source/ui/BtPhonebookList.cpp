@@ -15,7 +15,7 @@ namespace {
 
 using devices::BtNode;
 
-constexpr COLORREF kTransparent = 0xFF00FF;
+constexpr COLORREF kBtPhonebookListTransparent = 0xFF00FF;
 constexpr int kRowsMade = CBTPhonebookList::kRows + 1;
 constexpr RECT kIconBox{10, 6, 10 + 38, 6 + 38};
 constexpr int kLabelX = 60;
@@ -148,7 +148,7 @@ int CBTPhonebookList::OnCreate(const IxElementParams* params)
         if (!PopupPictureExists(kIconFiles[i]))
             continue;
         auto* image = new IxBitmapImage(kIconFiles[i], IXLM_NOW);
-        image->Control(IXIC_COLORKEY, kTransparent);
+        image->Control(IXIC_COLORKEY, kBtPhonebookListTransparent);
         SetItemData(BTI_FIRST + i, image);
     }
     const int rowHeight = Height() / kRows;

@@ -20,7 +20,8 @@ enum : int {
 };
 
 // The buttons the view hears (any kind).
-constexpr int kButtons[] = {RVC_PRESETLIST, RVC_PRESETDOWN, RVC_PRESETUP, RVC_STOREPRESET, RVC_PRESET, RVB_REFRESHLIST};
+constexpr int kFrequencyTextButtons[]
+    = {RVC_PRESETLIST, RVC_PRESETDOWN, RVC_PRESETUP, RVC_STOREPRESET, RVC_PRESET, RVB_REFRESHLIST};
 
 // A name of spaces only (the model pads names to keep them apart) is no name.
 bool IsBlank(const IxString& text)
@@ -38,7 +39,7 @@ CFrequencyText::CFrequencyText(RadioModel* model, BOOL followTuning)
 {
     if (!m_pModel)
         return;
-    for (int id : kButtons)
+    for (int id : kFrequencyTextButtons)
         m_listen.Hear(id, 0);
     // A tune's start is broadcast to every view.
     m_listen.Hear(RKE_TUNESTART, AEV_DEFAULT);

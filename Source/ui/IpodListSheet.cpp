@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr COLORREF kTransparent = 0xFF00FF;
+constexpr COLORREF kIpodListTransparent = 0xFF00FF;
 constexpr DWORD kListStyle = IXLS_PAGED | IXLS_WRAP | IXLS_KEEPINVIEW | IXLS_OWNINPUT | IXLS_MOVEPIXELS;
 
 // Fonts (slots of the unit's font index array).
@@ -41,8 +41,8 @@ constexpr const WCHAR* kVideoIcon = IPOD_PICTURE("ipod_list_videoicon.bmp");
 constexpr const WCHAR* kFolderIcon = IPOD_PICTURE("ipod_list_foldericon.bmp");
 constexpr const WCHAR* kFocus = IPOD_PICTURE("long_list_focus.png");
 constexpr const WCHAR* kRowBar = IPOD_PICTURE("ipod_listbar_all.bmp");
-constexpr const WCHAR* kTitle = IPOD_PICTURE("ipod_main_title_bg.bmp");
-constexpr const WCHAR* kBack = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
+constexpr const WCHAR* kIpodListTitle = IPOD_PICTURE("ipod_main_title_bg.bmp");
+constexpr const WCHAR* kIpodListBack = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
 constexpr const WCHAR* kPanel = IPOD_PICTURE("ipod_list_subbg.bmp");
 constexpr const WCHAR* kMusicPlaying = IPOD_PICTURE("ipod_list_music_playicon.bmp");
 constexpr const WCHAR* kVideoPlaying = IPOD_PICTURE("ipod_list_video_playicon.bmp");
@@ -58,12 +58,12 @@ IxImage* KeyedPicture(const WCHAR* path)
 {
     IxImage* image = LoadPicture(path, 1);
     if (image)
-        image->Control(IXIC_COLORKEY, kTransparent);
+        image->Control(IXIC_COLORKEY, kIpodListTransparent);
     return image;
 }
 
 // A box by its place and size.
-RECT Box(int x, int y, int width, int height)
+RECT IpodListBox(int x, int y, int width, int height)
 {
     return RECT{x, y, x + width, y + height};
 }
@@ -93,7 +93,7 @@ void AddLabel(IxView* view, int id, const RECT& box, DWORD flags, int fontSlot)
     view->AddChild(label);
 }
 
-IxString Number(int value)
+IxString IpodListNumber(int value)
 {
     const std::string digits = std::to_string(value);
     return IxString(std::u16string(digits.begin(), digits.end()).c_str());
@@ -132,26 +132,26 @@ int CiPodListSheet::OnCreate(const IxElementParams* params)
     const int result = CModelListSheet::OnCreate(params);
     const BOOL video = IsVideo();
     if (auto* bar = new (std::nothrow) CIndicatorBar) {
-        IxElementParams place = PlaceElement(0, Box(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight), 0);
+        IxElementParams place = PlaceElement(0, IpodListBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight), 0);
         bar->Create(&place);
         AddChild(bar);
     }
-    AddPictureElement(this, 0, Box(0, 6, 183, 62), LoadPicture(kTitle, 1));
-    AddButton(this, IPL_BACK, Box(669, 11, 125, 54), kBack, 2, IXF_INVALIDATEALL);
-    AddPictureElement(this, 0, Box(0, 75, 800, 405), LoadPicture(kPanel, 1));
-    AddPictureElement(this, 0, Box(175, 86, 20, 49), KeyedPicture(video ? kVideoPlaying : kMusicPlaying));
-    AddLabel(this, IPL_PLAYINFO, Box(210, 86, 500, 18), IXF_VCENTER, kPlayInfoFont);
-    AddLabel(this, IPL_PLAYTITLE, Box(210, 111, 500, 24), IXF_VCENTER, kPlayTitleFont);
-    AddButton(this, MLS_UPBUTTON, Box(38, 154, 95, 59), kUpFolder, 3, IXF_INVALIDATEALL);
-    AddButton(this, IPL_PAGEUP, Box(38, 219, 95, 74), kPageUp, 3, IXF_INVALIDATEALL);
-    AddButton(this, IPL_PAGEDOWN, Box(38, 379, 95, 74), kPageDown, 3, 0);
-    AddLabel(this, IPL_PAGENUMBER, Box(41, 302, 73, 20), IXF_VCENTER, kPageFont);
-    AddLabel(this, IPL_PAGECOUNT, Box(57, 348, 73, 20), IXF_VCENTER | IXF_HEND, kPageFont);
-    AddPictureElement(this, 0, Box(178, 167, 36, 36), KeyedPicture(kFolderShown));
-    AddLabel(this, MLS_FOLDERTEXT, Box(235, 173, 500, 24), IXF_VCENTER, kFolderFont);
+    AddPictureElement(this, 0, IpodListBox(0, 6, 183, 62), LoadPicture(kIpodListTitle, 1));
+    AddButton(this, IPL_BACK, IpodListBox(669, 11, 125, 54), kIpodListBack, 2, IXF_INVALIDATEALL);
+    AddPictureElement(this, 0, IpodListBox(0, 75, 800, 405), LoadPicture(kPanel, 1));
+    AddPictureElement(this, 0, IpodListBox(175, 86, 20, 49), KeyedPicture(video ? kVideoPlaying : kMusicPlaying));
+    AddLabel(this, IPL_PLAYINFO, IpodListBox(210, 86, 500, 18), IXF_VCENTER, kPlayInfoFont);
+    AddLabel(this, IPL_PLAYTITLE, IpodListBox(210, 111, 500, 24), IXF_VCENTER, kPlayTitleFont);
+    AddButton(this, MLS_UPBUTTON, IpodListBox(38, 154, 95, 59), kUpFolder, 3, IXF_INVALIDATEALL);
+    AddButton(this, IPL_PAGEUP, IpodListBox(38, 219, 95, 74), kPageUp, 3, IXF_INVALIDATEALL);
+    AddButton(this, IPL_PAGEDOWN, IpodListBox(38, 379, 95, 74), kPageDown, 3, 0);
+    AddLabel(this, IPL_PAGENUMBER, IpodListBox(41, 302, 73, 20), IXF_VCENTER, kPageFont);
+    AddLabel(this, IPL_PAGECOUNT, IpodListBox(57, 348, 73, 20), IXF_VCENTER | IXF_HEND, kPageFont);
+    AddPictureElement(this, 0, IpodListBox(178, 167, 36, 36), KeyedPicture(kFolderShown));
+    AddLabel(this, MLS_FOLDERTEXT, IpodListBox(235, 173, 500, 24), IXF_VCENTER, kFolderFont);
 
     if (auto* list = new (std::nothrow) CModelListCtrl(m_pModel, IPL_ROWS, kListStyle)) {
-        IxElementParams place = PlaceElement(MLS_LIST, Box(160, 217, 604, 228), 0);
+        IxElementParams place = PlaceElement(MLS_LIST, IpodListBox(160, 217, 604, 228), 0);
         list->Create(&place);
         list->SetUpEntry(FALSE); // the up-folder button stands for it
         list->SetItemData(MLI_ITEM, KeyedPicture(video ? kVideoIcon : kMusicIcon));
@@ -167,7 +167,7 @@ int CiPodListSheet::OnCreate(const IxElementParams* params)
             row->SetRectNow(RECT{0, 0, width, height});
             row->SetFlags(IXF_DIRECTNOTIFY, 0);
             if (IxImage* bar = LoadPicture(kRowBar, 2)) {
-                bar->Control(IXIC_COLORKEY, kTransparent);
+                bar->Control(IXIC_COLORKEY, kIpodListTransparent);
                 row->SetBackground(bar);
             }
             row->Build(RECT{18, 0, 18 + 36, height}, RECT{75, 0, 75 + 500, height}, PopupFont(kRowFont),
@@ -177,7 +177,7 @@ int CiPodListSheet::OnCreate(const IxElementParams* params)
         AddChild(list);
     }
     if (auto* bar = new (std::nothrow) IxSliderBar(TRUE, 300, -1, 0, 0)) {
-        IxElementParams place = PlaceElement(IPL_POSITIONBAR, Box(144, 218, 7, 233), 0);
+        IxElementParams place = PlaceElement(IPL_POSITIONBAR, IpodListBox(144, 218, 7, 233), 0);
         bar->Create(&place);
         bar->SetProperty(IXP_SLIDERTHUMB, reinterpret_cast<LPARAM>(LoadPicture(kScroll, 1)));
         AddChild(bar);
@@ -312,8 +312,8 @@ void CiPodListSheet::ShowPage(int first, int count)
 {
     m_nCurrentPage = first / IPL_ROWS + 1;
     m_nPageCount = (count - 1) / IPL_ROWS + 1;
-    SetChildText(this, IPL_PAGENUMBER, Number(m_nCurrentPage), TRUE);
-    SetChildText(this, IPL_PAGECOUNT, Number(m_nPageCount), TRUE);
+    SetChildText(this, IPL_PAGENUMBER, IpodListNumber(m_nCurrentPage), TRUE);
+    SetChildText(this, IPL_PAGECOUNT, IpodListNumber(m_nPageCount), TRUE);
     if (IxElement* bar = FindElement(IXFIND_ID, IPL_POSITIONBAR, nullptr, this, this))
         bar->SetProperty(IXP_SLIDERRANGEVALUE,
                          static_cast<LPARAM>(((m_nPageCount - 1) & 0xFFFF) | ((m_nCurrentPage - 1) & 0xFFFF) << 16));

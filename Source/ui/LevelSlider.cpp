@@ -10,7 +10,7 @@ namespace {
 
 // The buttons: redrawn whole on a click, touched anywhere on their picture,
 // reporting straight to the slider.
-constexpr DWORD kButtonFlags = IXF_INVALIDATEALL | IXF_DIRECTNOTIFY | IXF_HITCLIENT;
+constexpr DWORD kLevelSliderButtonFlags = IXF_INVALIDATEALL | IXF_DIRECTNOTIFY | IXF_HITCLIENT;
 
 } // namespace
 
@@ -41,7 +41,7 @@ int CLevelSlider::OnCreate(const IxElementParams* params)
         auto* button = new IxStateButton(0, 0);
         IxElementParams place{};
         place.Clear();
-        place.Set(b.at.x, b.at.y, size.cx, size.cy, b.id, kButtonFlags);
+        place.Set(b.at.x, b.at.y, size.cx, size.cy, b.id, kLevelSliderButtonFlags);
         button->Create(&place);
         AddChild(button);
         if (b.image) {

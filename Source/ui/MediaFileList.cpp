@@ -13,7 +13,7 @@ namespace {
 
 const WCHAR kNamePattern[] = u"<fileext>";
 
-std::u16string Lower(LPCWSTR text)
+std::u16string MediaFileListLower(LPCWSTR text)
 {
     std::u16string out(text ? text : u"");
     for (auto& c : out)
@@ -137,10 +137,10 @@ void CMediaFileListCtrl::Rebuild(BOOL keepPosition)
             for (const IxFolderNode* child = node->m_pFirstChild; child; child = child->m_pNext)
                 m_folders.Add(child->m_strName);
         }
-        const std::u16string folder = Lower(m_strFolder.Text());
+        const std::u16string folder = MediaFileListLower(m_strFolder.Text());
         const IxStringArray& targets = m_pModel->Targets().GetTargetList();
         for (int i = 0; i < targets.Count(); ++i) {
-            if (Lower(FolderOf(targets.At(i)).Text()) == folder)
+            if (MediaFileListLower(FolderOf(targets.At(i)).Text()) == folder)
                 m_indexMap.Add(i);
         }
     }

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool SameNoCase(const IxString& a, const IxString& b)
+bool MediaFolderSameNoCase(const IxString& a, const IxString& b)
 {
     std::u16string x(a.Text()), y(b.Text());
     if (x.size() != y.size())
@@ -161,7 +161,7 @@ void CMediaListPage::ShowBrowsedFolder()
     Enable(MFV_UP, deep);
     const IxString playing
         = m_pModel ? CMediaFileListCtrl::FolderOf(m_pModel->Targets().GetCurrentTargetName()) : IxString(u"");
-    Enable(MFV_CURRENTFOLDER, !playing.IsEmpty() && !SameNoCase(folder, playing));
+    Enable(MFV_CURRENTFOLDER, !playing.IsEmpty() && !MediaFolderSameNoCase(folder, playing));
     ShowFolder(folder);
     ShowLast(list ? list->RowPath(list->GetCurrentIndex()) : IxString(u""));
 }
@@ -216,7 +216,7 @@ void CMediaListPage::OpenEntry(const IxString& path, int kind)
     } else if (kind == MFR_FOLDER) {
         Browse(path);
     } else if (kind == MFR_FILE && m_pModel) {
-        if (SameNoCase(path, m_pModel->Targets().GetCurrentTargetName())) {
+        if (MediaFolderSameNoCase(path, m_pModel->Targets().GetCurrentTargetName())) {
             PushGlobalAction(MSC_VIDEOCONTROLS, AEV_DEFAULT, 0); // back to the play page
             return;
         }

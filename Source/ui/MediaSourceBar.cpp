@@ -26,7 +26,7 @@ const struct Button {
     int frames;
     int x, y, width, height;
     DWORD flags;
-} kButtons[] = {
+} kMediaSourceBarButtons[] = {
     {SBAR_CLOSE, 0, u"\\NAND\\Wren\\Images\\DVD\\DVD_cursor_back_all.BMP", 2, 669, 11, 125, 54, kCloseFlags},
     {SBAR_NAVISD, DEVNO_SD0, u"\\NAND\\Wren\\Images\\Multi media\\navisd_inactive_all.bmp", 3, 96, 139, 203, 272,
      kNaviFlags},
@@ -51,7 +51,7 @@ int CMediaSourceBar::OnCreate(const IxElementParams* params)
 {
     const int r = IxView::OnCreate(params);
     SetBackground(new IxColorImage(kFill, Width(), Height()));
-    for (const Button& b : kButtons) {
+    for (const Button& b : kMediaSourceBarButtons) {
         auto* button = new IxStateImage;
         IxElementParams p{};
         p.Clear();
@@ -80,7 +80,7 @@ LRESULT CMediaSourceBar::OnEvent(int code, LPARAM param)
 void CMediaSourceBar::Refresh()
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    for (const Button& b : kButtons) {
+    for (const Button& b : kMediaSourceBarButtons) {
         if (!b.device || !center)
             continue;
         const int state = center->Devices().GetAliasState(b.device);

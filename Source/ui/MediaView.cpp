@@ -16,7 +16,7 @@
 namespace {
 
 const WCHAR kFolderPattern[] = u"<dev><dir>";
-const WCHAR kNamePattern[] = u"<fileext>";
+const WCHAR kMediaNamePattern[] = u"<fileext>";
 const WCHAR kTimePattern[] = u"<hour%02d>:<min%02d>:<sec%02d>";
 
 // The refresh interval given to the model when the view sets none.
@@ -27,7 +27,7 @@ bool KeepsList(int message)
     return message == MVG_CONNECTION || message == MVG_KEEP || message == MVG_EMPTY;
 }
 
-bool InRange(int v, int low, int high)
+bool MediaInRange(int v, int low, int high)
 {
     return v >= low && v <= high;
 }
@@ -52,9 +52,9 @@ constexpr int kFilterRanges[][2] = {
 } // namespace
 
 CMediaView::CMediaView(MMediaModel* model, int animationInterval)
-    : m_pModel(IxRef<MMediaModel>::Adopt(model)), m_strFolderPattern(kFolderPattern), m_strNamePattern(kNamePattern),
-      m_strLengthPattern(kTimePattern), m_strPositionPattern(kTimePattern), m_nAnimationInterval(animationInterval),
-      m_tricks(*this)
+    : m_pModel(IxRef<MMediaModel>::Adopt(model)), m_strFolderPattern(kFolderPattern),
+      m_strNamePattern(kMediaNamePattern), m_strLengthPattern(kTimePattern), m_strPositionPattern(kTimePattern),
+      m_nAnimationInterval(animationInterval), m_tricks(*this)
 {
     m_pServices = FacesOf(model).services;
     for (const auto& range : kFilterRanges)
@@ -403,9 +403,9 @@ void CMediaView::OnAttached()
     }
     const int active = GetActivePageId();
     SetRememberedPages(
-        InRange(active, IXPAGE_A_FIRST, IXPAGE_A_LAST) ? active : (GetPageA() ? GetPageA() : IXPAGE_A_FIRST),
-        InRange(active, IXPAGE_B_FIRST, IXPAGE_B_LAST) ? active : (GetPageB() ? GetPageB() : IXPAGE_B_FIRST),
-        InRange(active, IXPAGE_C_FIRST, IXPAGE_C_LAST) ? active : (GetPageC() ? GetPageC() : IXPAGE_C_FIRST));
+        MediaInRange(active, IXPAGE_A_FIRST, IXPAGE_A_LAST) ? active : (GetPageA() ? GetPageA() : IXPAGE_A_FIRST),
+        MediaInRange(active, IXPAGE_B_FIRST, IXPAGE_B_LAST) ? active : (GetPageB() ? GetPageB() : IXPAGE_B_FIRST),
+        MediaInRange(active, IXPAGE_C_FIRST, IXPAGE_C_LAST) ? active : (GetPageC() ? GetPageC() : IXPAGE_C_FIRST));
 }
 
 void CMediaView::OnShown()
@@ -488,7 +488,8 @@ BOOL CMediaView::IsVideoPage() const
     if (!m_pModel || m_pModel->Video().GetDisplayMode() == kMediaNoVideo)
         return FALSE;
     const int page = GetActivePageId();
-    return page == 0 || InRange(page, IXPAGE_A_FIRST, IXPAGE_A_LAST) || InRange(page, IXPAGE_B_FIRST, IXPAGE_B_LAST);
+    return page == 0 || MediaInRange(page, IXPAGE_A_FIRST, IXPAGE_A_LAST)
+        || MediaInRange(page, IXPAGE_B_FIRST, IXPAGE_B_LAST);
 }
 
 void CMediaView::SwitchVideoGroup()
@@ -758,7 +759,7 @@ int CMediaView::OnButton(int code, int kind, LPARAM param)
     default:
         break;
     }
-    if (InRange(code, IXPAGE_C_FIRST, IXPAGE_C_LAST) && press) {
+    if (MediaInRange(code, IXPAGE_C_FIRST, IXPAGE_C_LAST) && press) {
         ShowDefaultGroup();
         IxString name;
         if (IxElement* page = Child(code))

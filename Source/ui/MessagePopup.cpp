@@ -13,7 +13,7 @@ namespace {
 
 // The buttons' flags: centred caption, the notice straight to the popup,
 // the whole button takes the press.
-constexpr DWORD kButtonFlags = IXF_HCENTER | IXF_VCENTER | IXF_DIRECTNOTIFY | IXF_HITCLIENT;
+constexpr DWORD kMessagePopupButtonFlags = IXF_HCENTER | IXF_VCENTER | IXF_DIRECTNOTIFY | IXF_HITCLIENT;
 constexpr DWORD kRowFlags = IXF_HCENTER | IXF_VCENTER;
 // Captions of buttons whose picture is missing.
 constexpr WCHAR kOkCaption[] = u"확인";
@@ -84,11 +84,11 @@ int CMessagePopup::OnCreate(const IxElementParams* params)
     const int cancelX = ok ? kCancelX : kSingleX;
     if (ok)
         AddPopupButton(this, BTN_POPUP_OK, RECT{okX, kButtonY, okX + kButtonWidth, kButtonY + kButtonHeight},
-                       kButtonFlags, kOkImage, 2, kOkCaption);
+                       kMessagePopupButtonFlags, kOkImage, 2, kOkCaption);
     if (cancel)
         AddPopupButton(this, BTN_POPUP_CANCEL,
-                       RECT{cancelX, kButtonY, cancelX + kButtonWidth, kButtonY + kButtonHeight}, kButtonFlags,
-                       kCancelImage, 2, kCancelCaption);
+                       RECT{cancelX, kButtonY, cancelX + kButtonWidth, kButtonY + kButtonHeight},
+                       kMessagePopupButtonFlags, kCancelImage, 2, kCancelCaption);
     return 1;
 }
 

@@ -20,17 +20,17 @@ const IxString& TimePattern()
     return pattern;
 }
 
-void AppendNumber(std::u16string& out, int value)
+void ModelAppendNumber(std::u16string& out, int value)
 {
     const std::string digits = std::to_string(value);
     for (char c : digits)
         out.push_back(static_cast<char16_t>(c));
 }
 
-IxString NumberText(int value)
+IxString ModelNumberText(int value)
 {
     std::u16string text;
-    AppendNumber(text, value);
+    ModelAppendNumber(text, value);
     return IxString(text.c_str());
 }
 
@@ -44,7 +44,7 @@ constexpr int kCommands[] = {
     ACMD_PARKBRAKE,
 };
 
-bool InRange(int v, int low, int high)
+bool ModelInRange(int v, int low, int high)
 {
     return v >= low && v <= high;
 }
@@ -74,9 +74,9 @@ int CModelSheet::OnCreate(const IxElementParams* params)
 void CModelSheet::RememberPages()
 {
     const int active = GetActivePageId();
-    SetRememberedPages(InRange(active, IXPAGE_A_FIRST, IXPAGE_A_LAST) ? active : IXPAGE_A_FIRST,
-                       InRange(active, IXPAGE_B_FIRST, IXPAGE_B_LAST) ? active : IXPAGE_B_FIRST,
-                       InRange(active, IXPAGE_C_FIRST, IXPAGE_C_LAST) ? active : IXPAGE_C_FIRST);
+    SetRememberedPages(ModelInRange(active, IXPAGE_A_FIRST, IXPAGE_A_LAST) ? active : IXPAGE_A_FIRST,
+                       ModelInRange(active, IXPAGE_B_FIRST, IXPAGE_B_LAST) ? active : IXPAGE_B_FIRST,
+                       ModelInRange(active, IXPAGE_C_FIRST, IXPAGE_C_LAST) ? active : IXPAGE_C_FIRST);
 }
 
 LRESULT CModelSheet::OnEvent(int code, LPARAM param)
@@ -261,7 +261,7 @@ void CModelSheet::OnPlayNotice(int kind, LPARAM value)
     const bool hidden = HasFlag(IXF_HIDDEN);
     switch (kind) {
     case SMN_PLAYOUTCOME:
-        if (value && InRange(m_nStatus, MSS_NOMEDIA, MSS_CLOSINGREFRESH)) {
+        if (value && ModelInRange(m_nStatus, MSS_NOMEDIA, MSS_CLOSINGREFRESH)) {
             m_nStatus = MSS_IDLE;
             CloseStatusPopup();
         }
@@ -422,7 +422,7 @@ int CModelSheet::OnPageCommand(int id)
     case IXPAGE_C_FIRST + 1:
     case IXPAGE_C_FIRST + 2:
     case IXPAGE_C_LAST:
-        if (InRange(GetActivePageId(), IXPAGE_C_FIRST, IXPAGE_C_LAST))
+        if (ModelInRange(GetActivePageId(), IXPAGE_C_FIRST, IXPAGE_C_LAST))
             SwitchVideoPageGroup();
         else if (id == MSC_VIDEOCONTROLS)
             ShowPageC();
@@ -841,7 +841,7 @@ void CModelSheet::ShowTrackTotal()
     if (!Has(MSM_TRACKTOTAL) || !m_pModel)
         return;
     const int total = m_pModel->GetTrackTotal();
-    SetOwnText(this, MSC_TRACKTOTAL, total < 1 ? IxString() : NumberText(total));
+    SetOwnText(this, MSC_TRACKTOTAL, total < 1 ? IxString() : ModelNumberText(total));
 }
 
 void CModelSheet::ShowTrackNumber()
@@ -852,10 +852,10 @@ void CModelSheet::ShowTrackNumber()
     const int total = m_pModel->GetTrackTotal();
     std::u16string text;
     if (number >= 0) {
-        AppendNumber(text, number + 1);
+        ModelAppendNumber(text, number + 1);
         if (!Has(MSM_TRACKTOTAL) && total >= 1) {
             text.push_back(u'/');
-            AppendNumber(text, total);
+            ModelAppendNumber(text, total);
         }
     }
     SetOwnText(this, MSC_TRACKNUMBER, IxString(text.c_str()));
@@ -878,7 +878,7 @@ BOOL CModelSheet::IsParkBrakeApplied()
 
 BOOL CModelSheet::IsModelReadyOnMainPage() const
 {
-    return m_pModel && m_pModel->IsDeviceReady() && !InRange(GetActivePageId(), IXPAGE_C_FIRST, IXPAGE_C_LAST);
+    return m_pModel && m_pModel->IsDeviceReady() && !ModelInRange(GetActivePageId(), IXPAGE_C_FIRST, IXPAGE_C_LAST);
 }
 
 void CModelSheet::SwitchVideoPageGroup()
@@ -891,6 +891,6 @@ void CModelSheet::SwitchVideoPageGroup()
     SwitchPageGroup(toB, page);
     // A sheet without a page of group B (a disc of songs while the deck's
     // picture runs) would stay on its list: group A's page then.
-    if (toB && self.Alive() && InRange(page, IXPAGE_C_FIRST, IXPAGE_C_LAST) && GetActivePageId() == page)
+    if (toB && self.Alive() && ModelInRange(page, IXPAGE_C_FIRST, IXPAGE_C_LAST) && GetActivePageId() == page)
         SwitchPageGroup(FALSE, page);
 }

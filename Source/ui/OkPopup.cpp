@@ -12,10 +12,10 @@ const WCHAR COkPopup::kOkPressed[] = u"\\NAND\\Wren\\Images\\Bluetooth\\popup_ok
 
 namespace {
 
-constexpr DWORD kRowFlags = IXF_HCENTER | IXF_VCENTER;
+constexpr DWORD kOkPopupRowFlags = IXF_HCENTER | IXF_VCENTER;
 // The whole button takes the press; its click goes out as an action.
 constexpr DWORD kOkFlags = IXF_INVALIDATEALL | IXF_HITCLIENT | IXF_HCENTER | IXF_VCENTER;
-constexpr WCHAR kOkCaption[] = u"확인";
+constexpr WCHAR kOkPopupOkCaption[] = u"확인";
 
 } // namespace
 
@@ -57,10 +57,11 @@ int COkPopup::OnCreate(const IxElementParams*)
         const int font = PopupFont(FONTSLOT_OKPOPUP);
         for (int i = 0; i < count; ++i) {
             const int y = kRowY + i * height;
-            AddPopupRow(this, 0, RECT{kRowX, y, kRowX + kRowWidth, y + height}, kRowFlags, font, m_lines.TextAt(i));
+            AddPopupRow(this, 0, RECT{kRowX, y, kRowX + kRowWidth, y + height}, kOkPopupRowFlags, font,
+                        m_lines.TextAt(i));
         }
     }
-    AddPopupButtonFromList(this, BTN_POPUP_OK, kOkRect, kOkFlags, kOkNormal, kOkPressed, kOkCaption);
+    AddPopupButtonFromList(this, BTN_POPUP_OK, kOkRect, kOkFlags, kOkNormal, kOkPressed, kOkPopupOkCaption);
     return 1;
 }
 

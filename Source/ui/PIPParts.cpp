@@ -20,7 +20,7 @@ namespace {
 
 constexpr const WCHAR* kPipFolder = u"\\NAND\\Wren\\Images\\PIP\\";
 constexpr int kMarqueeDelayMs = 10000;
-constexpr int kMarqueeStepMs = 100;
+constexpr int kPipPartsMarqueeStepMs = 100;
 
 bool IsStepKind(int kind)
 {
@@ -83,7 +83,7 @@ IxElement* AddPipText(IxView* view, int id, const RECT& box, int fontSlot)
 
 IxElement* AddPipMarquee(IxView* view, int id, const RECT& box, int fontSlot)
 {
-    return AddMarqueeRow(view, id, box, fontSlot, kMarqueeDelayMs, kMarqueeStepMs);
+    return AddMarqueeRow(view, id, box, fontSlot, kMarqueeDelayMs, kPipPartsMarqueeStepMs);
 }
 
 void AddPipTitleBar(IxView* view, const WCHAR* titleFile, int titleHeight)

@@ -12,11 +12,11 @@ const WCHAR CPhonebookDownloadPopup::kBarImage[] = u"\\NAND\\Wren\\Images\\Bluet
 
 namespace {
 
-constexpr DWORD kButtonFlags = IXF_HCENTER | IXF_VCENTER | IXF_DIRECTNOTIFY | IXF_HITCLIENT;
-constexpr WCHAR kCancelCaption[] = u"취소";
+constexpr DWORD kPhonebookDownloadPopupButtonFlags = IXF_HCENTER | IXF_VCENTER | IXF_DIRECTNOTIFY | IXF_HITCLIENT;
+constexpr WCHAR kPhonebookDownloadPopupCancelCaption[] = u"취소";
 constexpr int kCancelX = 140;
 // The bar's colour where its picture is missing.
-constexpr COLORREF kBarFill = RGB(64, 160, 255);
+constexpr COLORREF kPhonebookDownloadPopupBarFill = RGB(64, 160, 255);
 // The last step of a round shows the whole bar; the others grow by 433/99.
 constexpr int kLastOfRound = 99;
 constexpr double kPixelsPerStep = 4.3737373;
@@ -38,11 +38,12 @@ int CPhonebookDownloadPopup::OnCreate(const IxElementParams*)
     if (PopupPictureExists(kBarImage))
         m_pBar = IxMakeRef<IxBitmapImage>(kBarImage, IXLM_NOW);
     else
-        m_pBar = IxMakeRef<IxColorImage>(kBarFill, kFullWidth, kBarBox.bottom - kBarBox.top);
+        m_pBar = IxMakeRef<IxColorImage>(kPhonebookDownloadPopupBarFill, kFullWidth, kBarBox.bottom - kBarBox.top);
     const int top = CMessagePopup::kButtonY;
     AddPopupButton(this, BTN_POPUP_CANCEL,
                    RECT{kCancelX, top, kCancelX + CMessagePopup::kButtonWidth, top + CMessagePopup::kButtonHeight},
-                   kButtonFlags, CBTMessagePopup::kCancelImage, 2, kCancelCaption);
+                   kPhonebookDownloadPopupButtonFlags, CBTMessagePopup::kCancelImage, 2,
+                   kPhonebookDownloadPopupCancelCaption);
     return 1;
 }
 

@@ -111,8 +111,8 @@ IxStaticText* AddPopupRow(IxView* view, int id, const RECT& box, DWORD flags, in
 
 namespace {
 
-IxStateButton* AddButton(IxView* view, int id, const RECT& box, DWORD flags, IxImageRef* picture, BOOL present,
-                         LPCWSTR caption)
+IxStateButton* PopupPartsAddButton(IxView* view, int id, const RECT& box, DWORD flags, IxImageRef* picture,
+                                   BOOL present, LPCWSTR caption)
 {
     auto* button = new IxStateButton(0, 0);
     IxElementParams params{};
@@ -138,7 +138,7 @@ IxStateButton* AddPopupButton(IxView* view, int id, const RECT& box, DWORD flags
         return nullptr;
     const BOOL present = PopupPictureExists(picture);
     IxImageRef* image = present ? IxImageRef::CreateFrames(nullptr, picture, frames, IXLM_NOW) : nullptr;
-    return AddButton(view, id, box, flags, image, present, caption);
+    return PopupPartsAddButton(view, id, box, flags, image, present, caption);
 }
 
 IxStateButton* AddPopupButtonFromList(IxView* view, int id, const RECT& box, DWORD flags, LPCWSTR normal,
@@ -154,7 +154,7 @@ IxStateButton* AddPopupButtonFromList(IxView* view, int id, const RECT& box, DWO
         paths.AddText(pressed);
         image = IxImageRef::CreateFromList(nullptr, paths, IXLM_NOW);
     }
-    return AddButton(view, id, box, flags, image, present, caption);
+    return PopupPartsAddButton(view, id, box, flags, image, present, caption);
 }
 
 IxElement* AddMarqueeRow(IxView* view, int id, const RECT& box, int fontSlot, int delayMs, int stepMs)

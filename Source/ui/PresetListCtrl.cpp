@@ -24,7 +24,7 @@ bool FollowsCurrent(int kind)
 }
 
 // A name of spaces only (the model pads names to keep them apart) is no name.
-bool IsBlank(const IxString& text)
+bool PresetListCtrlIsBlank(const IxString& text)
 {
     for (const char16_t* p = text.Text(); *p; ++p)
         if (*p != u' ')
@@ -107,7 +107,7 @@ void CPresetListCtrl::Rebuild()
         const IxString pattern(band->number == 1 ? u"<%100>Mhz" : band->number == 2 ? u"<%100>Khz" : u"");
         auto textOf = [&](int frequency) {
             IxString text;
-            if (!m_pModel->GetChannelName(frequency, text) || IsBlank(text))
+            if (!m_pModel->GetChannelName(frequency, text) || PresetListCtrlIsBlank(text))
                 FormatTimeText(pattern.Text(), static_cast<DWORD>(frequency), text);
             return text;
         };

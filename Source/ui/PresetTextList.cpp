@@ -7,14 +7,15 @@
 namespace {
 
 // Rows start their text this far from the left edge.
-constexpr int kTextInset = 24;
-constexpr int kAutoScrollMs = 1000;
-constexpr int kEdge = 20;
+constexpr int kPresetTextListTextInset = 24;
+constexpr int kPresetTextListAutoScrollMs = 1000;
+constexpr int kPresetTextListEdge = 20;
 
 } // namespace
 
 CPresetTextList::CPresetTextList(int rows, int rowWidth, int rowHeight, int font, int selectedFont)
-    : IxDataListView(rows, 1, 0, 0, IXLS_PAGED, 0, 0, 0, 0, kAutoScrollMs, kEdge, kEdge)
+    : IxDataListView(rows, 1, 0, 0, IXLS_PAGED, 0, 0, 0, 0, kPresetTextListAutoScrollMs, kPresetTextListEdge,
+                     kPresetTextListEdge)
 {
     // One page of rows and the spare line the list recycles; a finger
     // anywhere on a row clicks it and the click goes to the list.
@@ -22,7 +23,7 @@ CPresetTextList::CPresetTextList(int rows, int rowWidth, int rowHeight, int font
         auto* row = new IxItemButton(1, 1);
         row->SetRectNow(RECT{0, 0, rowWidth, rowHeight});
         row->SetFlags(IXF_VCENTER | IXF_DIRECTNOTIFY | IXF_HITCLIENT, 0);
-        RECT text{kTextInset, 0, rowWidth - 2 * kTextInset, rowHeight};
+        RECT text{kPresetTextListTextInset, 0, rowWidth - 2 * kPresetTextListTextInset, rowHeight};
         row->SetProperty(IXP_TEXTRECT, reinterpret_cast<LPARAM>(&text));
         row->SetProperty(IXP_FONT, font);
         row->SetProperty(IXP_FONTSELECTED, selectedFont);

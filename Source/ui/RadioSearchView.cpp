@@ -17,14 +17,14 @@ namespace {
 
 constexpr const WCHAR* kScreenPicture = u"\\NAND\\Wren\\Images\\Radio\\Radio_search_bg.bmp";
 constexpr const WCHAR* kPanelPicture = u"\\NAND\\Wren\\Images\\DMB_DAB\\auto_search_bg.bmp";
-constexpr const WCHAR* kCancelPicture = u"\\NAND\\Wren\\Images\\DMB_DAB\\search_cancel_all.bmp";
+constexpr const WCHAR* kRadioSearchCancelPicture = u"\\NAND\\Wren\\Images\\DMB_DAB\\search_cancel_all.bmp";
 constexpr const WCHAR* kBarPicture = u"\\NAND\\Wren\\Images\\DMB_DAB\\search_timebar.bmp";
 
 // The dimmed screen shows this much of the panel's height above it.
 constexpr int kPanelBottomGap = 7;
 // Places inside the panel: the bar, the count under it, the cancel button.
-constexpr int kBarLeft = 54;
-constexpr int kBarTop = 37;
+constexpr int kRadioSearchBarLeft = 54;
+constexpr int kRadioSearchBarTop = 37;
 constexpr int kCountTop = 58;
 constexpr int kCountHeight = 40;
 constexpr int kCancelLeft = 468;
@@ -39,7 +39,7 @@ IxImage* Picture(LPCWSTR path)
     return PopupPictureExists(path) ? new (std::nothrow) IxBitmapImage(path, IXLM_NOW) : nullptr;
 }
 
-void AddPicture(IxView* view, const RECT& box, IxImage* image)
+void RadioSearchAddPicture(IxView* view, const RECT& box, IxImage* image)
 {
     auto* element = new (std::nothrow) IxStaticImage;
     if (!element) {
@@ -82,16 +82,16 @@ RECT CRadioSearchView::PanelRect() const
 RECT CRadioSearchView::BarRect() const
 {
     const RECT panel = PanelRect();
-    return RECT{panel.left + kBarLeft, panel.top + kBarTop, panel.left + kBarLeft + kBarWidth,
-                panel.top + kBarTop + kBarHeight};
+    return RECT{panel.left + kRadioSearchBarLeft, panel.top + kRadioSearchBarTop,
+                panel.left + kRadioSearchBarLeft + kBarWidth, panel.top + kRadioSearchBarTop + kBarHeight};
 }
 
 int CRadioSearchView::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
-    AddPicture(this, RECT{0, 0, Width(), Height()}, new CPopupBackdrop(kDimFill, Picture(kScreenPicture)));
+    RadioSearchAddPicture(this, RECT{0, 0, Width(), Height()}, new CPopupBackdrop(kDimFill, Picture(kScreenPicture)));
     const RECT panel = PanelRect();
-    AddPicture(this, panel, new CPopupBackdrop(kPopupFill, Picture(kPanelPicture)));
+    RadioSearchAddPicture(this, panel, new CPopupBackdrop(kPopupFill, Picture(kPanelPicture)));
     const RECT bar = BarRect();
     m_pCount
         = AddPopupRow(this, 0, RECT{bar.left, panel.top + kCountTop, bar.right, panel.top + kCountTop + kCountHeight},
@@ -99,7 +99,7 @@ int CRadioSearchView::OnCreate(const IxElementParams* params)
     AddPopupButton(this, RVC_SCANCANCEL,
                    RECT{panel.left + kCancelLeft, panel.top + kCancelTop, panel.left + kCancelLeft + kCancelWidth,
                         panel.top + kCancelTop + kCancelHeight},
-                   0, kCancelPicture, 2, u"취소");
+                   0, kRadioSearchCancelPicture, 2, u"취소");
     m_pBar = IxRef<IxImage>::Adopt(Picture(kBarPicture));
     if (!m_pBar)
         m_pBar = IxMakeRef<IxColorImage>(RGB(90, 170, 255), kBarWidth, kBarHeight);

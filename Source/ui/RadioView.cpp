@@ -44,7 +44,7 @@ int ChannelCount(const RadioBand& band)
     return (band.last - band.first) / band.step + 1;
 }
 
-IxString Number(int value)
+IxString RadioNumber(int value)
 {
     const std::string digits = std::to_string(value);
     std::u16string text(digits.begin(), digits.end());
@@ -52,7 +52,7 @@ IxString Number(int value)
 }
 
 // The buttons a radio view listens to.
-constexpr int kButtons[] = {
+constexpr int kRadioButtons[] = {
     RVB_STEPDOWN,   RVB_STEPUP,       RVB_REPEATDOWN,    RVB_REPEATUP,          RVB_SEEKUP,        RVB_SEEKDOWN,
     RVB_SEEKHOLDUP, RVB_SEEKHOLDDOWN, RVB_BSM,           RVB_BSMSTOP,           RVB_PRESETSCAN,    RVC_BAND,
     RVC_SCAN,       RVC_SCANCANCEL,   MSC_MESSAGECLOSE1, MSC_MESSAGECLOSE1 + 1, MSC_MESSAGECLOSE3, MSC_SHOWPAGEA,
@@ -79,7 +79,7 @@ bool IsBroadcast(int code)
 CRadioView::CRadioView(int zone, RadioModel* model)
     : m_nZone(zone), m_pModel(IxRef<RadioModel>::Share(model)), m_nEnteredEvent(IXA_VIEWENTERED)
 {
-    for (int id : kButtons)
+    for (int id : kRadioButtons)
         m_listen.Hear(id, 0);
     for (int id : kBroadcasts)
         m_listen.Hear(id, AEV_DEFAULT);
@@ -824,7 +824,7 @@ void CRadioView::ShowChannelCount()
     if (!Has(RVM_CHANNELCOUNT))
         return;
     const RadioBand* band = m_pModel ? m_pModel->GetBand() : nullptr;
-    SetChildText(this, RVC_CHANNELCOUNT, band && band->HasPlan() ? Number(ChannelCount(*band)) : IxString(), TRUE);
+    SetChildText(this, RVC_CHANNELCOUNT, band && band->HasPlan() ? RadioNumber(ChannelCount(*band)) : IxString(), TRUE);
 }
 
 void CRadioView::ShowItemNumber()
@@ -835,10 +835,10 @@ void CRadioView::ShowItemNumber()
     IxString text;
     if (band && band->InPlan(band->current)) {
         const int position = (band->current - band->first) / band->step + 1;
-        std::u16string out(Number(position).Text());
+        std::u16string out(RadioNumber(position).Text());
         if (!Has(RVM_CHANNELCOUNT)) {
             out.push_back(u'/');
-            out += Number(ChannelCount(*band)).Text();
+            out += RadioNumber(ChannelCount(*band)).Text();
         }
         text = IxString(out.c_str());
     }

@@ -9,16 +9,16 @@
 namespace {
 
 // The colour the keyed pictures leave unpainted.
-constexpr COLORREF kTransparent = 0xFF00FF;
+constexpr COLORREF kStatusIndicatorsTransparent = 0xFF00FF;
 
-struct Box {
+struct StatusIndicatorsBox {
     int x, y, width, height;
 };
 
 struct Icon {
     int id; // 0: always shown
     const WCHAR* picture;
-    Box box;
+    StatusIndicatorsBox box;
 };
 
 const Icon kBarIcons[] = {
@@ -37,8 +37,8 @@ const WCHAR* const kAntennaFrames[] = {
     u"\\NAND\\Wren\\Images\\Basic\\tindi_antena_on2.bmp",
     u"\\NAND\\Wren\\Images\\Basic\\tindi_antena_on3.bmp",
 };
-constexpr Box kAntennaBox{464, 26, 26, 24};
-constexpr Box kBarMuteBox{260, 10, 58, 54};
+constexpr StatusIndicatorsBox kAntennaBox{464, 26, 26, 24};
+constexpr StatusIndicatorsBox kBarMuteBox{260, 10, 58, 54};
 
 // The sources that take the second zone for themselves.
 constexpr int kDualZoneOwners[] = {MODELID_IPOD, MODELID_IPODVIDEO, MODELID_IPODAUDIO, MODELID_AUX,
@@ -48,9 +48,9 @@ constexpr int kDualZoneOwners[] = {MODELID_IPOD, MODELID_IPODVIDEO, MODELID_IPOD
 constexpr struct {
     int device;
     int icon;
-} kStorageIcons[] = {{DEVNO_SD0, IBAR_SD1}, {DEVNO_SD1, IBAR_SD2}, {DEVNO_USB, IBAR_USB}};
+} kStatusIndicatorsStorageIcons[] = {{DEVNO_SD0, IBAR_SD1}, {DEVNO_SD1, IBAR_SD2}, {DEVNO_USB, IBAR_USB}};
 
-IxElementParams Params(int id, const Box& box, DWORD flags)
+IxElementParams Params(int id, const StatusIndicatorsBox& box, DWORD flags)
 {
     IxElementParams params{};
     params.Clear();
@@ -59,7 +59,7 @@ IxElementParams Params(int id, const Box& box, DWORD flags)
 }
 
 // A static picture; a hidden one unless its id is 0.
-void AddIcon(IxView* view, int id, IxImage* image, const Box& box)
+void AddIcon(IxView* view, int id, IxImage* image, const StatusIndicatorsBox& box)
 {
     auto* icon = new IxStaticImage;
     IxElementParams params = Params(id, box, id ? static_cast<DWORD>(IXF_HIDDEN) : 0u);
@@ -69,10 +69,10 @@ void AddIcon(IxView* view, int id, IxImage* image, const Box& box)
     view->AddChild(icon);
 }
 
-IxImage* KeyedPicture(LPCWSTR path)
+IxImage* StatusIndicatorsKeyedPicture(LPCWSTR path)
 {
     auto* image = new IxBitmapImage(path, IXLM_NOW);
-    image->Control(IXIC_COLORKEY, kTransparent);
+    image->Control(IXIC_COLORKEY, kStatusIndicatorsTransparent);
     return image;
 }
 
@@ -107,7 +107,7 @@ int CIndicatorBar::OnCreate(const IxElementParams* params)
 {
     const int r = CSystemStatusView::OnCreate(params);
     SetBackground(new IxBitmapImage(kBackground, IXLM_NOW));
-    AddIcon(this, IBAR_MUTE, KeyedPicture(kMutePicture), kBarMuteBox);
+    AddIcon(this, IBAR_MUTE, StatusIndicatorsKeyedPicture(kMutePicture), kBarMuteBox);
     for (const Icon& icon : kBarIcons)
         AddIcon(this, icon.id, new IxBitmapImage(icon.picture, IXLM_NOW), icon.box);
     auto* antenna = new IxMultiImage;
@@ -137,7 +137,7 @@ void CIndicatorBar::ShowDualZone()
 
 void CIndicatorBar::StorageStateIsChanged(int device, int state)
 {
-    for (const auto& storage : kStorageIcons)
+    for (const auto& storage : kStatusIndicatorsStorageIcons)
         if (storage.device == device)
             SetChildVisibleInside(this, storage.icon, state == SSD_PRESENT, TRUE);
 }
@@ -171,7 +171,8 @@ void CIndicatorBar::Device103IsChanged(BOOL on, int)
 int CMuteIndicator::OnCreate(const IxElementParams* params)
 {
     const int r = CSystemStatusView::OnCreate(params);
-    AddIcon(this, MUTEIND_MUTE, KeyedPicture(CIndicatorBar::kMutePicture), Box{0, 0, kWidth, kHeight});
+    AddIcon(this, MUTEIND_MUTE, StatusIndicatorsKeyedPicture(CIndicatorBar::kMutePicture),
+            StatusIndicatorsBox{0, 0, kWidth, kHeight});
     return r;
 }
 

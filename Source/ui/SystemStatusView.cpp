@@ -26,7 +26,7 @@ constexpr int kBroadcastIds[] = {MODELID_BROADCASTFIRST,
                                  MODELID_DMB,
                                  MODELID_DAB};
 
-bool IsBroadcast(int modelId)
+bool SystemStatusIsBroadcast(int modelId)
 {
     for (int id : kBroadcastIds)
         if (id == modelId)
@@ -126,7 +126,7 @@ int CSystemStatusView::ActionIsInvoked(int code, int kind, LPARAM param)
         }
         return 1;
     }
-    if (IsBroadcast(code)) {
+    if (SystemStatusIsBroadcast(code)) {
         // Only the main source's value: a tuner in the second zone or one
         // polled in the background must not stand for it.
         if (kind == BMN_LEVEL && Wants(SSV_SOURCE) && m_pCenter

@@ -9,15 +9,15 @@ const WCHAR CWindowedMessagePopup::kWarningImage[] = u"\\NAND\\Wren\\Images\\PIP
 
 namespace {
 
-constexpr DWORD kButtonFlags = IXF_HCENTER | IXF_VCENTER | IXF_DIRECTNOTIFY | IXF_HITCLIENT;
-constexpr DWORD kRowFlags = IXF_HCENTER | IXF_VCENTER;
-constexpr WCHAR kOkCaption[] = u"확인";
-constexpr WCHAR kCancelCaption[] = u"취소";
+constexpr DWORD kWindowedMessagePopupButtonFlags = IXF_HCENTER | IXF_VCENTER | IXF_DIRECTNOTIFY | IXF_HITCLIENT;
+constexpr DWORD kWindowedMessagePopupRowFlags = IXF_HCENTER | IXF_VCENTER;
+constexpr WCHAR kWindowedMessagePopupOkCaption[] = u"확인";
+constexpr WCHAR kWindowedMessagePopupCancelCaption[] = u"취소";
 // What lets the navigation map show through.
-constexpr COLORREF kColorKey = 0xF800F8;
+constexpr COLORREF kWindowedMessagePopupColorKey = 0xF800F8;
 // Navigation states the popup acts on when it is taken away.
-constexpr int kNaviFull = 2;
-constexpr int kNaviBeside = 3;
+constexpr int kWindowedMessagePopupNaviFull = 2;
+constexpr int kWindowedMessagePopupNaviBeside = 3;
 
 } // namespace
 
@@ -48,7 +48,7 @@ void CWindowedMessagePopup::PushOwnLayer(IxElement* owner, int level)
 int CWindowedMessagePopup::OnCreate(const IxElementParams* params)
 {
     TakeCarriedText(params, &m_text);
-    const DWORD rowFlags = kRowFlags | (params ? params->dwFlags & IXF_HEND : 0);
+    const DWORD rowFlags = kWindowedMessagePopupRowFlags | (params ? params->dwFlags & IXF_HEND : 0);
 
     IxStringArray lines;
     const int textLines = SplitPopupLines(m_text.Text(), &lines);
@@ -77,28 +77,29 @@ int CWindowedMessagePopup::OnCreate(const IxElementParams* params)
     const int okX = cancel ? CMessagePopup::kOkX : CMessagePopup::kSingleX;
     const int cancelX = ok ? CMessagePopup::kCancelX : CMessagePopup::kSingleX;
     if (ok)
-        AddPopupButton(this, BTN_POPUP_OK, RECT{okX, top, okX + CMessagePopup::kButtonWidth, bottom}, kButtonFlags,
-                       CMessagePopup::kOkImage, 2, kOkCaption);
+        AddPopupButton(this, BTN_POPUP_OK, RECT{okX, top, okX + CMessagePopup::kButtonWidth, bottom},
+                       kWindowedMessagePopupButtonFlags, CMessagePopup::kOkImage, 2, kWindowedMessagePopupOkCaption);
     if (cancel)
         AddPopupButton(this, BTN_POPUP_CANCEL, RECT{cancelX, top, cancelX + CMessagePopup::kButtonWidth, bottom},
-                       kButtonFlags, CMessagePopup::kCancelImage, 2, kCancelCaption);
+                       kWindowedMessagePopupButtonFlags, CMessagePopup::kCancelImage, 2,
+                       kWindowedMessagePopupCancelCaption);
     return 1;
 }
 
 void CWindowedMessagePopup::LeaveOverNavigation()
 {
     switch (NaviState()) {
-    case kNaviFull:
+    case kWindowedMessagePopupNaviFull:
         // The map shows through where the popup was until its window goes.
         for (int id = FID_POPUP_LINE1; id <= FID_POPUP_LINE3; ++id)
             SetChildVisibleInside(this, id, FALSE, FALSE);
         SetChildVisibleInside(this, BTN_POPUP_OK, FALSE, FALSE);
         SetChildVisibleInside(this, BTN_POPUP_CANCEL, FALSE, FALSE);
-        SetBackground(new IxColorImage(kColorKey, Width(), Height()));
+        SetBackground(new IxColorImage(kWindowedMessagePopupColorKey, Width(), Height()));
         Invalidate(IXINV_REPAINT, nullptr, nullptr);
         UpdateWindow();
         break;
-    case kNaviBeside:
+    case kWindowedMessagePopupNaviBeside:
         PushGlobalAction(FID_EXT_VC_SHOWVIEW, AEV_DEFAULT, 0);
         break;
     default:

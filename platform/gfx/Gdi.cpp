@@ -39,7 +39,7 @@ struct ObjectTable {
     std::vector<std::uint32_t> freeSlots;
 };
 
-ObjectTable& Table()
+ObjectTable& GdiTable()
 {
     static ObjectTable* table = new ObjectTable; // outlives static destructors of other files
     return *table;
@@ -69,7 +69,7 @@ void FreeSlotLocked(ObjectTable& t, ObjectSlot& s)
 // Selection counts keep a selected object's handle alive past DeleteObject.
 void AddSelection(HGDIOBJ handle)
 {
-    ObjectTable& t = Table();
+    ObjectTable& t = GdiTable();
     std::lock_guard<std::mutex> lock(t.lock);
     if (ObjectSlot* s = SlotOf(t, handle))
         ++s->selectCount;
@@ -77,7 +77,7 @@ void AddSelection(HGDIOBJ handle)
 
 void DropSelection(HGDIOBJ handle)
 {
-    ObjectTable& t = Table();
+    ObjectTable& t = GdiTable();
     std::lock_guard<std::mutex> lock(t.lock);
     ObjectSlot* s = SlotOf(t, handle);
     if (s && s->selectCount > 0 && --s->selectCount == 0 && s->deletePending)
@@ -87,7 +87,7 @@ void DropSelection(HGDIOBJ handle)
 HGDIOBJ RegisterStock(std::shared_ptr<GdiObject> object)
 {
     HGDIOBJ h = RegisterGdiObject(std::move(object));
-    ObjectTable& t = Table();
+    ObjectTable& t = GdiTable();
     std::lock_guard<std::mutex> lock(t.lock);
     if (ObjectSlot* s = SlotOf(t, h))
         s->stock = true;
@@ -246,7 +246,7 @@ BOOL DestroyDc(HDC handle, bool presentDrawn)
         return FALSE;
     }
     {
-        ObjectTable& t = Table();
+        ObjectTable& t = GdiTable();
         std::lock_guard<std::mutex> lock(t.lock);
         if (ObjectSlot* s = SlotOf(t, handle))
             FreeSlotLocked(t, *s);
@@ -425,7 +425,7 @@ HGDIOBJ RegisterGdiObject(std::shared_ptr<GdiObject> object)
 {
     if (!object)
         return nullptr;
-    ObjectTable& t = Table();
+    ObjectTable& t = GdiTable();
     std::lock_guard<std::mutex> lock(t.lock);
     std::uint32_t slot;
     if (!t.freeSlots.empty()) {
@@ -445,7 +445,7 @@ HGDIOBJ RegisterGdiObject(std::shared_ptr<GdiObject> object)
 
 std::shared_ptr<GdiObject> LookupGdiObject(HGDIOBJ handle)
 {
-    ObjectTable& t = Table();
+    ObjectTable& t = GdiTable();
     std::lock_guard<std::mutex> lock(t.lock);
     ObjectSlot* s = SlotOf(t, handle);
     return s ? s->object : nullptr;
@@ -763,7 +763,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 
 BOOL DeleteObject(HGDIOBJ object)
 {
-    ObjectTable& t = Table();
+    ObjectTable& t = GdiTable();
     std::shared_ptr<GdiObject> doomed; // destroyed outside the lock
     std::lock_guard<std::mutex> lock(t.lock);
     ObjectSlot* s = SlotOf(t, object);

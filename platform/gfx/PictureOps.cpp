@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-unsigned Channel(std::uint32_t p, int shift)
+unsigned PictureOpsChannel(std::uint32_t p, int shift)
 {
     return (p >> shift) & 0xFF;
 }
@@ -37,7 +37,8 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, unsigned f)
 {
     std::uint32_t result = 0;
     for (int c = 0; c < 4; ++c)
-        result |= ((Channel(a, c * 8) * (65536 - f) + Channel(b, c * 8) * f + 32768) >> 16) << (c * 8);
+        result |= ((PictureOpsChannel(a, c * 8) * (65536 - f) + PictureOpsChannel(b, c * 8) * f + 32768) >> 16)
+            << (c * 8);
     return result;
 }
 

@@ -49,7 +49,7 @@ template <class V> V Pack(V r, V g, V b)
 // every x up to there x / 255 == (x + 1 + (x >> 8)) >> 8, all within 16 bits.
 // It is formed as d * 256 - d + (s - d) * a: one multiply, and wrapping
 // unsigned arithmetic gives the same sum, which fits.
-template <class V> V Mix(V s, V d, V a)
+template <class V> V PixelRowsMix(V s, V d, V a)
 {
     const V x = (d << 8) - d + (s - d) * a + 127;
     return (x + 1 + (x >> 8)) >> 8;
@@ -60,7 +60,7 @@ template <class V> V Blend565(V s, V d, V a)
     V sr, sg, sb, dr, dg, db;
     Unpack(s, sr, sg, sb);
     Unpack(d, dr, dg, db);
-    return Pack(Mix(sr, dr, a), Mix(sg, dg, a), Mix(sb, db, a));
+    return Pack(PixelRowsMix(sr, dr, a), PixelRowsMix(sg, dg, a), PixelRowsMix(sb, db, a));
 }
 
 // Eight ARGB pixels as 16-bit lanes of alpha, red, green and blue.
@@ -262,7 +262,7 @@ void BlendRowArgb(WORD* d, const std::uint32_t* s, int n)
             continue;
         U16x8 dr, dg, db;
         Unpack(Load(d + i), dr, dg, db);
-        Store(d + i, Pack(Mix(r, dr, a), Mix(g, dg, a), Mix(b, db, a)));
+        Store(d + i, Pack(PixelRowsMix(r, dr, a), PixelRowsMix(g, dg, a), PixelRowsMix(b, db, a)));
     }
     for (; i < n; ++i) {
         const std::uint32_t p = s[i];
@@ -271,8 +271,9 @@ void BlendRowArgb(WORD* d, const std::uint32_t* s, int n)
             continue;
         unsigned dr, dg, db;
         Unpack<unsigned>(d[i], dr, dg, db);
-        d[i] = static_cast<WORD>(Pack<unsigned>(Mix<unsigned>((p >> 16) & 0xFF, dr, a),
-                                                Mix<unsigned>((p >> 8) & 0xFF, dg, a), Mix<unsigned>(p & 0xFF, db, a)));
+        d[i] = static_cast<WORD>(Pack<unsigned>(PixelRowsMix<unsigned>((p >> 16) & 0xFF, dr, a),
+                                                PixelRowsMix<unsigned>((p >> 8) & 0xFF, dg, a),
+                                                PixelRowsMix<unsigned>(p & 0xFF, db, a)));
     }
 }
 

@@ -37,7 +37,7 @@ bool IsEmptyRect(const RECT& r)
     return r.left >= r.right || r.top >= r.bottom;
 }
 
-DWORD ErrorFromErrno(int error)
+DWORD ScreenErrorFromErrno(int error)
 {
     switch (error) {
     case ENOENT:
@@ -352,13 +352,13 @@ bool Screen::SavePng(const std::string& path) const
     std::string temp = folder + "." + name + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        SetLastError(ErrorFromErrno(errno));
+        SetLastError(ScreenErrorFromErrno(errno));
         return false;
     }
     fchmod(fd, 0644);
     FILE* file = fdopen(fd, "wb");
     if (!file) {
-        SetLastError(ErrorFromErrno(errno));
+        SetLastError(ScreenErrorFromErrno(errno));
         close(fd);
         unlink(temp.c_str());
         return false;
@@ -376,7 +376,7 @@ bool Screen::SavePng(const std::string& path) const
     if (written && closed && rename(temp.c_str(), path.c_str()) == 0)
         return true;
 
-    SetLastError(ErrorFromErrno(errno));
+    SetLastError(ScreenErrorFromErrno(errno));
     unlink(temp.c_str());
     return false;
 }

@@ -23,7 +23,7 @@ constexpr int kMaxLayers = 16;
 constexpr int kBlock = 8; // pixels mixed at a time: spans are whole blocks of the mask's rows
 
 // One colour channel of the colour mixed over the destination by a coverage.
-BYTE Mix(int d, int c, int a)
+BYTE TextMaskMix(int d, int c, int a)
 {
     return static_cast<BYTE>(d + ((c - d) * a + (c > d ? 127 : -127)) / 255);
 }
@@ -34,7 +34,8 @@ BYTE Mix(int d, int c, int a)
     const int cr = GetRValue(color), cg = GetGValue(color), cb = GetBValue(color);
     for (int i = 0; i < n; ++i) {
         const COLORREF d = FromRgb565(p[i]);
-        p[i] = ToRgb565(RGB(Mix(GetRValue(d), cr, m[i]), Mix(GetGValue(d), cg, m[i]), Mix(GetBValue(d), cb, m[i])));
+        p[i] = ToRgb565(RGB(TextMaskMix(GetRValue(d), cr, m[i]), TextMaskMix(GetGValue(d), cg, m[i]),
+                            TextMaskMix(GetBValue(d), cb, m[i])));
     }
 }
 
@@ -422,13 +423,15 @@ void MixRow(Surface& s, int y, int x, const BYTE* m, int n, const Ink& ink)
             continue;
         if (bpp == 2) { // RGB555
             const COLORREF d = ReadPixel(s, x + i, y);
-            WritePixel(s, x + i, y, RGB(Mix(GetRValue(d), cr, a), Mix(GetGValue(d), cg, a), Mix(GetBValue(d), cb, a)));
+            WritePixel(s, x + i, y,
+                       RGB(TextMaskMix(GetRValue(d), cr, a), TextMaskMix(GetGValue(d), cg, a),
+                           TextMaskMix(GetBValue(d), cb, a)));
             continue;
         }
         BYTE* p = row + static_cast<std::ptrdiff_t>(x + i) * bpp;
-        p[0] = a == 255 ? static_cast<BYTE>(cb) : Mix(p[0], cb, a);
-        p[1] = a == 255 ? static_cast<BYTE>(cg) : Mix(p[1], cg, a);
-        p[2] = a == 255 ? static_cast<BYTE>(cr) : Mix(p[2], cr, a);
+        p[0] = a == 255 ? static_cast<BYTE>(cb) : TextMaskMix(p[0], cb, a);
+        p[1] = a == 255 ? static_cast<BYTE>(cg) : TextMaskMix(p[1], cg, a);
+        p[2] = a == 255 ? static_cast<BYTE>(cr) : TextMaskMix(p[2], cr, a);
     }
 }
 

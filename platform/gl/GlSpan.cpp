@@ -25,7 +25,7 @@ inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b)
     return (x + (x >> 8)) >> 8;
 }
 
-inline std::uint32_t Channel(std::uint32_t argb, int shift)
+inline std::uint32_t GlSpanChannel(std::uint32_t argb, int shift)
 {
     return (argb >> shift) & 255;
 }
@@ -41,13 +41,13 @@ inline int Wrap(float u, int size, bool repeat)
 }
 
 // Bilinear mix of four texels, weights in 256ths.
-inline std::uint32_t Mix(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11, std::uint32_t fx,
-                         std::uint32_t fy)
+inline std::uint32_t GlSpanMix(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11,
+                               std::uint32_t fx, std::uint32_t fy)
 {
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t top = Channel(t00, shift) * (256 - fx) + Channel(t10, shift) * fx;
-        const std::uint32_t bottom = Channel(t01, shift) * (256 - fx) + Channel(t11, shift) * fx;
+        const std::uint32_t top = GlSpanChannel(t00, shift) * (256 - fx) + GlSpanChannel(t10, shift) * fx;
+        const std::uint32_t bottom = GlSpanChannel(t01, shift) * (256 - fx) + GlSpanChannel(t11, shift) * fx;
         out |= ((top * (256 - fy) + bottom * fy + 32768) >> 16) << shift;
     }
     return out;
@@ -67,8 +67,8 @@ template <TexelFormat F> std::uint32_t Linear(const Texture& texture, float s, f
         return Fetch<F>(
             data + TexelIndex(tiles, static_cast<std::size_t>(i), static_cast<std::size_t>(j)) * texture.texelBytes);
     };
-    return Mix(at(i0, j0), at(i1, j0), at(i0, j1), at(i1, j1), static_cast<std::uint32_t>(fu * 256),
-               static_cast<std::uint32_t>(fv * 256));
+    return GlSpanMix(at(i0, j0), at(i1, j0), at(i0, j1), at(i1, j1), static_cast<std::uint32_t>(fu * 256),
+                     static_cast<std::uint32_t>(fv * 256));
 }
 
 constexpr double kUnit = 65536.0;
@@ -258,7 +258,7 @@ void SampleAny(const Texture& texture, bool linear, const SpanCoords& c, int fir
 // source and destination colours.
 std::uint32_t Factor(GLenum factor, std::uint32_t src, std::uint32_t dst)
 {
-    const std::uint32_t sa = Channel(src, 24), da = Channel(dst, 24);
+    const std::uint32_t sa = GlSpanChannel(src, 24), da = GlSpanChannel(dst, 24);
     switch (factor) {
     case GL_ZERO:
         return 0;
@@ -331,8 +331,8 @@ inline std::uint32_t BlendFactors(const Shading& shading, std::uint32_t src, std
     const std::uint32_t fs = Factor(shading.blendSrc, src, dst), fd = Factor(shading.blendDst, src, dst);
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t c
-            = Mul255(Channel(src, shift), Channel(fs, shift)) + Mul255(Channel(dst, shift), Channel(fd, shift));
+        const std::uint32_t c = Mul255(GlSpanChannel(src, shift), GlSpanChannel(fs, shift))
+            + Mul255(GlSpanChannel(dst, shift), GlSpanChannel(fd, shift));
         out |= std::min<std::uint32_t>(c, 255) << shift;
     }
     return out;
@@ -412,7 +412,7 @@ constexpr Narrow565 kNarrow565;
 void MakeModulateTable(std::uint32_t color, ModulateTable& table)
 {
     for (int channel = 0; channel < 4; ++channel) {
-        const std::uint32_t c = Channel(color, channel * 8);
+        const std::uint32_t c = GlSpanChannel(color, channel * 8);
         for (std::uint32_t v = 0; v < 256; ++v)
             table[static_cast<std::size_t>(channel * 256) + v] = static_cast<std::uint8_t>(Mul255(v, c));
     }
@@ -420,8 +420,8 @@ void MakeModulateTable(std::uint32_t color, ModulateTable& table)
 
 std::uint16_t To565(std::uint32_t argb)
 {
-    return static_cast<std::uint16_t>(kNarrow565.red[Channel(argb, 16)] | kNarrow565.green[Channel(argb, 8)]
-                                      | kNarrow565.blue[Channel(argb, 0)]);
+    return static_cast<std::uint16_t>(kNarrow565.red[GlSpanChannel(argb, 16)] | kNarrow565.green[GlSpanChannel(argb, 8)]
+                                      | kNarrow565.blue[GlSpanChannel(argb, 0)]);
 }
 
 std::uint32_t From565(std::uint16_t pixel)
@@ -751,10 +751,10 @@ struct WideTint {
 
 [[gnu::target("avx2"), gnu::always_inline]] inline WideTint WideTintOf(std::uint32_t color)
 {
-    return {{_mm256_set1_epi16(static_cast<short>(Channel(color, 16))),
-             _mm256_set1_epi16(static_cast<short>(Channel(color, 8))),
-             _mm256_set1_epi16(static_cast<short>(Channel(color, 0))),
-             _mm256_set1_epi16(static_cast<short>(Channel(color, 24)))}};
+    return {{_mm256_set1_epi16(static_cast<short>(GlSpanChannel(color, 16))),
+             _mm256_set1_epi16(static_cast<short>(GlSpanChannel(color, 8))),
+             _mm256_set1_epi16(static_cast<short>(GlSpanChannel(color, 0))),
+             _mm256_set1_epi16(static_cast<short>(GlSpanChannel(color, 24)))}};
 }
 
 // Sixteen texels (four bytes each, the first eight in first) over sixteen
@@ -1054,9 +1054,10 @@ void BlendEights(const Shading& shading, const SpanCoords& coords, int first, in
     }
 #endif
     const std::uint32_t color = shading.color;
-    const __m128i tint[4] = {
-        _mm_set1_epi16(static_cast<short>(Channel(color, 16))), _mm_set1_epi16(static_cast<short>(Channel(color, 8))),
-        _mm_set1_epi16(static_cast<short>(Channel(color, 0))), _mm_set1_epi16(static_cast<short>(Channel(color, 24)))};
+    const __m128i tint[4] = {_mm_set1_epi16(static_cast<short>(GlSpanChannel(color, 16))),
+                             _mm_set1_epi16(static_cast<short>(GlSpanChannel(color, 8))),
+                             _mm_set1_epi16(static_cast<short>(GlSpanChannel(color, 0))),
+                             _mm_set1_epi16(static_cast<short>(GlSpanChannel(color, 24)))};
     constexpr bool kModulate = T == Tint::Modulate;
     constexpr std::size_t kBytes = F == TexelFormat::Rgba8888 ? 4 : 3;
     // Without perspective the texel steps are worked out once for the span.

@@ -117,7 +117,7 @@ bool ConvertsCleanly(iconv_t cd, const char* bytes, std::size_t size)
 // is therefore checked: when the bytes converted since the last report do not
 // convert on their own, the bad code lies at their end and was consumed, so
 // the conversion resumes where the converter stopped and skips nothing.
-template <class Out, class OnError> bool Run(iconv_t cd, std::string_view input, Out append, OnError onError)
+template <class Out, class OnError> bool CodePageRun(iconv_t cd, std::string_view input, Out append, OnError onError)
 {
     char* in = const_cast<char*>(input.data());
     std::size_t left = input.size();
@@ -154,7 +154,7 @@ template <class Out, class OnError> bool Run(iconv_t cd, std::string_view input,
     }
 }
 
-int Fail(DWORD error)
+int CodePageFail(DWORD error)
 {
     SetLastError(error);
     return 0;
@@ -165,12 +165,12 @@ int Fail(DWORD error)
 template <class Char, class Text> int Deliver(const Text& text, Char* buffer, int capacity)
 {
     if (text.size() > static_cast<std::size_t>(INT_MAX))
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        return CodePageFail(ERROR_NOT_ENOUGH_MEMORY);
     const int size = static_cast<int>(text.size());
     if (capacity == 0)
         return size;
     if (size > capacity)
-        return Fail(ERROR_INSUFFICIENT_BUFFER);
+        return CodePageFail(ERROR_INSUFFICIENT_BUFFER);
     std::copy(text.begin(), text.end(), buffer);
     return size;
 }
@@ -187,16 +187,16 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount,
     Code code;
     if (!CodeOf(codePage, code) || !bytes || byteCount == 0 || byteCount < -1 || wideCount < 0
         || (wideCount > 0 && !wide))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return CodePageFail(ERROR_INVALID_PARAMETER);
     const bool terminated = byteCount == -1;
     const std::string_view input(bytes, terminated ? std::strlen(bytes) : static_cast<std::size_t>(byteCount));
     iconv_t cd = t_converters.Get(code, true);
     if (cd == kNoConverter)
-        return Fail(ERROR_INVALID_PARAMETER);
+        return CodePageFail(ERROR_INVALID_PARAMETER);
 
     const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
     std::u16string text;
-    const bool done = Run(
+    const bool done = CodePageRun(
         cd, input, [&](const char* out, std::size_t size) { AppendUtf16(text, out, size); },
         [&](const char*, std::size_t) -> std::size_t {
             if (strict)
@@ -205,7 +205,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount,
             return 1;
         });
     if (!done)
-        return Fail(strict ? ERROR_NO_UNICODE_TRANSLATION : ERROR_GEN_FAILURE);
+        return CodePageFail(strict ? ERROR_NO_UNICODE_TRANSLATION : ERROR_GEN_FAILURE);
     if (terminated)
         text.push_back(0);
     return Deliver(text, wide, wideCount);
@@ -217,7 +217,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
     Code code;
     if (!CodeOf(codePage, code) || !wide || wideCount == 0 || wideCount < -1 || byteCount < 0
         || (byteCount > 0 && !bytes))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return CodePageFail(ERROR_INVALID_PARAMETER);
     const bool terminated = wideCount == -1;
     std::size_t length = 0;
     if (terminated) {
@@ -239,7 +239,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
             c = wide[++i];
         } else if (IsHigh(c) || IsLow(c)) {
             if (flags & WC_ERR_INVALID_CHARS)
-                return Fail(ERROR_NO_UNICODE_TRANSLATION);
+                return CodePageFail(ERROR_NO_UNICODE_TRANSLATION);
             c = 0xFFFD;
         }
         input += static_cast<char>(c & 0xFF);
@@ -247,14 +247,14 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
     }
     iconv_t cd = t_converters.Get(code, false);
     if (cd == kNoConverter)
-        return Fail(ERROR_INVALID_PARAMETER);
+        return CodePageFail(ERROR_INVALID_PARAMETER);
 
     std::string_view replacement = "?";
     if (defaultChar && *defaultChar)
         replacement = std::string_view(defaultChar, std::min<std::size_t>(std::strlen(defaultChar), 2));
     bool replaced = false;
     std::string text;
-    const bool done = Run(
+    const bool done = CodePageRun(
         cd, input, [&](const char* out, std::size_t size) { text.append(out, size); },
         [&](const char* at, std::size_t left) -> std::size_t {
             text.append(replacement.data(), replacement.size());
@@ -265,7 +265,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
             return std::min<std::size_t>(pair ? 4 : 2, left);
         });
     if (!done)
-        return Fail(ERROR_GEN_FAILURE);
+        return CodePageFail(ERROR_GEN_FAILURE);
     if (terminated)
         text.push_back(0);
     if (usedDefault)

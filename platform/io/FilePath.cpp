@@ -228,7 +228,7 @@ bool RealPath(const std::string& path, std::string& real)
 namespace platform::fileimpl {
 namespace {
 
-bool Inside(const std::string& path, const std::string& root)
+bool FilePathInside(const std::string& path, const std::string& root)
 {
     if (root == "/")
         return !path.empty() && path[0] == '/';
@@ -244,7 +244,7 @@ namespace platform::fileimpl {
 // drive folder itself included).
 bool InsideDrive(const std::string& path, const std::string& root)
 {
-    if (!Inside(path, root))
+    if (!FilePathInside(path, root))
         return false;
     const std::size_t start = root == "/" ? 1 : root.size() + 1;
     if (start >= path.size())

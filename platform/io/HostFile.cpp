@@ -34,7 +34,7 @@ void SetError(DWORD* out, DWORD error)
         *out = error;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size)
+bool HostFileWriteAll(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
@@ -326,11 +326,11 @@ DWORD KeepHostFile(const std::string& hostPath, std::string_view bytes, const Ke
         return error;
     };
     if (steps.fault == KeepFault::HalfWritten) {
-        WriteAll(fd, bytes.data(), bytes.size() / 2);
+        HostFileWriteAll(fd, bytes.data(), bytes.size() / 2);
         close(fd);
         return ERROR_GEN_FAILURE;
     }
-    if (!WriteAll(fd, bytes.data(), bytes.size()))
+    if (!HostFileWriteAll(fd, bytes.data(), bytes.size()))
         return fail(KeepErrorOf(errno), true);
     if (steps.prepare)
         if (const DWORD error = steps.prepare(fd))

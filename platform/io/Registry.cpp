@@ -36,7 +36,7 @@ struct Value {
 using Values = std::map<std::u16string, Value, IgnoringCaseLess>;
 // Keys by full path below HKLM ("" is HKLM itself, always present). The
 // path keeps the case each name was created with.
-using Store = std::map<std::u16string, Values, IgnoringCaseLess>;
+using RegistryStore = std::map<std::u16string, Values, IgnoringCaseLess>;
 
 struct KeySlot {
     bool used = false;
@@ -48,7 +48,7 @@ struct Registry {
     std::mutex lock;
     bool loaded = false;
     std::string folder; // host folder of the store file, fixed at load
-    Store store;
+    RegistryStore store;
     std::vector<KeySlot> slots;
     std::size_t openKeys = 0;
     RegistrySaveFault fault = RegistrySaveFault::None;
@@ -64,7 +64,7 @@ Registry& GetRegistry()
 
 constexpr const char* kFolderName = "registry";
 constexpr const char* kFileName = "HKLM";
-constexpr const char* kBadSuffix = ".bad";
+constexpr const char* kRegistryBadSuffix = ".bad";
 constexpr const char* kHeader = "WrenRegistry 1";
 constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
 
@@ -162,7 +162,7 @@ bool IsPlainText(const std::vector<BYTE>& data, std::u16string* text)
     return true;
 }
 
-std::string Serialize(const Store& store)
+std::string Serialize(const RegistryStore& store)
 {
     std::string out = kHeader;
     out += '\n';
@@ -304,7 +304,7 @@ std::vector<BYTE> TextBytes(const std::u16string& text)
 }
 
 // Adds a key and the keys on its way to it.
-void AddKey(Store& store, const std::u16string& path)
+void AddKey(RegistryStore& store, const std::u16string& path)
 {
     std::u16string at;
     for (const std::u16string& name : SplitPath(path.c_str())) {
@@ -314,7 +314,7 @@ void AddKey(Store& store, const std::u16string& path)
 }
 
 // Parses a whole store file; false (with a reason) when it is not one.
-bool Parse(std::string_view file, Store* store, const char** reason)
+bool Parse(std::string_view file, RegistryStore* store, const char** reason)
 {
     store->clear();
     store->try_emplace(u"");
@@ -400,7 +400,7 @@ std::string StorePath(const std::string& folder)
 // Writes the store to <folder>/HKLM through the kept-file writer: the old
 // file stays until the new one is whole on the medium. Returns
 // ERROR_SUCCESS, or the error with the old file untouched.
-DWORD Save(Registry& registry, const Store& store)
+DWORD Save(Registry& registry, const RegistryStore& store)
 {
     KeepSteps steps;
     steps.fault = registry.fault == RegistrySaveFault::HalfWritten ? KeepFault::HalfWritten
@@ -411,7 +411,7 @@ DWORD Save(Registry& registry, const Store& store)
 
 // Loads the store of the current unit root. A file we cannot use is moved
 // aside, never overwritten by the next save.
-void Load(Registry& registry)
+void RegistryLoad(Registry& registry)
 {
     registry.folder = UnitRoot() + "/" + kFolderName;
     registry.store.clear();
@@ -423,7 +423,7 @@ void Load(Registry& registry)
     std::string text;
     DWORD error = ERROR_SUCCESS;
     const char* reason = "unreadable";
-    Store store;
+    RegistryStore store;
     if (!ReadRegularFile(path, kMaxFileBytes, &text, &error)) {
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             return;
@@ -432,7 +432,7 @@ void Load(Registry& registry)
         registry.store = std::move(store);
         return;
     }
-    const std::string aside = path + kBadSuffix;
+    const std::string aside = path + kRegistryBadSuffix;
     const bool moved = rename(path.c_str(), aside.c_str()) == 0;
     NKDbgPrintfW(u"[registry] %S refused (%S), %S; starting empty\r\n", path, reason,
                  moved ? "moved to " + aside : std::string("could not be moved aside"));
@@ -441,7 +441,7 @@ void Load(Registry& registry)
 void EnsureLoaded(Registry& registry)
 {
     if (!registry.loaded)
-        Load(registry);
+        RegistryLoad(registry);
 }
 
 // ---- key handles ----
@@ -467,7 +467,7 @@ HKEY OpenHandle(Registry& registry, const std::u16string& path)
     return MakeKey(static_cast<std::uint32_t>(index), slot.generation);
 }
 
-KeySlot* FindSlot(Registry& registry, HKEY key)
+KeySlot* RegistryFindSlot(Registry& registry, HKEY key)
 {
     std::uint64_t value = reinterpret_cast<std::uintptr_t>(key);
     std::uint64_t index = value & 0xFFFFFFFFu;
@@ -485,7 +485,7 @@ LONG ResolveKey(Registry& registry, HKEY key, std::u16string* path)
         path->clear();
         return ERROR_SUCCESS;
     }
-    KeySlot* slot = FindSlot(registry, key);
+    KeySlot* slot = RegistryFindSlot(registry, key);
     if (!slot)
         return ERROR_INVALID_HANDLE;
     if (!registry.store.count(slot->path))
@@ -500,7 +500,7 @@ LONG ResolveKey(Registry& registry, HKEY key, std::u16string* path)
 // written: the file already holds it.
 template <class Change> LONG Commit(Registry& registry, Change change)
 {
-    Store next = registry.store;
+    RegistryStore next = registry.store;
     change(next);
     if (next == registry.store)
         return ERROR_SUCCESS;
@@ -519,7 +519,7 @@ std::uint32_t RegistryChecksum(std::string_view bytes)
 
 bool RewriteRegistryStore(std::string_view file, std::string* rewritten, const char** reason)
 {
-    Store store;
+    RegistryStore store;
     if (!Parse(file, &store, reason))
         return false;
     *rewritten = Serialize(store);
@@ -537,7 +537,7 @@ void ReloadRegistry()
 {
     Registry& registry = GetRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
-    Load(registry);
+    RegistryLoad(registry);
 }
 
 std::size_t OpenRegistryKeyCount()
@@ -588,7 +588,7 @@ LONG OpenOrCreate(HKEY hKey, LPCWSTR subKey, PHKEY result, bool create, DWORD* d
     if (!missing.empty()) {
         if (!create)
             return ERROR_FILE_NOT_FOUND;
-        status = platform::Commit(registry, [&](platform::Store& store) {
+        status = platform::Commit(registry, [&](platform::RegistryStore& store) {
             for (const std::u16string& key : missing)
                 store.try_emplace(key);
         });
@@ -635,7 +635,7 @@ LONG RegSetValueExW(HKEY hKey, LPCWSTR valueName, DWORD, DWORD type, const BYTE*
     if (size)
         value.data.assign(data, data + size);
     const std::u16string name = ValueName(valueName);
-    return platform::Commit(registry, [&](platform::Store& store) {
+    return platform::Commit(registry, [&](platform::RegistryStore& store) {
         platform::Values& values = store[path];
         // A value set again under other case keeps its first name.
         auto it = values.find(name);
@@ -689,7 +689,7 @@ LONG RegDeleteValueW(HKEY hKey, LPCWSTR valueName)
     const std::u16string name = ValueName(valueName);
     if (!registry.store[path].count(name))
         return ERROR_FILE_NOT_FOUND;
-    return platform::Commit(registry, [&](platform::Store& store) { store[path].erase(name); });
+    return platform::Commit(registry, [&](platform::RegistryStore& store) { store[path].erase(name); });
 }
 
 LONG RegCloseKey(HKEY hKey)
@@ -698,7 +698,7 @@ LONG RegCloseKey(HKEY hKey)
         return ERROR_SUCCESS;
     Registry& registry = GetRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
-    platform::KeySlot* slot = platform::FindSlot(registry, hKey);
+    platform::KeySlot* slot = platform::RegistryFindSlot(registry, hKey);
     if (!slot)
         return ERROR_INVALID_HANDLE;
     slot->used = false;

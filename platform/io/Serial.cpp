@@ -49,15 +49,15 @@ constexpr int kPortCount = 10; // "COM1:" .. "COM9:"; 0 is never a port
 
 std::atomic<std::size_t> g_blockedReaders{0};
 
-struct Registry {
+struct PortTable {
     std::mutex lock;
     std::array<std::shared_ptr<SerialPeer>, kPortCount> peers;
     std::array<bool, kPortCount> open{};
 };
 
-Registry& GetRegistry()
+PortTable& GetPortTable()
 {
-    static Registry* registry = new Registry; // outlives late closes at exit
+    static PortTable* registry = new PortTable; // outlives late closes at exit
     return *registry;
 }
 
@@ -69,7 +69,7 @@ int PortNumber(LPCWSTR name)
 
 void ReleasePort(int number)
 {
-    Registry& registry = GetRegistry();
+    PortTable& registry = GetPortTable();
     std::lock_guard guard(registry.lock);
     registry.open[number] = false;
 }
@@ -559,7 +559,7 @@ bool ReadLineErrors(int fd, LineErrorCounts* counts)
     return true;
 }
 
-DWORD ErrorFromErrno(int error)
+DWORD SerialErrorFromErrno(int error)
 {
     switch (error) {
     case ENOENT:
@@ -822,7 +822,7 @@ protected:
 private:
     static BOOL Fail(int error)
     {
-        SetLastError(ErrorFromErrno(error));
+        SetLastError(SerialErrorFromErrno(error));
         return FALSE;
     }
 
@@ -847,7 +847,7 @@ private:
 
 namespace {
 
-std::string Trim(const std::string& s)
+std::string SerialTrim(const std::string& s)
 {
     const auto first = s.find_first_not_of(" \t\r");
     if (first == std::string::npos)
@@ -863,12 +863,12 @@ std::string ConfiguredDevice(int number)
     std::string found;
     ReadConfigLines(path, [&](int lineNumber, std::string_view text) {
         std::string line(text);
-        line = Trim(line.substr(0, line.find('#')));
+        line = SerialTrim(line.substr(0, line.find('#')));
         if (line.empty())
             return true;
         const auto split = line.find_first_of(" \t");
         std::string name = line.substr(0, split);
-        const std::string device = split == std::string::npos ? std::string() : Trim(line.substr(split));
+        const std::string device = split == std::string::npos ? std::string() : SerialTrim(line.substr(split));
         if (!name.empty() && name.back() != ':')
             name += ':';
         const std::u16string wide = FromUtf8(name);
@@ -888,7 +888,7 @@ std::string ConfiguredDevice(int number)
 // Takes the port's one open; false (ERROR_ACCESS_DENIED) when it is open.
 bool ClaimPort(int number)
 {
-    Registry& registry = GetRegistry();
+    PortTable& registry = GetPortTable();
     std::lock_guard guard(registry.lock);
     if (registry.open[number]) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -907,7 +907,7 @@ std::shared_ptr<IoObject> OpenHostPort(int number, DWORD access, const std::stri
         const int error = errno;
         NKDbgPrintfW(u"COM%d: cannot open %S: %S\n", number, device, std::strerror(error));
         ReleasePort(number);
-        SetLastError(ErrorFromErrno(error));
+        SetLastError(SerialErrorFromErrno(error));
         return nullptr;
     }
     auto port = std::make_shared<HostSerialPort>(number, access, fd);
@@ -937,7 +937,7 @@ std::shared_ptr<IoObject> OpenSerialPort(LPCWSTR name, DWORD access, DWORD)
 
     std::shared_ptr<SerialPeer> peer;
     {
-        Registry& registry = GetRegistry();
+        PortTable& registry = GetPortTable();
         std::lock_guard guard(registry.lock);
         peer = registry.peers[number];
     }
@@ -963,7 +963,7 @@ bool RegisterSerialPeer(LPCWSTR port, std::shared_ptr<SerialPeer> peer)
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    Registry& registry = GetRegistry();
+    PortTable& registry = GetPortTable();
     std::lock_guard guard(registry.lock);
     registry.peers[number] = std::move(peer);
     return true;

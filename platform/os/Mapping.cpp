@@ -37,15 +37,15 @@ struct View {
     std::size_t length;
 };
 
-struct Registry {
+struct MappingTable {
     std::mutex lock;
     std::unordered_map<std::u16string, std::weak_ptr<Mapping>> names;
     std::map<const void*, View> views;
 };
 
-Registry& GetRegistry()
+MappingTable& GetMappingTable()
 {
-    static Registry* registry = new Registry;
+    static MappingTable* registry = new MappingTable;
     return *registry;
 }
 
@@ -54,7 +54,7 @@ Mapping::~Mapping()
     close(m_fd);
     if (m_name.empty())
         return;
-    Registry& registry = GetRegistry();
+    MappingTable& registry = GetMappingTable();
     std::lock_guard<std::mutex> guard(registry.lock);
     auto it = registry.names.find(m_name);
     // A new mapping of the same name may already have taken the entry.
@@ -78,7 +78,7 @@ std::shared_ptr<Mapping> NewMapping(std::uint64_t size, bool writable, const std
 
 std::size_t MappedViewCount()
 {
-    Registry& registry = GetRegistry();
+    MappingTable& registry = GetMappingTable();
     std::lock_guard<std::mutex> guard(registry.lock);
     return registry.views.size();
 }
@@ -101,7 +101,7 @@ HANDLE CreateFileMappingW(HANDLE file, LPVOID, DWORD protect, DWORD sizeHigh, DW
     std::shared_ptr<Mapping> mapping;
     bool existed = false;
     if (name && *name) {
-        Registry& registry = GetRegistry();
+        MappingTable& registry = GetMappingTable();
         std::lock_guard<std::mutex> guard(registry.lock);
         std::weak_ptr<Mapping>& entry = registry.names[name];
         mapping = entry.lock();
@@ -156,7 +156,7 @@ LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, DWORD offset
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    Registry& registry = GetRegistry();
+    MappingTable& registry = GetMappingTable();
     std::lock_guard<std::mutex> guard(registry.lock);
     registry.views[view] = View{std::move(mapping), static_cast<std::size_t>(length)};
     return view;
@@ -167,7 +167,7 @@ BOOL UnmapViewOfFile(LPCVOID view)
     using namespace platform;
     std::shared_ptr<Mapping> last;
     {
-        Registry& registry = GetRegistry();
+        MappingTable& registry = GetMappingTable();
         std::lock_guard<std::mutex> guard(registry.lock);
         auto it = registry.views.find(view);
         if (it == registry.views.end()) {

@@ -305,7 +305,7 @@ struct Running {
     std::thread thread;
 };
 
-std::mutex g_lock;
+std::mutex g_windowLock;
 std::unique_ptr<Running> g_running;
 
 } // namespace
@@ -318,7 +318,7 @@ void SetDesktopKeyHandler(DesktopKeyHandler handler)
 
 bool StartDesktopWindow(int scale, std::string* error, const std::string& title)
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_windowLock);
     if (g_running || scale < 1 || scale > kMaxScale) {
         if (error)
             *error = g_running ? "already open" : "scale out of range";
@@ -345,7 +345,7 @@ bool StartDesktopWindow(int scale, std::string* error, const std::string& title)
 
 void StopDesktopWindow()
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_windowLock);
     if (!g_running)
         return;
     SetSoundOutput(false);

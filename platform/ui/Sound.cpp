@@ -57,7 +57,7 @@ void TapQueued(const std::int16_t* samples, std::size_t count)
         g_tap.queued(samples, count);
 }
 
-SoundState& State()
+SoundState& TheSoundState()
 {
     static SoundState state;
     return state;
@@ -99,7 +99,7 @@ void CloseDevice(SoundState& state)
 
 // Caller holds the lock. SDL's audio, initialised on first use; false
 // without a desktop audio output.
-bool OpenAudio(SoundState& state)
+bool SoundOpenAudio(SoundState& state)
 {
     if (!state.audioOpen) {
         QuietAlsa();
@@ -115,7 +115,7 @@ bool OpenAudio(SoundState& state)
 // sound goes nowhere.
 void Output(SoundState& state, const WaveSound& wave)
 {
-    if (!OpenAudio(state))
+    if (!SoundOpenAudio(state))
         return;
     SDL_AudioSpec want{};
     want.freq = wave.sampleRate;
@@ -201,19 +201,19 @@ bool ReadSound(LPCWSTR unitPath, bool withSamples, WaveLayout* layout, WaveSound
 
 std::vector<PlayedSound> PlayedSounds()
 {
-    std::lock_guard<std::mutex> lock(State().lock);
-    return State().played;
+    std::lock_guard<std::mutex> lock(TheSoundState().lock);
+    return TheSoundState().played;
 }
 
 void ClearPlayedSounds()
 {
-    std::lock_guard<std::mutex> lock(State().lock);
-    State().played.clear();
+    std::lock_guard<std::mutex> lock(TheSoundState().lock);
+    TheSoundState().played.clear();
 }
 
 void SetSoundOutput(bool on)
 {
-    SoundState& state = State();
+    SoundState& state = TheSoundState();
     std::lock_guard<std::mutex> lock(state.lock);
     state.output = on;
     if (on || !state.audioOpen)
@@ -228,7 +228,7 @@ namespace {
 // Queues on the stream (lock held); false when nothing was queued.
 bool QueueOnStream(SoundState& state, const std::int16_t* samples, std::size_t count)
 {
-    if (!state.output || count == 0 || !OpenAudio(state))
+    if (!state.output || count == 0 || !SoundOpenAudio(state))
         return false;
     if (!state.stream) {
         SDL_AudioSpec want{};
@@ -254,7 +254,7 @@ bool QueueOnStream(SoundState& state, const std::int16_t* samples, std::size_t c
 void QueueStreamSound(const std::int16_t* samples, std::size_t count)
 {
     TapQueued(samples, count);
-    SoundState& state = State();
+    SoundState& state = TheSoundState();
     std::lock_guard<std::mutex> lock(state.lock);
     if (QueueOnStream(state, samples, count))
         state.playerLast = false;
@@ -270,7 +270,7 @@ void QueuePlayerSound(const std::int16_t* samples, std::size_t count)
     if (!GetSoundMix().playerHeard)
         return;
     TapQueued(samples, count);
-    SoundState& state = State();
+    SoundState& state = TheSoundState();
     std::lock_guard<std::mutex> lock(state.lock);
     // Looked at again under the lock: a switch away clears the stream
     // under it, and nothing of the player's may follow.
@@ -282,14 +282,14 @@ void QueuePlayerSound(const std::int16_t* samples, std::size_t count)
 
 std::uint64_t StreamSamplesQueued()
 {
-    std::lock_guard<std::mutex> lock(State().lock);
-    return State().streamSamples;
+    std::lock_guard<std::mutex> lock(TheSoundState().lock);
+    return TheSoundState().streamSamples;
 }
 
 std::uint64_t PlayerSamplesQueued()
 {
-    std::lock_guard<std::mutex> lock(State().lock);
-    return State().playerSamples;
+    std::lock_guard<std::mutex> lock(TheSoundState().lock);
+    return TheSoundState().playerSamples;
 }
 
 std::uint64_t PlayerSamplesOffered()
@@ -309,7 +309,7 @@ void SetSoundMix(const SoundMix& mix)
         return;
     // The player's sound still queued stops with the switch (the tuner's or
     // the phone's, queued since, is theirs to keep).
-    SoundState& state = State();
+    SoundState& state = TheSoundState();
     std::lock_guard<std::mutex> lock(state.lock);
     if (state.stream && state.playerLast)
         Sdl().SDL_ClearQueuedAudio(state.stream);
@@ -357,7 +357,7 @@ void ClearStreamSound()
         if (g_tap.cleared)
             g_tap.cleared();
     }
-    SoundState& state = State();
+    SoundState& state = TheSoundState();
     std::lock_guard<std::mutex> lock(state.lock);
     if (state.stream)
         Sdl().SDL_ClearQueuedAudio(state.stream);
@@ -378,7 +378,7 @@ BOOL sndPlaySoundW(LPCWSTR sound, UINT flags)
         SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
     }
-    SoundState& state = State();
+    SoundState& state = TheSoundState();
     if (!sound) {
         std::lock_guard<std::mutex> lock(state.lock);
         if (state.device)

@@ -154,7 +154,7 @@ ReadResult ReadLine(int fd, SteadyClock::time_point deadline, std::string& line)
     }
 }
 
-bool WriteAll(int fd, std::string_view data, SteadyClock::time_point deadline)
+bool UnitWriteAll(int fd, std::string_view data, SteadyClock::time_point deadline)
 {
     while (!data.empty()) {
         const ssize_t n = send(fd, data.data(), data.size(), MSG_NOSIGNAL);
@@ -213,7 +213,7 @@ std::mutex g_handlerMutex;
 std::map<std::string, ControlHandler> g_handlers;
 
 // The reply that goes out: one that does not fit a line is replaced.
-std::string Dispatch(const std::vector<std::string>& words)
+std::string UnitDispatch(const std::vector<std::string>& words)
 {
     ControlHandler handler;
     if (!words.empty()) {
@@ -273,7 +273,7 @@ bool PeerMayDrive(int fd)
 
 void Answer(int fd, const std::string& reply)
 {
-    WriteAll(fd, Escape(reply) + '\n', SteadyClock::now() + std::chrono::milliseconds(kServerIoMs));
+    UnitWriteAll(fd, Escape(reply) + '\n', SteadyClock::now() + std::chrono::milliseconds(kServerIoMs));
     close(fd);
 }
 
@@ -291,7 +291,7 @@ void Work(WorkQueue& queue)
             --queue.idle;
         }
         std::vector<std::string> words;
-        Answer(request.first, DecodeWords(request.second, words) ? Dispatch(words) : "ERR bad request");
+        Answer(request.first, DecodeWords(request.second, words) ? UnitDispatch(words) : "ERR bad request");
         std::lock_guard lock(queue.lock);
         ++queue.idle;
     }
@@ -643,7 +643,7 @@ bool UnitRequestAt(const std::string& root, const std::vector<std::string>& word
     {
         std::lock_guard lock(g_stateMutex);
         if (g_state.open && g_state.owner && g_state.root == absolute) {
-            std::string answer = Dispatch(words);
+            std::string answer = UnitDispatch(words);
             if (reply)
                 *reply = std::move(answer);
             return true;
@@ -678,7 +678,7 @@ bool UnitRequestAt(const std::string& root, const std::vector<std::string>& word
     line += '\n';
     std::string answer;
     DWORD error = ERROR_SUCCESS;
-    if (!WriteAll(fd, line, deadline)) {
+    if (!UnitWriteAll(fd, line, deadline)) {
         error = RemainingMs(deadline) == 0 ? ERROR_TIMEOUT : ERROR_FILE_NOT_FOUND;
     } else {
         shutdown(fd, SHUT_WR);

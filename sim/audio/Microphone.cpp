@@ -24,7 +24,7 @@ constexpr std::size_t kMostStateBytes = 4096;
 constexpr std::size_t kMostWaveBytes = 64u << 20;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-double Formants(double hz)
+double MicrophoneFormants(double hz)
 {
     const auto peak = [hz](double centre, double width) {
         const double x = (hz - centre) / width;
@@ -62,7 +62,7 @@ std::int16_t CMicrophone::VoiceSample(std::uint64_t frame, DWORD rate)
     double sum = 0;
     double norm = 0;
     for (int k = 1; k <= 24 && k * f0 < rate / 2.0; ++k) {
-        const double amplitude = (1.0 + 3.0 * Formants(k * f0)) / k;
+        const double amplitude = (1.0 + 3.0 * MicrophoneFormants(k * f0)) / k;
         sum += amplitude * std::sin(k * phase);
         norm += amplitude;
     }

@@ -12,10 +12,10 @@ namespace sim {
 
 namespace {
 
-constexpr double kLowPitch = 220.0; // Hz at a band's low end
-constexpr double kOctaves = 2.0;    // across the band
-constexpr double kOvertone = 0.3;   // the octave above, against the tone
-constexpr double kSwellHz = 0.4;    // the tone's slow swell
+constexpr double kLowPitch = 220.0;           // Hz at a band's low end
+constexpr double kOctaves = 2.0;              // across the band
+constexpr double kStationSoundOvertone = 0.3; // the octave above, against the tone
+constexpr double kSwellHz = 0.4;              // the tone's slow swell
 constexpr double kSwellDepth = 0.25;
 constexpr double kPanHz = 0.2; // a stereo station's tone drifts between the sides
 constexpr double kPanDepth = 0.3;
@@ -110,7 +110,8 @@ void CStationSound::Generate(std::int16_t* frame)
 {
     m_phase = std::fmod(m_phase + m_pitch / kRate, 1.0);
     const double swell = 1 - kSwellDepth + kSwellDepth * Cycle(kSwellHz * m_time);
-    const double tone = swell * (Cycle(m_phase) + kOvertone * Cycle(2 * m_phase)) / (1 + kOvertone);
+    const double tone
+        = swell * (Cycle(m_phase) + kStationSoundOvertone * Cycle(2 * m_phase)) / (1 + kStationSoundOvertone);
     // The hiss: white noise from a small generator of its own, smoothed so
     // that it sounds soft rather than sharp.
     m_seed = m_seed * 1664525u + 1013904223u;

@@ -29,7 +29,7 @@ std::string_view TakeWord(std::string_view* text)
     return rest.substr(0, end);
 }
 
-bool Number(std::string_view word, int low, int high, int* value)
+bool DmbBroadcastsNumber(std::string_view word, int low, int high, int* value)
 {
     const char* end = word.data() + word.size();
     const auto [at, error] = std::from_chars(word.data(), end, *value);
@@ -110,7 +110,7 @@ private:
         int index = 0;
         if (m_out->regions.empty())
             return Fail("ensemble outside a region");
-        if (!Number(rest, 0, DmbBroadcasts::kLastFrequencyIndex, &index))
+        if (!DmbBroadcastsNumber(rest, 0, DmbBroadcasts::kLastFrequencyIndex, &index))
             return Fail("ensemble: a frequency index 0-20");
         auto& ensembles = m_out->regions.back().ensembles;
         if (std::any_of(ensembles.begin(), ensembles.end(),
@@ -136,9 +136,9 @@ private:
         std::string_view parts = rest.substr(bar);
         DmbService service;
         service.kind = kind;
-        if (!Number(TakeWord(&head), 0, DmbBroadcasts::kMaxSubChannel, &service.subChannel))
+        if (!DmbBroadcastsNumber(TakeWord(&head), 0, DmbBroadcasts::kMaxSubChannel, &service.subChannel))
             return Fail("a sub channel 0-255");
-        if (!Number(TakeWord(&head), 0, DmbBroadcasts::kMaxLevel, &service.level))
+        if (!DmbBroadcastsNumber(TakeWord(&head), 0, DmbBroadcasts::kMaxLevel, &service.level))
             return Fail("a level 0-100");
         const std::string_view name = Trim(head);
         std::string bytes;

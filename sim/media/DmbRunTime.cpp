@@ -27,7 +27,7 @@ constexpr BYTE kScanStarted = 1;
 // What the line carries before a frame under the noise fault: none of it
 // starts a frame.
 constexpr BYTE kNoise[] = {0x00, 0x5A, 0xFF};
-constexpr std::size_t kMostStateBytes = 1u << 20;
+constexpr std::size_t kDmbRunTimeMostStateBytes = 1u << 20;
 
 enum class Command : BYTE {
     SetChannel = 0x03,
@@ -71,7 +71,7 @@ std::string Joined(const std::vector<std::string>& words, std::size_t first, std
     return text;
 }
 
-bool Number(const std::string& word, int low, int high, int* value)
+bool DmbRunTimeNumber(const std::string& word, int low, int high, int* value)
 {
     const char* end = word.data() + word.size();
     const auto [at, error] = std::from_chars(word.data(), end, *value);
@@ -93,7 +93,7 @@ CDmbRunTime::CDmbRunTime(std::shared_ptr<CDmbModule> module, std::string statePa
 {
     if (m_statePath.empty())
         return;
-    const std::optional<std::string> text = ReadBoardFile(m_statePath, kMostStateBytes);
+    const std::optional<std::string> text = ReadBoardFile(m_statePath, kDmbRunTimeMostStateBytes);
     std::string error;
     if (text)
         DmbBroadcasts::Parse(*text, &m_broadcasts, &error);
@@ -486,7 +486,7 @@ std::string CDmbRunTime::Console(const std::vector<std::string>& words)
 {
     const std::string& what = words[1];
     if (what == "channels") {
-        const std::optional<std::string> text = ReadBoardFile(words[2], kMostStateBytes);
+        const std::optional<std::string> text = ReadBoardFile(words[2], kDmbRunTimeMostStateBytes);
         if (!text)
             return "ERR cannot read " + words[2];
         std::string error;
@@ -496,7 +496,7 @@ std::string CDmbRunTime::Console(const std::vector<std::string>& words)
         return MoveTo(words[2]) ? std::string("OK") : "ERR no region " + words[2];
     if (what == "level") {
         int level = 0;
-        if (!Number(words.back(), 0, DmbBroadcasts::kMaxLevel, &level))
+        if (!DmbRunTimeNumber(words.back(), 0, DmbBroadcasts::kMaxLevel, &level))
             return "ERR the level is 0-100";
         const std::string name = Joined(words, 2, words.size() - 1);
         return SetLevel(name, level) ? std::string("OK") : "ERR no service " + name + " here";
@@ -530,7 +530,7 @@ std::string CDmbRunTime::SetFault(const std::vector<std::string>& words)
         rule.what = kind == "error" ? FaultWhat::Refuse : FaultWhat::Garble;
         rule.detail = kGarbleOther;
     } else if (kind == "scanstep" && withWord) {
-        if (!Number(words[3], 1, kScanSteps + 1, &rule.nth))
+        if (!DmbRunTimeNumber(words[3], 1, kScanSteps + 1, &rule.nth))
             return "ERR the step is 1-" + std::to_string(kScanSteps + 1);
         rule.key = kStageScanStep;
     } else if (withWord) {

@@ -22,7 +22,7 @@ std::vector<BYTE> Split16(int value)
     return {static_cast<BYTE>(value >> 8 & 0xFF), static_cast<BYTE>(value & 0xFF)};
 }
 
-std::vector<BYTE> Joined(std::vector<BYTE> head, const std::vector<BYTE>& tail)
+std::vector<BYTE> DvdDataDiscJoined(std::vector<BYTE> head, const std::vector<BYTE>& tail)
 {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
@@ -236,17 +236,17 @@ std::vector<BYTE> DvdDataDisc::FolderAnswer(int id, BYTE selector) const
     const DvdDataFolder* folder = Folder(id);
     if (!folder)
         return {};
-    const std::vector<BYTE> head = Joined({0}, Split16(folder->id));
+    const std::vector<BYTE> head = DvdDataDiscJoined({0}, Split16(folder->id));
     switch (selector) {
     case 0:
-        return Joined(Joined(head, {0}), Split16(folder->id));
+        return DvdDataDiscJoined(DvdDataDiscJoined(head, {0}), Split16(folder->id));
     case 1:
-        return Joined(Joined(head, {1}), Split16(folder->parent));
+        return DvdDataDiscJoined(DvdDataDiscJoined(head, {1}), Split16(folder->parent));
     case 2:
-        return Joined(Joined(head, {2}), Split16(folder->EntryCount()));
+        return DvdDataDiscJoined(DvdDataDiscJoined(head, {2}), Split16(folder->EntryCount()));
     case 5:
         // A zero ends the name: a name of one byte would be read as none.
-        return Named(Joined(head, {5}), folder->name, 1);
+        return Named(DvdDataDiscJoined(head, {5}), folder->name, 1);
     default:
         return {};
     }
@@ -259,9 +259,9 @@ std::vector<BYTE> DvdDataDisc::FileAnswer(int id, int entry, BYTE selector) cons
         return {};
     const int file = entry - folder->FirstFile();
     const bool there = file >= 0 && file < static_cast<int>(folder->files.size());
-    const std::vector<BYTE> head = Joined(Joined(Split16(id), Split16(entry)), {selector});
+    const std::vector<BYTE> head = DvdDataDiscJoined(DvdDataDiscJoined(Split16(id), Split16(entry)), {selector});
     if (selector == 0)
-        return Joined(head, {static_cast<BYTE>(there ? 1 : 0)});
+        return DvdDataDiscJoined(head, {static_cast<BYTE>(there ? 1 : 0)});
     if (!there)
         return {};
     return Named(head, folder->files[static_cast<std::size_t>(file)], 2);

@@ -35,7 +35,7 @@ std::string Utf8(const std::u16string& text)
     return bytes;
 }
 
-std::u16string Utf16(const std::string& bytes)
+std::u16string DvdDeckDataUtf16(const std::string& bytes)
 {
     if (bytes.empty())
         return {};
@@ -258,7 +258,7 @@ bool CDvdDeckData::TakeQuery(const DvdHostFrame& frame)
             std::u16string name;
             const auto song = playing ? m_songs.songs.find(Playing()) : m_songs.songs.end();
             if (song != m_songs.songs.end())
-                name = selector < song->second.size() ? Utf16(song->second[selector]) : u"";
+                name = selector < song->second.size() ? DvdDeckDataUtf16(song->second[selector]) : u"";
             else if (playing && selector == 0)
                 name = Title(playing->files[static_cast<std::size_t>(m_deck.play.Track() - 1)]);
             else if (playing && selector == 1)

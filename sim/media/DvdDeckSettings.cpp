@@ -6,7 +6,7 @@ namespace sim {
 
 namespace {
 
-std::string Hex(BYTE value)
+std::string DvdDeckSettingsHex(BYTE value)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     return {kDigits[value >> 4], kDigits[value & 0xF]};
@@ -61,7 +61,7 @@ std::string CDvdDeckSettings::Text() const
     for (const auto& [key, value] : m_values) {
         if (IsLanguage(key))
             continue; // told as the languages
-        text += (text.empty() ? "" : " ") + Hex(key.first);
+        text += (text.empty() ? "" : " ") + DvdDeckSettingsHex(key.first);
         if (key.second != kNoSelector)
             text += "/" + std::to_string(key.second);
         text += "=" + std::to_string(value);

@@ -19,7 +19,7 @@ constexpr int kMostSeconds = 99 * 3600;
 
 // A decimal number 0 ... most that is the whole word, of no more digits
 // than most has.
-bool ParseNumber(std::string_view word, int most, int* value)
+bool DvdDeckStateParseNumber(std::string_view word, int most, int* value)
 {
     if (word.empty() || word.size() > std::to_string(most).size())
         return false;
@@ -31,8 +31,8 @@ bool ParseNumber(std::string_view word, int most, int* value)
 bool ParseTwo(std::string_view words, int mostFirst, int mostSecond, int* first, int* second)
 {
     const std::size_t space = words.find(' ');
-    return space != std::string_view::npos && ParseNumber(words.substr(0, space), mostFirst, first)
-        && ParseNumber(words.substr(space + 1), mostSecond, second);
+    return space != std::string_view::npos && DvdDeckStateParseNumber(words.substr(0, space), mostFirst, first)
+        && DvdDeckStateParseNumber(words.substr(space + 1), mostSecond, second);
 }
 
 // "ITEM SECONDS" of a position line; false when it is none.

@@ -34,7 +34,7 @@ constexpr BYTE kDefaultFormat = 3; // ac3
 constexpr const char* kVideoExtensions[] = {".mpg", ".mpeg", ".dat", ".avi", ".mp4"};
 constexpr const char* kAudioExtensions[] = {".wav", ".mp3", ".wma", ".flac", ".ogg"};
 
-bool Number(std::string_view word, int most, int* value)
+bool DvdDiscNumber(std::string_view word, int most, int* value)
 {
     if (word.empty() || word.size() > 4)
         return false;
@@ -48,8 +48,8 @@ bool ChapterStart(std::string_view word, int* seconds)
     const std::size_t colon = word.find(':');
     int minutes = 0;
     int rest = 0;
-    if (colon == std::string_view::npos || word.size() - colon != 3 || !Number(word.substr(0, colon), 999, &minutes)
-        || !Number(word.substr(colon + 1), 59, &rest))
+    if (colon == std::string_view::npos || word.size() - colon != 3
+        || !DvdDiscNumber(word.substr(0, colon), 999, &minutes) || !DvdDiscNumber(word.substr(colon + 1), 59, &rest))
         return false;
     *seconds = minutes * 60 + rest;
     return true;
@@ -62,7 +62,7 @@ bool PlainName(std::string_view name)
         && name.find('\0') == std::string_view::npos;
 }
 
-std::vector<std::string_view> Words(std::string_view line)
+std::vector<std::string_view> DvdDiscWords(std::string_view line)
 {
     std::vector<std::string_view> words;
     std::size_t at = 0;
@@ -82,7 +82,7 @@ std::vector<std::string_view> Words(std::string_view line)
 bool TakeTitle(const std::vector<std::string_view>& words, DvdDiscText* disc)
 {
     DvdTitle title;
-    if (words.size() < 3 || !Number(words[1], DvdDiscText::kMostTitles, &title.number) || title.number < 1
+    if (words.size() < 3 || !DvdDiscNumber(words[1], DvdDiscText::kMostTitles, &title.number) || title.number < 1
         || !PlainName(words[2]))
         return false;
     title.file = std::string(words[2]);
@@ -153,7 +153,7 @@ bool TakeStreams(const std::vector<std::string_view>& words, DvdTitle* title)
 {
     if (words[0] == "angles") {
         int angles = 0;
-        if (words.size() != 2 || !Number(words[1], DvdTitle::kMostAngles, &angles) || angles < 1)
+        if (words.size() != 2 || !DvdDiscNumber(words[1], DvdTitle::kMostAngles, &angles) || angles < 1)
             return false;
         title->angles = angles;
         return true;
@@ -181,10 +181,12 @@ bool TakeButton(const std::vector<std::string_view>& words, DvdMenu* menu)
     DvdMenuButton button;
     DvdBox& box = button.box;
     if (words.size() != 8 || words[6] != "title" || menu->buttons.size() >= DvdMenu::kMostButtons
-        || !Number(words[1], 99, &button.number) || button.number < 1 || !Number(words[2], DvdMenu::kWidth - 1, &box.x1)
-        || !Number(words[3], DvdMenu::kHeight - 1, &box.y1) || !Number(words[4], DvdMenu::kWidth - 1, &box.x2)
-        || !Number(words[5], DvdMenu::kHeight - 1, &box.y2) || box.x2 < box.x1 || box.y2 < box.y1
-        || !Number(words[7], DvdDiscText::kMostTitles, &button.title) || button.title < 1)
+        || !DvdDiscNumber(words[1], 99, &button.number) || button.number < 1
+        || !DvdDiscNumber(words[2], DvdMenu::kWidth - 1, &box.x1)
+        || !DvdDiscNumber(words[3], DvdMenu::kHeight - 1, &box.y1)
+        || !DvdDiscNumber(words[4], DvdMenu::kWidth - 1, &box.x2)
+        || !DvdDiscNumber(words[5], DvdMenu::kHeight - 1, &box.y2) || box.x2 < box.x1 || box.y2 < box.y1
+        || !DvdDiscNumber(words[7], DvdDiscText::kMostTitles, &button.title) || button.title < 1)
         return false;
     const bool taken = std::any_of(menu->buttons.begin(), menu->buttons.end(),
                                    [&](const DvdMenuButton& other) { return other.number == button.number; });
@@ -234,7 +236,7 @@ DvdDiscText ParseDvdDiscText(std::string_view text)
     std::size_t title = kNoTitle;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
-        const std::vector<std::string_view> words = Words(text.substr(0, end));
+        const std::vector<std::string_view> words = DvdDiscWords(text.substr(0, end));
         text.remove_prefix(std::min(end + 1, text.size()));
         if (words.empty())
             continue;

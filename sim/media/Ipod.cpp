@@ -26,7 +26,7 @@ constexpr WORD kExtendedAck = static_cast<WORD>(IpodExReply::Ack);
 constexpr std::size_t kStateBytes = 4u << 20;
 
 // Bytes that are no frame: a lone FF and 55s that never make FF 55.
-const std::vector<BYTE> kNoise{0x00, 0x55, 0xFF, 0x12, 0x55};
+const std::vector<BYTE> kIpodNoise{0x00, 0x55, 0xFF, 0x12, 0x55};
 
 // Whether a held rule of the stage is in the plan (silence, a rule for
 // every stage, is none of them).
@@ -40,7 +40,7 @@ bool Held(CFaultPlan& faults, IpodStage stage, DWORD* detail = nullptr)
     return true;
 }
 
-BYTE Checksum(const BYTE* bytes, std::size_t count)
+BYTE IpodChecksum(const BYTE* bytes, std::size_t count)
 {
     BYTE sum = 0;
     for (std::size_t i = 0; i < count; ++i)
@@ -100,7 +100,7 @@ IpodIntake CIpod::TakeFrame(std::vector<BYTE>* bytes, IpodRequest* request)
     const std::size_t size = header + length + 1;
     if (b.size() < size)
         return IpodIntake::Incomplete;
-    const bool sound = Checksum(b.data() + 2, size - 3) == b[size - 1];
+    const bool sound = IpodChecksum(b.data() + 2, size - 3) == b[size - 1];
     const BYTE lingo = length > 0 ? b[header] : 0;
     const std::size_t commandBytes = lingo == kExtended ? 2 : 1;
     IpodIntake result = IpodIntake::Dropped;
@@ -133,7 +133,7 @@ std::vector<BYTE> CIpod::MakeFrame(BYTE lingo, WORD command, const std::vector<B
     frame.push_back(static_cast<BYTE>(command));
     for (BYTE b : parameters)
         frame.push_back(b);
-    frame.push_back(Checksum(frame.data() + 2, frame.size() - 2));
+    frame.push_back(IpodChecksum(frame.data() + 2, frame.size() - 2));
     return frame;
 }
 
@@ -306,7 +306,7 @@ void CIpod::Reply(BYTE lingo, WORD command, const std::vector<BYTE>& parameters,
     if (fault && fault->what == FaultWhat::Garble)
         frame.back() = static_cast<BYTE>(frame.back() ^ 0x5A);
     if (Held(Faults(), IpodStage::Noise))
-        out->insert(out->end(), kNoise.begin(), kNoise.end());
+        out->insert(out->end(), kIpodNoise.begin(), kIpodNoise.end());
     out->insert(out->end(), frame.begin(), frame.end());
 }
 

@@ -37,7 +37,7 @@ IpodAnswer Ack(BYTE command, IpodStatus status)
     return {Code(IpodExReply::Ack), {static_cast<BYTE>(status), 0x00, command}};
 }
 
-IpodAnswer Number(WORD command, DWORD value)
+IpodAnswer IpodDatabaseNumber(WORD command, DWORD value)
 {
     IpodAnswer answer{command, {}};
     Put32(&answer.parameters, value);
@@ -528,8 +528,8 @@ std::vector<IpodAnswer> CIpodDatabase::Answer(BYTE command, const BYTE* p, std::
     case C::GetNumberCategorizedDbRecords:
         if (!IsCategory(p[0]))
             return status(IpodStatus::UnknownCategory);
-        return {Number(Code(IpodExReply::NumberCategorizedDbRecords),
-                       static_cast<DWORD>(MadeRecordsOf(static_cast<IpodCategory>(p[0])).size()))};
+        return {IpodDatabaseNumber(Code(IpodExReply::NumberCategorizedDbRecords),
+                                   static_cast<DWORD>(MadeRecordsOf(static_cast<IpodCategory>(p[0])).size()))};
     case C::RetrieveCategorizedDbRecords: {
         if (!IsCategory(p[0]))
             return status(IpodStatus::UnknownCategory);
@@ -540,7 +540,7 @@ std::vector<IpodAnswer> CIpodDatabase::Answer(BYTE command, const BYTE* p, std::
             return status(IpodStatus::BadParameter);
         std::vector<IpodAnswer> answers;
         for (DWORD i = first; i < records.size() && i - first < wanted; ++i) {
-            IpodAnswer record = Number(Code(IpodExReply::CategorizedDbRecord), i);
+            IpodAnswer record = IpodDatabaseNumber(Code(IpodExReply::CategorizedDbRecord), i);
             PutText(&record.parameters, records[i]);
             answers.push_back(std::move(record));
         }
@@ -554,8 +554,8 @@ std::vector<IpodAnswer> CIpodDatabase::Answer(BYTE command, const BYTE* p, std::
         return {answer};
     }
     case C::GetCurrentPlayingTrackIndex:
-        return {
-            Number(Code(IpodExReply::CurrentPlayingTrackIndex), m_order.empty() ? kAll : static_cast<DWORD>(m_index))};
+        return {IpodDatabaseNumber(Code(IpodExReply::CurrentPlayingTrackIndex),
+                                   m_order.empty() ? kAll : static_cast<DWORD>(m_index))};
     case C::GetIndexedPlayingTrackTitle:
         return Text(Code(IpodExReply::IndexedPlayingTrackTitle), Get32(p), &IpodTrack::title);
     case C::GetIndexedPlayingTrackArtist:
@@ -591,7 +591,7 @@ std::vector<IpodAnswer> CIpodDatabase::Answer(BYTE command, const BYTE* p, std::
         m_repeat = static_cast<IpodRepeat>(p[0]);
         return status(IpodStatus::Success);
     case C::GetNumPlayingTracks:
-        return {Number(Code(IpodExReply::NumPlayingTracks), static_cast<DWORD>(m_order.size()))};
+        return {IpodDatabaseNumber(Code(IpodExReply::NumPlayingTracks), static_cast<DWORD>(m_order.size()))};
     case C::SetCurrentPlayingTrack: {
         const DWORD index = Get32(p);
         if (index >= m_order.size())

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lower(std::string text)
+std::string IpodLibraryLower(std::string text)
 {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -24,7 +24,7 @@ bool IsMediaName(const fs::path& path)
 {
     static const char* const kExtensions[] = {".mp3", ".mp2", ".wma", ".wav", ".ogg", ".flac", ".m4a", ".aac",
                                               ".mp4", ".m4v", ".avi", ".wmv", ".mpg", ".mpeg", ".mkv", ".mov"};
-    const std::string extension = Lower(path.extension().string());
+    const std::string extension = IpodLibraryLower(path.extension().string());
     return std::any_of(std::begin(kExtensions), std::end(kExtensions),
                        [&](const char* known) { return extension == known; });
 }
@@ -99,7 +99,7 @@ bool LoadIpodLibrary(const std::string& folder, IpodLibrary* library)
             break;
         if (!it->is_regular_file(error) || it->is_symlink(error))
             continue;
-        if (Lower(it->path().extension().string()) == ".m3u")
+        if (IpodLibraryLower(it->path().extension().string()) == ".m3u")
             lists.push_back(it->path());
         else if (IsMediaName(it->path()))
             media.push_back(it->path());

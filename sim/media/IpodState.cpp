@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kRecordKeys[] = {"folder", "hierarchy", "shuffle", "repeat", "state", "index", "position"};
 
 // A decimal number up to most that is the whole value; false otherwise.
-bool Number(std::string_view value, unsigned long most, unsigned long* n)
+bool IpodStateNumber(std::string_view value, unsigned long most, unsigned long* n)
 {
     *n = 0;
     const auto result = std::from_chars(value.data(), value.data() + value.size(), *n);
@@ -25,7 +25,7 @@ bool Number(std::string_view value, unsigned long most, unsigned long* n)
 
 // Takes one "key=value" line into the state; false when the iPod never
 // writes it. Each record key found is marked in seen.
-bool TakeLine(std::string_view line, IpodState* state, bool seen[std::size(kRecordKeys)])
+bool IpodStateTakeLine(std::string_view line, IpodState* state, bool seen[std::size(kRecordKeys)])
 {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos)
@@ -38,22 +38,22 @@ bool TakeLine(std::string_view line, IpodState* state, bool seen[std::size(kReco
     if (key == "folder") {
         state->folder = std::string(value);
     } else if (key == "hierarchy") {
-        known = Number(value, 2, &n);
+        known = IpodStateNumber(value, 2, &n);
         record.hierarchy = n == 2 ? IpodHierarchy::Video : IpodHierarchy::Audio;
     } else if (key == "shuffle") {
-        known = Number(value, 2, &n);
+        known = IpodStateNumber(value, 2, &n);
         record.shuffle = static_cast<IpodShuffle>(n);
     } else if (key == "repeat") {
-        known = Number(value, 2, &n);
+        known = IpodStateNumber(value, 2, &n);
         record.repeat = static_cast<IpodRepeat>(n);
     } else if (key == "state") {
-        known = Number(value, 2, &n);
+        known = IpodStateNumber(value, 2, &n);
         record.state = static_cast<IpodPlayState>(n);
     } else if (key == "index") {
-        known = Number(value, kIpodMaxTracks, &n);
+        known = IpodStateNumber(value, kIpodMaxTracks, &n);
         record.index = n;
     } else if (key == "position") {
-        known = Number(value, 0x7FFFFFFF, &n);
+        known = IpodStateNumber(value, 0x7FFFFFFF, &n);
         record.positionMs = static_cast<DWORD>(n);
     } else if (key == "playing") {
         if (state->playing.size() < kIpodMaxTracks)
@@ -72,7 +72,7 @@ bool TakeLine(std::string_view line, IpodState* state, bool seen[std::size(kReco
 
 // Calls take(line) for each line of the text; stops at the first line take
 // refuses. False when one was refused.
-template <class Take> bool EachLine(std::string_view text, Take take)
+template <class Take> bool IpodStateEachLine(std::string_view text, Take take)
 {
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
@@ -90,8 +90,8 @@ IpodState ParseIpodState(std::string_view text)
 {
     IpodState state;
     bool seen[std::size(kRecordKeys)] = {};
-    EachLine(text, [&](std::string_view line) {
-        TakeLine(line, &state, seen);
+    IpodStateEachLine(text, [&](std::string_view line) {
+        IpodStateTakeLine(line, &state, seen);
         return true;
     });
     return state;
@@ -119,7 +119,7 @@ const char* IpodStateFault(std::string_view text)
         return "cut short";
     IpodState state;
     bool seen[std::size(kRecordKeys)] = {};
-    if (!EachLine(text, [&](std::string_view line) { return TakeLine(line, &state, seen); }))
+    if (!IpodStateEachLine(text, [&](std::string_view line) { return IpodStateTakeLine(line, &state, seen); }))
         return "a line the iPod does not write";
     if (std::find(std::begin(seen), std::end(seen), false) != std::end(seen))
         return "cut short";

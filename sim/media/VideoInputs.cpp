@@ -23,8 +23,8 @@ using platform::media::kCaptureRate;
 using platform::media::kCaptureWidth;
 using platform::media::RegionMode;
 
-constexpr char kInstallName[] = "capture port";
-constexpr std::size_t kMostStateBytes = 16384;
+constexpr char kVideoInputsInstallName[] = "capture port";
+constexpr std::size_t kVideoInputsMostStateBytes = 16384;
 // The engine's volume that is silence (hundredths of a decibel).
 constexpr long kSilentVolume = -10000;
 constexpr std::uint64_t kFramePeriodMs = 1000 / kCaptureRate;
@@ -522,7 +522,7 @@ std::shared_ptr<CVideoInputs> CVideoInputs::Install(std::shared_ptr<CAudioProces
     std::shared_ptr<platform::media::CapturePort> registered(inputs, inputs.get());
     CAudioProcessor* processor = audio.get();
     return Installed<CVideoInputs>(
-        std::move(inputs), kInstallName, [&] { platform::media::RegisterCapturePort(registered); },
+        std::move(inputs), kVideoInputsInstallName, [&] { platform::media::RegisterCapturePort(registered); },
         [processor, car] {
             platform::media::RegisterCapturePort(nullptr);
             if (processor)
@@ -1153,7 +1153,7 @@ void CVideoInputs::Load()
 {
     if (m_statePath.empty())
         return;
-    const std::optional<std::string> bytes = ReadBoardState(m_statePath, kMostStateBytes, VideoInputsFault);
+    const std::optional<std::string> bytes = ReadBoardState(m_statePath, kVideoInputsMostStateBytes, VideoInputsFault);
     if (!bytes)
         return;
     std::lock_guard<std::recursive_mutex> guard(m_lock);

@@ -14,7 +14,7 @@ namespace sim {
 namespace {
 
 // The kept angles: basic, last, memo, memory, the angle; one byte each.
-constexpr std::size_t kStateSize = 5;
+constexpr std::size_t kMicomTiltStateSize = 5;
 
 } // namespace
 
@@ -186,8 +186,8 @@ void CMicomTilt::LoadState()
     if (m_stateFile.empty())
         return;
     std::string bytes;
-    if (!platform::ReadKeptFile(m_stateFile, kStateSize, &bytes, [](std::string_view state) {
-            if (state.size() != kStateSize)
+    if (!platform::ReadKeptFile(m_stateFile, kMicomTiltStateSize, &bytes, [](std::string_view state) {
+            if (state.size() != kMicomTiltStateSize)
                 return "not the tilt's angles";
             for (char c : state)
                 if (static_cast<unsigned char>(c) > kFullOpen)

@@ -19,7 +19,7 @@ constexpr BYTE kStop = 0x2E;
 constexpr BYTE kRead = 0x2F;
 constexpr DWORD kShort = 6;
 constexpr DWORD kLong = 7;
-constexpr int kDigits = 5;
+constexpr int kMicomTunerDigits = 5;
 constexpr BYTE kLastReport = 0xED;
 constexpr BYTE kBandAm = 1;
 constexpr int kMaxFrequency = 99999;
@@ -28,7 +28,7 @@ constexpr int kWaveField = 4; // fields before a station's WAV file
 int DigitsValue(const BYTE* digits)
 {
     int value = 0;
-    for (int i = 0; i < kDigits; ++i)
+    for (int i = 0; i < kMicomTunerDigits; ++i)
         value = value * 10 + (digits[i] > 9 ? 0 : digits[i]);
     return value;
 }
@@ -36,7 +36,7 @@ int DigitsValue(const BYTE* digits)
 void PutDigits(BYTE* digits, int value)
 {
     value = std::clamp(value, 0, kMaxFrequency);
-    for (int i = kDigits - 1; i >= 0; --i) {
+    for (int i = kMicomTunerDigits - 1; i >= 0; --i) {
         digits[i] = static_cast<BYTE>(value % 10);
         value /= 10;
     }
@@ -220,7 +220,7 @@ int CMicomTuner::WrongBy()
 void CMicomTuner::PutAnswer(BYTE* buffer, int frequency, BYTE status) const
 {
     PutDigits(buffer, frequency);
-    buffer[kDigits] = status;
+    buffer[kMicomTunerDigits] = status;
 }
 
 void CMicomTuner::SignalNext(std::unique_lock<std::mutex>& lock)

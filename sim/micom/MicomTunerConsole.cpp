@@ -14,8 +14,9 @@ CMicomTunerConsole::CMicomTunerConsole(CMicomTuner& tuner, std::string stateFile
 
 namespace {
 
-constexpr const char* kUsage = "tuner stations FM|AM FREQ[:LEVEL[:stereo|mono[:REGION[:WAV]]]]..., tuner list, "
-                               "tuner fault none|fail|silent|wrong OFFSET";
+constexpr const char* kMicomTunerConsoleUsage
+    = "tuner stations FM|AM FREQ[:LEVEL[:stereo|mono[:REGION[:WAV]]]]..., tuner list, "
+      "tuner fault none|fail|silent|wrong OFFSET";
 
 } // namespace
 
@@ -37,7 +38,7 @@ bool CMicomTunerConsole::Check(const std::vector<std::string>& words, std::strin
         && ((words[1] == "stations" && words.size() >= 3) || (words[1] == "list" && words.size() == 2)
             || (words[1] == "fault" && words.size() >= 3));
     if (!known)
-        *error = kUsage;
+        *error = kMicomTunerConsoleUsage;
     return known;
 }
 

@@ -44,7 +44,7 @@ constexpr BYTE kDfuDnload = 1;
 constexpr BYTE kDfuGetStatus = 3;
 constexpr BYTE kDfuClrStatus = 4;
 
-WORD Word(const BYTE* p)
+WORD BluetoothModuleWord(const BYTE* p)
 {
     return static_cast<WORD>(p[0] | p[1] << 8);
 }
@@ -197,7 +197,7 @@ void CBluetoothModule::TakeH4()
         const std::size_t length = m_h4[3];
         const std::vector<BYTE> command(m_h4.begin(), m_h4.begin() + 4 + static_cast<std::ptrdiff_t>(length));
         m_h4.erase(m_h4.begin(), m_h4.begin() + static_cast<std::ptrdiff_t>(command.size()));
-        if (m_stage != Stage::Asleep && Word(&command[1]) == kVendorOpcode)
+        if (m_stage != Stage::Asleep && BluetoothModuleWord(&command[1]) == kVendorOpcode)
             HandleH4Command(command.data() + 4, length);
         else
             ++m_refused;
@@ -362,8 +362,8 @@ void CBluetoothModule::HandleDfu(const BYTE* payload, std::size_t size)
     const BYTE* setup = payload;
     const BYTE type = setup[0];
     const BYTE request = setup[1];
-    const WORD value = Word(setup + 2);
-    const WORD length = Word(setup + 6);
+    const WORD value = BluetoothModuleWord(setup + 2);
+    const WORD length = BluetoothModuleWord(setup + 6);
     const BYTE* data = payload + 8;
     const std::size_t dataSize = size - 8;
     m_dfuRequests.Add(request);

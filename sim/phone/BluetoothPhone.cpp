@@ -25,7 +25,7 @@ constexpr BYTE kOk = 0x00;
 constexpr BYTE kFailed = 0x01;
 
 // Commands the module takes.
-enum Command : BYTE {
+enum BluetoothPhoneCommand : BYTE {
     CMD_SEARCH = 0x00,
     CMD_SEARCH_CANCEL = 0x01,
     CMD_READ_PAIRINGS = 0x03,
@@ -935,7 +935,7 @@ constexpr const char* kPhoneUsage
       "answer|hold|hangup, phone contacts FILE.vcf, phone tracks FILE, "
       "phone play [TITLE]|pause, phone fault none|silent|drop CODE|garble CODE|refuse CODE|cut BYTES";
 
-std::string Joined(const std::vector<std::string>& words, std::size_t from)
+std::string BluetoothPhoneJoined(const std::vector<std::string>& words, std::size_t from)
 {
     std::string text;
     for (std::size_t i = from; i < words.size(); ++i)
@@ -995,7 +995,7 @@ std::string CBluetoothPhone::RunVerb(const std::vector<std::string>& words)
     const std::string& verb = words[1];
     auto result = [](bool done, const char* why) { return done ? std::string("OK") : std::string("ERR ") + why; };
     if (verb == "pair")
-        return result(Pair(Joined(words, 2)), "the module's list of phones is full");
+        return result(Pair(BluetoothPhoneJoined(words, 2)), "the module's list of phones is full");
     if (verb == "connect")
         return result(Connect(), "no paired phone is there to connect");
     if (verb == "disconnect")
@@ -1009,7 +1009,7 @@ std::string CBluetoothPhone::RunVerb(const std::vector<std::string>& words)
     if (verb == "hold")
         return result(Hold(), "no call is talking or held");
     if (verb == "play")
-        return result(Play(Joined(words, 2)), "no audio connection");
+        return result(Play(BluetoothPhoneJoined(words, 2)), "no audio connection");
     if (verb == "pause")
         return result(Pause(), "nothing plays");
     if (verb == "contacts") {

@@ -29,14 +29,14 @@ constexpr DWORD kCrashExitCode = 0xC0000005; // an access violation ends it
 constexpr DWORD kMessageStage = 1;
 constexpr DWORD kCloseStage = 2;
 
-struct FaultStage {
+struct SimProgramFaultStage {
     ProgramFault fault;
     DWORD stage;
     FaultWhat what;
     int times;
 };
 
-constexpr FaultStage kFaultStages[] = {
+constexpr SimProgramFaultStage kSimProgramFaultStages[] = {
     {ProgramFault::Hang, kMessageStage, FaultWhat::Delay, FaultRule::kForever},
     {ProgramFault::Crash, kMessageStage, FaultWhat::Silence, 1},
     {ProgramFault::RefuseClose, kCloseStage, FaultWhat::Refuse, FaultRule::kForever},
@@ -140,7 +140,7 @@ void CSimProgram::SetFault(ProgramFault fault)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_faults.Clear();
-        for (const FaultStage& row : kFaultStages) {
+        for (const SimProgramFaultStage& row : kSimProgramFaultStages) {
             if (row.fault != fault)
                 continue;
             FaultRule rule;
@@ -163,7 +163,7 @@ void CSimProgram::SetFault(ProgramFault fault)
 
 ProgramFault CSimProgram::Fault() const
 {
-    for (const FaultStage& row : kFaultStages)
+    for (const SimProgramFaultStage& row : kSimProgramFaultStages)
         if (m_faults.Holds(FaultWhen::Stage, row.stage, row.what))
             return row.fault;
     return ProgramFault::None;

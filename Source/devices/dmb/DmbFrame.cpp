@@ -13,7 +13,7 @@ namespace {
 constexpr BYTE kTextUtf16 = 4;
 constexpr BYTE kTextCodePage = 6;
 constexpr std::size_t kTextAt = 4;
-constexpr std::size_t kNameAt = 8;
+constexpr std::size_t kDmbFrameNameAt = 8;
 constexpr std::size_t kNameBytes = 16;
 constexpr std::size_t kEchoBytes = 4;
 
@@ -99,7 +99,7 @@ std::vector<DmbChannelRecord> DmbEntriesOfReply(const std::vector<BYTE>& reply)
         record.frequencyIndex = entry[0];
         record.kind = entry[1];
         record.subChannel = entry[2];
-        const BYTE* name = entry + kNameAt;
+        const BYTE* name = entry + kDmbFrameNameAt;
         const std::size_t length = std::find(name, name + kNameBytes, 0) - name;
         IxString text;
         IxMultiByteToString(reinterpret_cast<LPCSTR>(name), static_cast<int>(length), text, CP_ACP);

@@ -172,6 +172,12 @@ enum class DvdReport : WORD {
     TitleChanged = 115,
 };
 
+// The report's number, as a notify message carries it.
+constexpr int Code(DvdReport report)
+{
+    return static_cast<int>(report);
+}
+
 // GetInfo's ids.
 enum class DvdInfo : int {
     PlayState = 69,

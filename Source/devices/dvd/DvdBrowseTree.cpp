@@ -6,7 +6,7 @@ namespace devices {
 
 namespace {
 
-DVDFolderNode* Folder(CDataNode* node)
+DVDFolderNode* DvdBrowseTreeFolder(CDataNode* node)
 {
     return static_cast<DVDFolderNode*>(node);
 }
@@ -15,24 +15,24 @@ DVDFolderNode* Folder(CDataNode* node)
 
 int DvdBrowseTree::EntryCount(CDataNode* node) const
 {
-    return node ? Folder(node)->TextCount() : 0;
+    return node ? DvdBrowseTreeFolder(node)->TextCount() : 0;
 }
 
 BOOL DvdBrowseTree::IsComplete(CDataNode* node) const
 {
-    return node && Folder(node)->IsComplete();
+    return node && DvdBrowseTreeFolder(node)->IsComplete();
 }
 
 BOOL DvdBrowseTree::IsPlayableList(CDataNode* node) const
 {
-    return node && Folder(node)->Expected() > Folder(node)->FirstFile();
+    return node && DvdBrowseTreeFolder(node)->Expected() > DvdBrowseTreeFolder(node)->FirstFile();
 }
 
 BOOL DvdBrowseTree::EntryName(CDataNode* node, int index, IxString& name) const
 {
-    if (!node || index < 0 || index >= Folder(node)->TextCount())
+    if (!node || index < 0 || index >= DvdBrowseTreeFolder(node)->TextCount())
         return FALSE;
-    return name.Assign(Folder(node)->Text(index).Text());
+    return name.Assign(DvdBrowseTreeFolder(node)->Text(index).Text());
 }
 
 } // namespace devices

@@ -15,7 +15,7 @@ BYTE High(int value)
     return static_cast<BYTE>((value >> 8) & 0xFF);
 }
 
-BYTE Low(int value)
+BYTE ExDeviceDvdLow(int value)
 {
     return static_cast<BYTE>(value & 0xFF);
 }
@@ -132,7 +132,7 @@ BOOL CExDeviceDVD::Send(DvdGroup group, BYTE command, std::initializer_list<BYTE
 
 BOOL CExDeviceDVD::SelectMenuButton(int button)
 {
-    return Send(DvdGroup::Control, 0x16, {0x00, 0x01, Low(button)});
+    return Send(DvdGroup::Control, 0x16, {0x00, 0x01, ExDeviceDvdLow(button)});
 }
 
 BOOL CExDeviceDVD::Power(BOOL on)
@@ -154,18 +154,18 @@ BOOL CExDeviceDVD::Play(BOOL withValue)
 BOOL CExDeviceDVD::PlayByTrack(int track)
 {
     NKDbgPrintfW(u"[CExDeviceDVD] PlayByTrack(%d) \n\r", track);
-    return Send(DvdGroup::Control, 0x20, {0x02, 0x00, Low(track)});
+    return Send(DvdGroup::Control, 0x20, {0x02, 0x00, ExDeviceDvdLow(track)});
 }
 
 BOOL CExDeviceDVD::PlayByTrack(int title, int track)
 {
     NKDbgPrintfW(u"[CExDeviceDVD] PlayByTrack(%d %d) \n\r", title, track);
-    return Send(DvdGroup::Control, 0x20, {0x02, Low(title), Low(track)});
+    return Send(DvdGroup::Control, 0x20, {0x02, ExDeviceDvdLow(title), ExDeviceDvdLow(track)});
 }
 
 BOOL CExDeviceDVD::PlayByNumber(int number)
 {
-    return Send(DvdGroup::Control, 0x20, {0x02, High(number), Low(number)});
+    return Send(DvdGroup::Control, 0x20, {0x02, High(number), ExDeviceDvdLow(number)});
 }
 
 BOOL CExDeviceDVD::PlayByTime(int seconds)
@@ -173,7 +173,8 @@ BOOL CExDeviceDVD::PlayByTime(int seconds)
     NKDbgPrintfW(u"[CExDeviceDVD] PlayByTime(%d) \n\r", seconds);
     const int hours = seconds / 3600;
     const int minutes = (seconds - hours * 3600) / 60;
-    return Send(DvdGroup::Control, 0x20, {0x03, Low(hours), Low(minutes), Low(seconds % 60)});
+    return Send(DvdGroup::Control, 0x20,
+                {0x03, ExDeviceDvdLow(hours), ExDeviceDvdLow(minutes), ExDeviceDvdLow(seconds % 60)});
 }
 
 BOOL CExDeviceDVD::Pause()
@@ -188,7 +189,7 @@ BOOL CExDeviceDVD::Stop()
 
 BOOL CExDeviceDVD::FastSearch(int direction, int step)
 {
-    return Send(DvdGroup::Control, 0x23, {Low(direction), Low(step)});
+    return Send(DvdGroup::Control, 0x23, {ExDeviceDvdLow(direction), ExDeviceDvdLow(step)});
 }
 
 BOOL CExDeviceDVD::NextTrack(BOOL back)
@@ -204,103 +205,103 @@ BOOL CExDeviceDVD::Return()
 
 BOOL CExDeviceDVD::Highlight(int value)
 {
-    return Send(DvdGroup::Control, 0x31, {Low(value)});
+    return Send(DvdGroup::Control, 0x31, {ExDeviceDvdLow(value)});
 }
 
 BOOL CExDeviceDVD::SelectAudio(int stream)
 {
-    return Send(DvdGroup::Control, 0x32, {Low(stream)});
+    return Send(DvdGroup::Control, 0x32, {ExDeviceDvdLow(stream)});
 }
 
 BOOL CExDeviceDVD::SelectSubtitle(int stream)
 {
-    return Send(DvdGroup::Control, 0x33, {Low(stream)});
+    return Send(DvdGroup::Control, 0x33, {ExDeviceDvdLow(stream)});
 }
 
 BOOL CExDeviceDVD::SelectAngle(int angle)
 {
-    return Send(DvdGroup::Control, 0x34, {Low(angle)});
+    return Send(DvdGroup::Control, 0x34, {ExDeviceDvdLow(angle)});
 }
 
 BOOL CExDeviceDVD::Repeat(int value)
 {
-    return Send(DvdGroup::Control, 0x40, {Low(value)});
+    return Send(DvdGroup::Control, 0x40, {ExDeviceDvdLow(value)});
 }
 
 BOOL CExDeviceDVD::Random(int value)
 {
-    return Send(DvdGroup::Control, 0x41, {Low(value)});
+    return Send(DvdGroup::Control, 0x41, {ExDeviceDvdLow(value)});
 }
 
 BOOL CExDeviceDVD::Scan(int value)
 {
-    return Send(DvdGroup::Control, 0x42, {Low(value)});
+    return Send(DvdGroup::Control, 0x42, {ExDeviceDvdLow(value)});
 }
 
 BOOL CExDeviceDVD::ChangeDirectory_ID(int id)
 {
     NKDbgPrintfW(u"[CExDeviceDVD] ChangeDirectory_ID(%d) \n\r", id);
-    return Send(DvdGroup::Control, 0x50, {0x00, High(id), Low(id)});
+    return Send(DvdGroup::Control, 0x50, {0x00, High(id), ExDeviceDvdLow(id)});
 }
 
 BOOL CExDeviceDVD::Control51(int id)
 {
-    return Send(DvdGroup::Control, 0x51, {High(id), Low(id)});
+    return Send(DvdGroup::Control, 0x51, {High(id), ExDeviceDvdLow(id)});
 }
 
 BOOL CExDeviceDVD::Setup90(int value)
 {
-    return Send(DvdGroup::Setup, 0x90, {Low(value)});
+    return Send(DvdGroup::Setup, 0x90, {ExDeviceDvdLow(value)});
 }
 
 BOOL CExDeviceDVD::SetupA1(int value)
 {
-    return Send(DvdGroup::Setup, 0xA1, {0x00, Low(value)});
+    return Send(DvdGroup::Setup, 0xA1, {0x00, ExDeviceDvdLow(value)});
 }
 
 BOOL CExDeviceDVD::SetupA3(int first, int second)
 {
-    return Send(DvdGroup::Setup, 0xA3, {Low(first), Low(second)});
+    return Send(DvdGroup::Setup, 0xA3, {ExDeviceDvdLow(first), ExDeviceDvdLow(second)});
 }
 
 BOOL CExDeviceDVD::SetupB1(int value)
 {
-    return Send(DvdGroup::Setup, 0xB1, {Low(value)});
+    return Send(DvdGroup::Setup, 0xB1, {ExDeviceDvdLow(value)});
 }
 
 BOOL CExDeviceDVD::SetupB4(int value)
 {
-    return Send(DvdGroup::Setup, 0xB4, {Low(value)});
+    return Send(DvdGroup::Setup, 0xB4, {ExDeviceDvdLow(value)});
 }
 
 BOOL CExDeviceDVD::SetPbc(int value)
 {
-    return Send(DvdGroup::Setup, 0xC1, {0x00, Low(value)});
+    return Send(DvdGroup::Setup, 0xC1, {0x00, ExDeviceDvdLow(value)});
 }
 
 BOOL CExDeviceDVD::SetLanguage(int selector, int value)
 {
-    return Send(DvdGroup::Setup, 0xC2, {Low(selector), Low(value)});
+    return Send(DvdGroup::Setup, 0xC2, {ExDeviceDvdLow(selector), ExDeviceDvdLow(value)});
 }
 
 BOOL CExDeviceDVD::SetupD0(int value)
 {
-    return Send(DvdGroup::Setup, 0xD0, {Low(value)});
+    return Send(DvdGroup::Setup, 0xD0, {ExDeviceDvdLow(value)});
 }
 
 BOOL CExDeviceDVD::SetLogo(int value)
 {
-    return Send(DvdGroup::Setup, 0xE0, {Low(value)});
+    return Send(DvdGroup::Setup, 0xE0, {ExDeviceDvdLow(value)});
 }
 
 BOOL CExDeviceDVD::SetMode(int first, int second)
 {
-    return Send(DvdGroup::Setup, 0xE1, {Low(first), Low(second)});
+    return Send(DvdGroup::Setup, 0xE1, {ExDeviceDvdLow(first), ExDeviceDvdLow(second)});
 }
 
 BOOL CExDeviceDVD::SetupE3(int first, int second)
 {
-    return Send(DvdGroup::Setup, 0xE3, {Low(first), Low(second)});
+    return Send(DvdGroup::Setup, 0xE3, {ExDeviceDvdLow(first), ExDeviceDvdLow(second)});
 }
 
 BOOL CExDeviceDVD::QueryDiscType()
@@ -315,7 +316,7 @@ BOOL CExDeviceDVD::QueryHighlightCount()
 
 BOOL CExDeviceDVD::QueryHighlightRect(int button)
 {
-    return Send(DvdGroup::Query, 0x04, {0x02, Low(button)});
+    return Send(DvdGroup::Query, 0x04, {0x02, ExDeviceDvdLow(button)});
 }
 
 BOOL CExDeviceDVD::QueryPower()
@@ -335,12 +336,12 @@ BOOL CExDeviceDVD::QueryPlayStatus()
 
 BOOL CExDeviceDVD::QueryTimes(int selector)
 {
-    return Send(DvdGroup::Query, 0x22, {Low(selector)});
+    return Send(DvdGroup::Query, 0x22, {ExDeviceDvdLow(selector)});
 }
 
 BOOL CExDeviceDVD::QueryCounts(int selector)
 {
-    return Send(DvdGroup::Query, 0x23, {Low(selector)});
+    return Send(DvdGroup::Query, 0x23, {ExDeviceDvdLow(selector)});
 }
 
 BOOL CExDeviceDVD::QueryHighlightMode()
@@ -350,27 +351,28 @@ BOOL CExDeviceDVD::QueryHighlightMode()
 
 BOOL CExDeviceDVD::QueryStreams(BYTE streamCommand, int stream)
 {
-    return Send(DvdGroup::Query, streamCommand, {Low(stream)});
+    return Send(DvdGroup::Query, streamCommand, {ExDeviceDvdLow(stream)});
 }
 
 BOOL CExDeviceDVD::QueryFolderEntries(int first, int id, int last)
 {
-    return Send(DvdGroup::Query, 0x50, {Low(first), High(id), Low(id), Low(last)});
+    return Send(DvdGroup::Query, 0x50, {ExDeviceDvdLow(first), High(id), ExDeviceDvdLow(id), ExDeviceDvdLow(last)});
 }
 
 BOOL CExDeviceDVD::QueryFileEntries(int folder, int count, int last)
 {
-    return Send(DvdGroup::Query, 0x51, {High(folder), Low(folder), High(count), Low(count), Low(last)});
+    return Send(DvdGroup::Query, 0x51,
+                {High(folder), ExDeviceDvdLow(folder), High(count), ExDeviceDvdLow(count), ExDeviceDvdLow(last)});
 }
 
 BOOL CExDeviceDVD::QueryContentKind(int counter)
 {
-    return Send(DvdGroup::Query, 0x59, {Low(counter)});
+    return Send(DvdGroup::Query, 0x59, {ExDeviceDvdLow(counter)});
 }
 
 BOOL CExDeviceDVD::QueryName(int index)
 {
-    return Send(DvdGroup::Query, 0x5A, {Low(index)});
+    return Send(DvdGroup::Query, 0x5A, {ExDeviceDvdLow(index)});
 }
 
 BOOL CExDeviceDVD::QueryPbc()
@@ -380,7 +382,7 @@ BOOL CExDeviceDVD::QueryPbc()
 
 BOOL CExDeviceDVD::QueryLanguage(int selector)
 {
-    return Send(DvdGroup::Query, 0xC2, {Low(selector)});
+    return Send(DvdGroup::Query, 0xC2, {ExDeviceDvdLow(selector)});
 }
 
 BOOL CExDeviceDVD::QueryLogo()

@@ -10,8 +10,8 @@ namespace devices {
 
 namespace {
 
-XxExDeviceiPod* g_link = nullptr;
-int g_users = 0;
+XxExDeviceiPod* g_ipodLink = nullptr;
+int g_ipodUsers = 0;
 
 // Read time-outs: 1 ms between bytes, 1 ms per byte, nothing more.
 constexpr int kReadInterval = 1;
@@ -34,20 +34,20 @@ const std::vector<BYTE> kPlayControlDone{0xFF, 0x55, 0x06, 0x04, 0x00, 0x01, 0x0
 
 XxExDeviceiPod* XxExDeviceiPod::GetInstance()
 {
-    if (!g_link) {
-        g_link = new (std::nothrow) XxExDeviceiPod;
-        if (!g_link)
+    if (!g_ipodLink) {
+        g_ipodLink = new (std::nothrow) XxExDeviceiPod;
+        if (!g_ipodLink)
             return nullptr;
     }
-    ++g_users;
-    return g_link;
+    ++g_ipodUsers;
+    return g_ipodLink;
 }
 
 void XxExDeviceiPod::Release()
 {
-    if (g_users > 0 && --g_users == 0) {
-        delete g_link;
-        g_link = nullptr;
+    if (g_ipodUsers > 0 && --g_ipodUsers == 0) {
+        delete g_ipodLink;
+        g_ipodLink = nullptr;
     }
 }
 

@@ -7,7 +7,7 @@ namespace devices {
 
 namespace {
 
-bool IsKind(const CDataNode* node, IpodKind kind)
+bool IpodBrowseTreeIsKind(const CDataNode* node, IpodKind kind)
 {
     return node && node->GetId() == static_cast<int>(kind);
 }
@@ -16,15 +16,15 @@ bool IsKind(const CDataNode* node, IpodKind kind)
 
 BOOL XxiPodBrowseTree::IsSongList(const CDataNode* node)
 {
-    if (!node || IsKind(node, IpodKind::Root))
+    if (!node || IpodBrowseTreeIsKind(node, IpodKind::Root))
         return FALSE;
-    if (node->GetItemCount() > 0 || IsKind(node, IpodKind::Song))
+    if (node->GetItemCount() > 0 || IpodBrowseTreeIsKind(node, IpodKind::Song))
         return TRUE;
     // Below the categories a playlist or an album holds songs.
     const CDataNode* parent = node->GetParent();
-    const bool category = !parent || IsKind(parent, IpodKind::Root);
+    const bool category = !parent || IpodBrowseTreeIsKind(parent, IpodKind::Root);
     return !category && node->GetChildCount() == 0
-        && (IsKind(node, IpodKind::Playlist) || IsKind(node, IpodKind::Album));
+        && (IpodBrowseTreeIsKind(node, IpodKind::Playlist) || IpodBrowseTreeIsKind(node, IpodKind::Album));
 }
 
 int XxiPodBrowseTree::EntryCount(CDataNode* node) const

@@ -15,16 +15,16 @@ constexpr DWORD kInfoHeaderBytes = 40;
 constexpr WORD kBitsPerPixel = 32;
 constexpr int kBytesPerPixel = 4;
 
-void Put16(std::uint8_t* p, std::uint32_t v)
+void FrameBitmapPut16(std::uint8_t* p, std::uint32_t v)
 {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-void Put32(std::uint8_t* p, std::uint32_t v)
+void FrameBitmapPut32(std::uint8_t* p, std::uint32_t v)
 {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
+    FrameBitmapPut16(p, v);
+    FrameBitmapPut16(p + 2, v >> 16);
 }
 
 std::uint8_t Clamp(int v)
@@ -96,15 +96,15 @@ int WriteBmpFromYUV420(LPCWSTR path, const std::uint8_t* frame, int width, int h
     }
     const DWORD imageBytes = static_cast<DWORD>(width) * kBytesPerPixel * static_cast<DWORD>(height);
     std::uint8_t fileHeader[kBmpHeaderBytes - kInfoHeaderBytes] = {'B', 'M'};
-    Put32(fileHeader + 2, kBmpHeaderBytes + imageBytes);
-    Put32(fileHeader + 10, kBmpHeaderBytes);
+    FrameBitmapPut32(fileHeader + 2, kBmpHeaderBytes + imageBytes);
+    FrameBitmapPut32(fileHeader + 10, kBmpHeaderBytes);
     std::uint8_t info[kInfoHeaderBytes] = {};
-    Put32(info, kInfoHeaderBytes);
-    Put32(info + 4, static_cast<std::uint32_t>(width));
-    Put32(info + 8, static_cast<std::uint32_t>(height));
-    Put16(info + 12, 1);
-    Put16(info + 14, kBitsPerPixel);
-    Put32(info + 20, imageBytes);
+    FrameBitmapPut32(info, kInfoHeaderBytes);
+    FrameBitmapPut32(info + 4, static_cast<std::uint32_t>(width));
+    FrameBitmapPut32(info + 8, static_cast<std::uint32_t>(height));
+    FrameBitmapPut16(info + 12, 1);
+    FrameBitmapPut16(info + 14, kBitsPerPixel);
+    FrameBitmapPut32(info + 20, imageBytes);
     if (!WriteAll(file, fileHeader, sizeof fileHeader))
         return Abandon(file, path,
                        u"!!! warning [IxDSTCC] WriteBmpFromYUV420() : failed to write Header, file=[%s], at [%ld]\r\n");

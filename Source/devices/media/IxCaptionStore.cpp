@@ -41,7 +41,7 @@ struct Entity {
 constexpr std::array<Entity, 5> kEntities
     = {{{u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"nbsp", u' '}}};
 
-bool IsSpace(char16_t c)
+bool IxCaptionStoreIsSpace(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
@@ -74,17 +74,17 @@ IxCaptionStore::Tag IxCaptionStore::ReadTag(std::size_t at) const
     tag.start = at;
     std::size_t i = at + 1;
     const std::size_t n = m_text.size();
-    while (i < n && IsSpace(m_text[i]))
+    while (i < n && IxCaptionStoreIsSpace(m_text[i]))
         ++i;
     if (i < n && m_text[i] == u'/') {
         tag.closing = true;
         ++i;
-        while (i < n && IsSpace(m_text[i]))
+        while (i < n && IxCaptionStoreIsSpace(m_text[i]))
             ++i;
     }
     std::size_t nameStart = i;
     // A self-closing tag ("<BR/>") is named without its slash.
-    while (i < n && m_text[i] != u'<' && m_text[i] != u'>' && m_text[i] != u'/' && !IsSpace(m_text[i]))
+    while (i < n && m_text[i] != u'<' && m_text[i] != u'>' && m_text[i] != u'/' && !IxCaptionStoreIsSpace(m_text[i]))
         ++i;
     std::u16string upper(m_text.substr(nameStart, i - nameStart));
     for (char16_t& c : upper)
@@ -110,22 +110,23 @@ std::u16string IxCaptionStore::Attribute(const Tag& tag, std::u16string_view nam
 {
     const std::size_t end = tag.end > tag.nameEnd && m_text[tag.end - 1] == u'>' ? tag.end - 1 : tag.end;
     std::size_t i = tag.nameEnd;
-    auto stop = [&](char16_t c) { return IsSpace(c) || c == u'<' || c == u'>' || c == u'='; };
+    auto stop = [&](char16_t c) { return IxCaptionStoreIsSpace(c) || c == u'<' || c == u'>' || c == u'='; };
     while (i < end) {
         // Whatever cannot start a name is passed over, so that every round
         // moves on (a stray "<" or ">" inside the tag included).
-        while (i < end && (IsSpace(m_text[i]) || m_text[i] == u'=' || m_text[i] == u'<' || m_text[i] == u'>'))
+        while (i < end
+               && (IxCaptionStoreIsSpace(m_text[i]) || m_text[i] == u'=' || m_text[i] == u'<' || m_text[i] == u'>'))
             ++i;
         std::size_t nameStart = i;
         while (i < end && !stop(m_text[i]))
             ++i;
         std::u16string_view found = m_text.substr(nameStart, i - nameStart);
-        while (i < end && IsSpace(m_text[i]))
+        while (i < end && IxCaptionStoreIsSpace(m_text[i]))
             ++i;
         if (i >= end || m_text[i] != u'=')
             continue;
         ++i;
-        while (i < end && IsSpace(m_text[i]))
+        while (i < end && IxCaptionStoreIsSpace(m_text[i]))
             ++i;
         std::size_t valueStart = i;
         while (i < end && !stop(m_text[i]))

@@ -20,7 +20,7 @@ IxLock& PortLock()
     return *lock;
 }
 
-XxTunerPort* g_port = nullptr;
+XxTunerPort* g_tunerPort = nullptr;
 int g_portUsers = 0;
 
 constexpr LPCWSTR kMicomDriver = u"NEC1:";
@@ -31,22 +31,22 @@ XxTunerPort* AcquireTunerPort()
 {
     IxLockGuard hold(PortLock());
     if (g_portUsers == 0) {
-        g_port = new (std::nothrow) XxTunerPort();
-        if (!g_port)
+        g_tunerPort = new (std::nothrow) XxTunerPort();
+        if (!g_tunerPort)
             return nullptr;
     }
     ++g_portUsers;
-    return g_port;
+    return g_tunerPort;
 }
 
 void ReleaseTunerPort(XxTunerPort* port)
 {
     IxLockGuard hold(PortLock());
-    if (!port || port != g_port || g_portUsers == 0)
+    if (!port || port != g_tunerPort || g_portUsers == 0)
         return;
     if (--g_portUsers == 0) {
-        delete g_port;
-        g_port = nullptr;
+        delete g_tunerPort;
+        g_tunerPort = nullptr;
     }
 }
 

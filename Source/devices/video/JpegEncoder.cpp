@@ -568,7 +568,7 @@ bool HasWide()
 }
 #endif
 
-void Put16(std::vector<BYTE>* out, int value)
+void JpegEncoderPut16(std::vector<BYTE>* out, int value)
 {
     out->push_back(static_cast<BYTE>(value >> 8));
     out->push_back(static_cast<BYTE>(value));
@@ -648,7 +648,7 @@ std::vector<BYTE> XxJpegEncoder::ExifHeader(int width, int height, int level)
     std::vector<BYTE> h;
     h.reserve(kJpegHeaderBytes);
     h.insert(h.end(), {0xFF, 0xD8, 0xFF, 0xE1});
-    Put16(&h, 104); // APP1's length: its end (108) - 4
+    JpegEncoderPut16(&h, 104); // APP1's length: its end (108) - 4
     h.insert(h.end(), {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2A, 0x00});
     PutLe32(&h, 8); // IFD0
     PutLe16(&h, 3);
@@ -670,8 +670,8 @@ std::vector<BYTE> XxJpegEncoder::ExifHeader(int width, int height, int level)
     }
 
     h.insert(h.end(), {0xFF, 0xC0, 0x00, 0x11, 0x08});
-    Put16(&h, height);
-    Put16(&h, width);
+    JpegEncoderPut16(&h, height);
+    JpegEncoderPut16(&h, width);
     h.insert(h.end(), {0x03, 0x01, 0x21, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01});
 
     h.insert(h.end(), {0xFF, 0xC4, 0x01, 0xA2});

@@ -11,7 +11,7 @@ namespace devices {
 
 namespace {
 
-constexpr DWORD kDone = static_cast<DWORD>(BridgeResult::Done);
+constexpr DWORD kVideoOutputDone = static_cast<DWORD>(BridgeResult::Done);
 
 // The layers a show names: the plane on, or off once placed (below and
 // above the screen's other layers).
@@ -34,27 +34,27 @@ XxVideoOutput::~XxVideoOutput() = default;
 DWORD XxVideoOutput::Make()
 {
     if (m_graph)
-        return kDone;
+        return kVideoOutputDone;
     m_graph.reset(new (std::nothrow) XxFilter());
     if (!m_graph) {
         IxRecordError(IXERR_NOMEMORY);
         return static_cast<DWORD>(BridgeResult::OutOfMemory);
     }
-    return kDone;
+    return kVideoOutputDone;
 }
 
 DWORD XxVideoOutput::BringUp(BOOL planeOn, const XxVideoPlacement& where, const std::function<void()>& beforePlane)
 {
-    if (const DWORD made = Make(); made != kDone)
+    if (const DWORD made = Make(); made != kVideoOutputDone)
         return made;
     // A bring-up that fails lets go of all it made, so the next show builds
     // the graph again rather than moving a picture nobody shows.
     if (const DWORD result = m_graph->BringUp(planeOn, where.x, where.y, where.width, where.height, beforePlane);
-        result != kDone) {
+        result != kVideoOutputDone) {
         m_graph.reset();
         return result;
     }
-    return kDone;
+    return kVideoOutputDone;
 }
 
 void XxVideoOutput::SetPlane(BOOL on)
@@ -66,11 +66,11 @@ void XxVideoOutput::SetPlane(BOOL on)
 DWORD XxVideoOutput::TakeDown()
 {
     if (!m_graph)
-        return kDone;
-    if (const DWORD result = m_graph->TakeDown(); result != kDone)
+        return kVideoOutputDone;
+    if (const DWORD result = m_graph->TakeDown(); result != kVideoOutputDone)
         return result;
     m_graph.reset();
-    return kDone;
+    return kVideoOutputDone;
 }
 
 void XxVideoOutput::Release(bool stop)
@@ -105,7 +105,7 @@ DWORD XxVideoOutput::Show(const XxVideoShow& show, const XxVideoSteps& steps)
         Step(steps.moved);
     } else {
         const DWORD result = BringUp(planeOn, where, [&steps] { Step(steps.planeOn, true); });
-        if (result != kDone) {
+        if (result != kVideoOutputDone) {
             Step(steps.bringUpFailed, result);
             return result;
         }
@@ -115,24 +115,24 @@ DWORD XxVideoOutput::Show(const XxVideoShow& show, const XxVideoSteps& steps)
         Step(steps.planeOff);
         m_graph->SetPlane(FALSE);
     }
-    return kDone;
+    return kVideoOutputDone;
 }
 
 DWORD XxVideoOutput::Hide(const XxVideoShow& show, const XxVideoSteps& steps)
 {
     if (!m_graph)
-        return kDone;
+        return kVideoOutputDone;
     if (show.layer >= kLayerBelow && show.planeSwitch) {
         const BOOL on = show.layer == kLayerPlane ? TRUE : FALSE;
         m_graph->SetPlane(on);
         Step(steps.hidePlaneSet, on);
     }
     Step(steps.stopping);
-    if (const DWORD result = m_graph->TakeDown(); result != kDone)
+    if (const DWORD result = m_graph->TakeDown(); result != kVideoOutputDone)
         return result;
     m_graph.reset();
     Step(steps.takenDown);
-    return kDone;
+    return kVideoOutputDone;
 }
 
 } // namespace devices

@@ -17,12 +17,12 @@ namespace devices {
 
 namespace {
 
-constexpr DWORD kDone = static_cast<DWORD>(BridgeResult::Done);
+constexpr DWORD kXxFilterBridgeDone = static_cast<DWORD>(BridgeResult::Done);
 constexpr DWORD kNotAvailable = static_cast<DWORD>(BridgeResult::NotAvailable);
 
 // The full screen a switched-on video fills.
-constexpr int kScreenWidth = 800;
-constexpr int kScreenHeight = 480;
+constexpr int kXxFilterBridgeScreenWidth = 800;
+constexpr int kXxFilterBridgeScreenHeight = 480;
 
 } // namespace
 
@@ -103,7 +103,7 @@ int XxFilterBridge::Play(CDataNode*, int, int)
 {
     if (!m_graph.Shown())
         return 0;
-    if (const DWORD result = m_graph.Graph()->Run(); result != kDone) {
+    if (const DWORD result = m_graph.Graph()->Run(); result != kXxFilterBridgeDone) {
         Fail(static_cast<BridgeResult>(result));
         return 0;
     }
@@ -116,7 +116,7 @@ int XxFilterBridge::Stop()
     m_bVideoOn = FALSE;
     if (!m_graph.Shown())
         return 0;
-    if (const DWORD result = m_graph.Graph()->StopGraph(); result != kDone) {
+    if (const DWORD result = m_graph.Graph()->StopGraph(); result != kXxFilterBridgeDone) {
         Fail(static_cast<BridgeResult>(result));
         return 0;
     }
@@ -220,7 +220,8 @@ int XxFilterBridge::Capture(LPCWSTR file, int extraWaitMs)
 {
     if (!m_graph.Shown())
         return 0;
-    if (const DWORD result = m_graph.Capture(file, 0, 0, static_cast<DWORD>(extraWaitMs)); result != kDone) {
+    if (const DWORD result = m_graph.Capture(file, 0, 0, static_cast<DWORD>(extraWaitMs));
+        result != kXxFilterBridgeDone) {
         Fail(static_cast<BridgeResult>(result));
         return 0;
     }
@@ -235,7 +236,8 @@ int XxFilterBridge::SwitchVideo(BOOL on)
             return 0;
         if (m_graph.Shown())
             return 0;
-        return static_cast<int>(m_graph.BringUp(FALSE, {.width = kScreenWidth, .height = kScreenHeight}));
+        return static_cast<int>(
+            m_graph.BringUp(FALSE, {.width = kXxFilterBridgeScreenWidth, .height = kXxFilterBridgeScreenHeight}));
     }
     return static_cast<int>(m_graph.TakeDown());
 }

@@ -23,29 +23,29 @@ using devices::BtNode;
 using devices::BtOperation;
 using devices::BtReport;
 
-constexpr WCHAR kDialling[] = u"전화 발신중입니다.";
-constexpr WCHAR kRinging[] = u"전화가 왔습니다.";
+constexpr WCHAR kBluetoothCallDialling[] = u"전화 발신중입니다.";
+constexpr WCHAR kBluetoothCallRinging[] = u"전화가 왔습니다.";
 constexpr WCHAR kModeButton[] = u"\\NAND\\Wren\\Images\\Multi media\\title_mode_all.bmp";
-constexpr DWORD kCentred = IXF_HCENTER | IXF_VCENTER;
-constexpr int kMsPerSecond = 1000;
+constexpr DWORD kBluetoothCallCentred = IXF_HCENTER | IXF_VCENTER;
+constexpr int kBluetoothCallMsPerSecond = 1000;
 
-constexpr CBtMenuEntry kMenu[] = {
+constexpr CBtMenuEntry kBluetoothCallMenu[] = {
     {TRUE, BTB_DIALPAGE, u"mbtn_dial_all.bmp"},
     {TRUE, BTB_PHONEBOOKPAGE, u"mbtn_telebook_all.bmp"},
     {TRUE, BTB_MUSICPAGE, u"mbtn_audio_all.bmp"},
     {TRUE, BTB_DEVICEPAGE, u"mbtn_dviceset_all.bmp"},
 };
 
-constexpr int kButtons[]
+constexpr int kBluetoothCallButtons[]
     = {BTCV_CALL, BTCV_END, BTCV_ANSWER, BTCV_TOUNIT, BTCV_TOPHONE, BTCV_VOLUMEUP, BTCV_VOLUMEDOWN};
-constexpr int kKeys[] = {FID_EXT_PHONEOFFHELD};
+constexpr int kBluetoothCallKeys[] = {FID_EXT_PHONEOFFHELD};
 constexpr CBtPhoneView::VolumeLine kVolume{BTLEVEL_CALL,    BTV_CALLVOLUME, BTCV_VOLUME,
                                            BTCV_VOLUMEDOWN, BTCV_VOLUMEUP,  u"bluetooth_call_vol.bmp"};
 
 } // namespace
 
 CBluetoothCallView::CBluetoothCallView(CBluetoothModel* model)
-    : CBtPhoneView(model, kButtons, kKeys, kVolume, BTCV_STATE)
+    : CBtPhoneView(model, kBluetoothCallButtons, kBluetoothCallKeys, kVolume, BTCV_STATE)
 {
 }
 
@@ -77,11 +77,11 @@ UINT_PTR CBluetoothCallView::DurationTimerId() const
 int CBluetoothCallView::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
-    AddFrame(FID_EXT_MODEBUTTON, kModeButton, kMenu);
-    BtAddLabel(this, BTCV_STATE, BtBox(132, 140, 398, 26), kCentred, BTSF_STATE, u"");
-    BtAddLabel(this, BTCV_NUMBER, BtBox(132, 190, 398, 60), kCentred | IXF_HIDDEN, BTSF_LARGE, u"");
-    BtAddLabel(this, BTCV_NUMBERSMALL, BtBox(132, 230, 398, 30), kCentred | IXF_HIDDEN, BTSF_SMALL, u"");
-    BtAddLabel(this, BTCV_NAME, BtBox(132, 180, 398, 50), kCentred | IXF_HIDDEN, BTSF_LARGE, u"");
+    AddFrame(FID_EXT_MODEBUTTON, kModeButton, kBluetoothCallMenu);
+    BtAddLabel(this, BTCV_STATE, BtBox(132, 140, 398, 26), kBluetoothCallCentred, BTSF_STATE, u"");
+    BtAddLabel(this, BTCV_NUMBER, BtBox(132, 190, 398, 60), kBluetoothCallCentred | IXF_HIDDEN, BTSF_LARGE, u"");
+    BtAddLabel(this, BTCV_NUMBERSMALL, BtBox(132, 230, 398, 30), kBluetoothCallCentred | IXF_HIDDEN, BTSF_SMALL, u"");
+    BtAddLabel(this, BTCV_NAME, BtBox(132, 180, 398, 50), kBluetoothCallCentred | IXF_HIDDEN, BTSF_LARGE, u"");
     BtAddButton(this, BTCV_CALL, BtBox(68, 286, 165, 63), u"bluetooth_tel_btn_call_all.bmp");
     BtAddButton(this, BTCV_ANSWER, BtBox(68, 286, 165, 63), u"diffmode_call_all.BMP");
     BtAddButton(this, BTCV_TOUNIT, BtBox(248, 286, 165, 63), u"bluetooth_tel_btn_hands_all.bmp");
@@ -175,7 +175,8 @@ void CBluetoothCallView::RefreshState(BOOL force)
     case CALLSTATE_DIALLING:
     case CALLSTATE_RINGING:
         StopClock();
-        SetChildText(this, BTCV_STATE, IxString(state == CALLSTATE_RINGING ? kRinging : kDialling), TRUE);
+        SetChildText(this, BTCV_STATE,
+                     IxString(state == CALLSTATE_RINGING ? kBluetoothCallRinging : kBluetoothCallDialling), TRUE);
         ShowCallButtons(state == CALLSTATE_RINGING);
         break;
     case CALLSTATE_TALKING: {
@@ -210,7 +211,8 @@ void CBluetoothCallView::RefreshHeadset(BOOL pressed)
             Show(BTCV_CALL, TRUE);
         } else if (state == CALLSTATE_DIALLING || state == CALLSTATE_RINGING) {
             StopClock();
-            SetChildText(this, BTCV_STATE, IxString(state == CALLSTATE_RINGING ? kRinging : kDialling), TRUE);
+            SetChildText(this, BTCV_STATE,
+                         IxString(state == CALLSTATE_RINGING ? kBluetoothCallRinging : kBluetoothCallDialling), TRUE);
             Show(BTCV_ANSWER, state == CALLSTATE_RINGING);
         } else if (state == CALLSTATE_TALKING) {
             StopClock();
@@ -255,7 +257,7 @@ void CBluetoothCallView::OnTimer(UINT_PTR id)
     // Tick counts wrap: the difference is taken in 32 bits.
     const DWORD elapsed = GetTickCount() - static_cast<DWORD>(Status(BTQ_CALLSTART));
     SetChildText(this, BTCV_STATE, CBTCallPopup::CallTimeText(elapsed), TRUE);
-    StartTimer(&m_nDurationPeriod, kMsPerSecond - static_cast<int>(elapsed % kMsPerSecond));
+    StartTimer(&m_nDurationPeriod, kBluetoothCallMsPerSecond - static_cast<int>(elapsed % kBluetoothCallMsPerSecond));
 }
 
 LRESULT CBluetoothCallView::OnEvent(int code, LPARAM param)

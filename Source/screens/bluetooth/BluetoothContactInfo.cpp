@@ -22,12 +22,12 @@ namespace {
 
 using devices::BtNode;
 
-constexpr WCHAR kBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
+constexpr WCHAR kBluetoothContactInfoBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
 constexpr int kNumbers = 3; // mobile, home, office
-constexpr int kRowHeight = 50;
+constexpr int kBluetoothContactInfoRowHeight = 50;
 constexpr RECT kRowText{20, 12, 453, 26}; // x, y, width, height: one line in the middle of the row
 constexpr const WCHAR* kCaptions[] = {u"이  름", u"핸 드 폰", u"집", u"사 무 실", u"대표전화"};
-constexpr const WCHAR* kKinds[] = {u"핸드폰", u"집", u"사무실"};
+constexpr const WCHAR* kBluetoothContactInfoKinds[] = {u"핸드폰", u"집", u"사무실"};
 
 bool HasText(const CDataNode* node)
 {
@@ -77,13 +77,14 @@ int CBluetoothContactInfo::OnCreate(const IxElementParams* params)
 void CBluetoothContactInfo::AddChildren()
 {
     BtAddTitle(this, u"bt_title_info_bg.bmp");
-    BtAddButton(this, BTPB_SHOWMAIN, BtBox(669, 11, 125, 54), kBack);
+    BtAddButton(this, BTPB_SHOWMAIN, BtBox(669, 11, 125, 54), kBluetoothContactInfoBack);
     BtAddPicture(this, 0, BtBox(0, 75, 800, 405), u"bt_info_subbg_1.bmp");
     for (int i = 0; i < kRows; ++i)
-        BtAddLabel(this, 0, BtBox(68, 123 + i * kRowHeight, 152, 23), IXF_VCENTER, BTSF_STATE, kCaptions[i]);
+        BtAddLabel(this, 0, BtBox(68, 123 + i * kBluetoothContactInfoRowHeight, 152, 23), IXF_VCENTER, BTSF_STATE,
+                   kCaptions[i]);
     if (auto* list = new (std::nothrow) IxStringListView(kRows, 1, 0, 0, 0, 0)) {
         list->SetId(BTL_LIST);
-        list->SetRectNow(BtBox(235, 113, 513, kRows * kRowHeight));
+        list->SetRectNow(BtBox(235, 113, 513, kRows * kBluetoothContactInfoRowHeight));
         list->SetFlags(IXF_HITCLIENT, 0);
         list->CreateItems(nullptr);
         if (IxImage* row = BtPicture(u"bt_info_all.bmp", 2))
@@ -124,7 +125,7 @@ void CBluetoothContactInfo::RowsOf(const CDataNode* contact, IxStringArray* rows
         rows->Add(number->GetName());
     int place = -1;
     if (MainNumber(contact, &place))
-        rows->AddText(kKinds[place]);
+        rows->AddText(kBluetoothContactInfoKinds[place]);
 }
 
 const CDataNode* CBluetoothContactInfo::NumberFor(const CDataNode* contact, int row)

@@ -29,33 +29,35 @@ namespace {
 using devices::BtOperation;
 using devices::BtReport;
 
-constexpr WCHAR kBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
-constexpr WCHAR kListBackground[] = u"\\NAND\\Wren\\Images\\Multi media\\video_play list_bg.bmp";
+constexpr WCHAR kBluetoothDeviceBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
+constexpr WCHAR kBluetoothDeviceListBackground[] = u"\\NAND\\Wren\\Images\\Multi media\\video_play list_bg.bmp";
 
-constexpr CBtMenuEntry kMenu[] = {
+constexpr CBtMenuEntry kBluetoothDeviceMenu[] = {
     {TRUE, BTDP_REGISTER, u"new_regi_all.bmp"},
     {TRUE, BTDP_DELETE, u"del_regi_all.bmp"},
     {TRUE, BTDP_DISCONNECT, u"connect_off_all.bmp"},
     {TRUE, BTDP_CONNECT, u"connect_on_all.bmp"},
 };
 
-constexpr int kHeard[] = {BTPM_PAGEUP,  BTPM_PAGEDOWN,   BTPM_LINEUP,   BTPM_LINEDOWN,   BTDP_REGISTER,     BTDP_DELETE,
-                          BTDP_CONNECT, BTDP_DISCONNECT, BTL_SEARCHING, BTL_REGISTERING, BTL_DELETEQUESTION};
-constexpr int kKeys[] = {FID_EXT_SEEKUPHELD,      FID_EXT_SEEKDOWNHELD,   KEY_REMOTE_LEFTUPHELD,
-                         KEY_REMOTE_LEFTDOWNHELD, KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_RIGHTDOWNHELD};
+constexpr int kBluetoothDeviceHeard[]
+    = {BTPM_PAGEUP,  BTPM_PAGEDOWN,   BTPM_LINEUP,   BTPM_LINEDOWN,   BTDP_REGISTER,     BTDP_DELETE,
+       BTDP_CONNECT, BTDP_DISCONNECT, BTL_SEARCHING, BTL_REGISTERING, BTL_DELETEQUESTION};
+constexpr int kBluetoothDeviceKeys[] = {FID_EXT_SEEKUPHELD,      FID_EXT_SEEKDOWNHELD,   KEY_REMOTE_LEFTUPHELD,
+                                        KEY_REMOTE_LEFTDOWNHELD, KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_RIGHTDOWNHELD};
 
 } // namespace
 
-CBluetoothDevice::CBluetoothDevice(CBluetoothModel* model) : CBluetoothListPage(model, BTLM_DEVICES, kHeard, 0, kKeys)
+CBluetoothDevice::CBluetoothDevice(CBluetoothModel* model)
+    : CBluetoothListPage(model, BTLM_DEVICES, kBluetoothDeviceHeard, 0, kBluetoothDeviceKeys)
 {
 }
 
 void CBluetoothDevice::AddChildren()
 {
     BtAddTitle(this, u"bluetooth_title_bg.bmp");
-    BtAddButton(this, BTB_CALLPAGE, BtBox(669, 11, 125, 54), kBack);
-    CBluetoothMenuBar::AddTo(this, kMenu);
-    BtAddPicture(this, 0, BtBox(0, 75, 661, 405), kListBackground);
+    BtAddButton(this, BTB_CALLPAGE, BtBox(669, 11, 125, 54), kBluetoothDeviceBack);
+    CBluetoothMenuBar::AddTo(this, kBluetoothDeviceMenu);
+    BtAddPicture(this, 0, BtBox(0, 75, 661, 405), kBluetoothDeviceListBackground);
     BtAddLabel(this, 0, BtBox(38, 110, 300, 24), IXF_VCENTER, BTSF_STATE, u"등록기기 (최대8개)");
     BtAddLabel(this, BTLC_COUNT, BtBox(531, 110, 100, 24), IXF_HEND | IXF_VCENTER, BTSF_STATE, u"");
     BtAddListColumn(this, m_pBtModel, BTLM_DEVICES, 552);
@@ -282,11 +284,11 @@ int CBluetoothDevice::ActionIsInvoked(int code, int kind, LPARAM param)
         IxKernel::MarkUpdateAll(this);
     if (m_pBtModel && code == m_pBtModel->GetModelId())
         return OnModelNotice(kind);
-    for (int key : kKeys) {
+    for (int key : kBluetoothDeviceKeys) {
         if (code == key)
             return OnHardKey(code, kind);
     }
-    for (int id : kHeard) {
+    for (int id : kBluetoothDeviceHeard) {
         if (id == code)
             return OnButton(code, kind);
     }

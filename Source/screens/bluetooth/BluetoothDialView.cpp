@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr WCHAR kBackspace = 8;
-constexpr DWORD kKeyFlags = IXF_INVALIDATEALL;
+constexpr WCHAR kBluetoothDialBackspace = 8;
+constexpr DWORD kBluetoothDialKeyFlags = IXF_INVALIDATEALL;
 
 struct DialKey {
     int id;
@@ -29,7 +29,7 @@ struct DialKey {
     WCHAR character;
 };
 // Three to a row, left to right, top to bottom.
-constexpr DialKey kKeys[] = {
+constexpr DialKey kBluetoothDialKeys[] = {
     {BTDV_KEY0 + 1, u"bt_dial_1_1_all.bmp", u'1'}, {BTDV_KEY0 + 2, u"bt_dial_1_2_all.bmp", u'2'},
     {BTDV_KEY0 + 3, u"bt_dial_1_3_all.bmp", u'3'}, {BTDV_KEY0 + 4, u"bt_dial_1_4_all.bmp", u'4'},
     {BTDV_KEY0 + 5, u"bt_dial_1_5_all.bmp", u'5'}, {BTDV_KEY0 + 6, u"bt_dial_1_6_all.bmp", u'6'},
@@ -42,7 +42,7 @@ constexpr int kKeyRows[] = {197, 257, 317, 377};
 constexpr int kKeyWidth = 103;
 constexpr int kKeyHeight = 59;
 
-constexpr CBtMenuEntry kMenu[] = {
+constexpr CBtMenuEntry kBluetoothDialMenu[] = {
     {TRUE, BTB_DIALPAGE, u"mbtn_dial_all.bmp"},
     {TRUE, BTB_PHONEBOOKPAGE, u"mbtn_telebook_all.bmp"},
     {TRUE, BTB_MUSICPAGE, u"mbtn_audio_all.bmp"},
@@ -67,7 +67,7 @@ CBluetoothDialView::~CBluetoothDialView()
 
 WCHAR CBluetoothDialView::KeyCharacter(int id)
 {
-    for (const DialKey& key : kKeys) {
+    for (const DialKey& key : kBluetoothDialKeys) {
         if (key.id == id)
             return key.character;
     }
@@ -87,7 +87,7 @@ int CBluetoothDialView::OnCreate(const IxElementParams* params)
     const int result = IxView::OnCreate(params);
     BtAddTitle(this, u"bluetooth_title_bg.bmp");
     BtAddButton(this, BTB_CALLPAGE, BtBox(669, 11, 125, 54), u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp");
-    CBluetoothMenuBar::AddTo(this, kMenu);
+    CBluetoothMenuBar::AddTo(this, kBluetoothDialMenu);
     BtAddPicture(this, 0, BtBox(0, 75, 661, 405), u"bluetooth_tel_subbg_2.bmp");
     BtAddLabel(this, BTDV_LINE, BtBox(132, 140, 398, 26), IXF_HCENTER | IXF_VCENTER, BTSF_STATE, u"");
     if (auto* field = new (std::nothrow) IxTextEdit(-1)) {
@@ -107,10 +107,10 @@ int CBluetoothDialView::OnCreate(const IxElementParams* params)
 void CBluetoothDialView::AddKeys()
 {
     int i = 0;
-    for (const DialKey& key : kKeys) {
+    for (const DialKey& key : kBluetoothDialKeys) {
         const int x = kKeyColumns[i % 3];
         const int y = kKeyRows[i / 3];
-        BtAddButton(this, key.id, BtBox(x, y, kKeyWidth, kKeyHeight), key.image, kKeyFlags);
+        BtAddButton(this, key.id, BtBox(x, y, kKeyWidth, kKeyHeight), key.image, kBluetoothDialKeyFlags);
         ++i;
     }
 }
@@ -167,7 +167,7 @@ void CBluetoothDialView::OnDialKey(int id)
     if (!kernel)
         return;
     if (id == BTDV_CORRECT) {
-        kernel->RequestSoftKey(kBackspace);
+        kernel->RequestSoftKey(kBluetoothDialBackspace);
         return;
     }
     const WCHAR character = KeyCharacter(id);

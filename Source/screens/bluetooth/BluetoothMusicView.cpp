@@ -25,12 +25,12 @@ namespace {
 using devices::BtOperation;
 using devices::BtReport;
 
-constexpr WCHAR kBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
-constexpr DWORD kCentred = IXF_HCENTER | IXF_VCENTER;
+constexpr WCHAR kBluetoothMusicBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
+constexpr DWORD kBluetoothMusicCentred = IXF_HCENTER | IXF_VCENTER;
 constexpr int kStreaming = 2;
 constexpr int kStopped = 1;
 
-constexpr CBtMenuEntry kMenu[] = {
+constexpr CBtMenuEntry kBluetoothMusicMenu[] = {
     {TRUE, FID_EXT_VOICELAST, u"\\NAND\\Wren\\Images\\Multi media\\pip_all.bmp"},
     {TRUE, BTB_DIALPAGE, u"mbtn_dial2_all.bmp"},
     {TRUE, BTB_PHONEBOOKPAGE, u"mbtn_telebook_all.bmp"},
@@ -38,13 +38,13 @@ constexpr CBtMenuEntry kMenu[] = {
     {TRUE, BTB_DEVICEPAGE, u"mbtn_dviceset_all.bmp"},
 };
 
-constexpr int kButtons[] = {BTMV_PLAY, BTMV_PAUSE,    BTMV_PLAYPAUSE,  BTMV_PREVIOUS,    BTMV_NEXT,
-                            BTMV_STOP, BTMV_VOLUMEUP, BTMV_VOLUMEDOWN, BTMV_CONNECTAUDIO};
+constexpr int kBluetoothMusicButtons[] = {BTMV_PLAY, BTMV_PAUSE,    BTMV_PLAYPAUSE,  BTMV_PREVIOUS,    BTMV_NEXT,
+                                          BTMV_STOP, BTMV_VOLUMEUP, BTMV_VOLUMEDOWN, BTMV_CONNECTAUDIO};
 // The keys and the buttons they press.
 constexpr struct {
     int key;
     int button;
-} kKeyButtons[] = {
+} kBluetoothMusicKeyButtons[] = {
     {FID_EXT_SEEKUPHELD, BTMV_NEXT},
     {KEY_REMOTE_LEFTUPHELD, BTMV_NEXT},
     {KEY_REMOTE_RIGHTUPHELD, BTMV_NEXT},
@@ -54,19 +54,19 @@ constexpr struct {
     {KEY_REMOTE_PLAYPAUSEHELD, BTMV_PLAYPAUSE},
 };
 
-constexpr auto kKeys = [] {
-    std::array<int, std::size(kKeyButtons)> keys{};
+constexpr auto kBluetoothMusicKeys = [] {
+    std::array<int, std::size(kBluetoothMusicKeyButtons)> keys{};
     for (size_t i = 0; i < keys.size(); ++i)
-        keys[i] = kKeyButtons[i].key;
+        keys[i] = kBluetoothMusicKeyButtons[i].key;
     return keys;
 }();
-constexpr CBtPhoneView::VolumeLine kVolume{BTLEVEL_MUSIC,   BTV_MUSICVOLUME, BTMV_VOLUME,
-                                           BTMV_VOLUMEDOWN, BTMV_VOLUMEUP,   u"bluetooth_music_vol.bmp"};
+constexpr CBtPhoneView::VolumeLine kBluetoothMusicVolume{BTLEVEL_MUSIC,   BTV_MUSICVOLUME, BTMV_VOLUME,
+                                                         BTMV_VOLUMEDOWN, BTMV_VOLUMEUP,   u"bluetooth_music_vol.bmp"};
 
 } // namespace
 
 CBluetoothMusicView::CBluetoothMusicView(CBluetoothModel* model)
-    : CBtPhoneView(model, kButtons, kKeys, kVolume, BTMV_CLOCK)
+    : CBtPhoneView(model, kBluetoothMusicButtons, kBluetoothMusicKeys, kBluetoothMusicVolume, BTMV_CLOCK)
 {
 }
 
@@ -98,9 +98,9 @@ LPCWSTR CBluetoothMusicView::StateText(int summary)
 int CBluetoothMusicView::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
-    AddFrame(BTB_CALLPAGE, kBack, kMenu);
-    BtAddLabel(this, BTMV_CLOCK, BtBox(132, 140, 398, 26), kCentred, BTSF_STATE, u"");
-    BtAddLabel(this, BTMV_STATE, BtBox(132, 190, 398, 60), kCentred, BTSF_STATE, u"");
+    AddFrame(BTB_CALLPAGE, kBluetoothMusicBack, kBluetoothMusicMenu);
+    BtAddLabel(this, BTMV_CLOCK, BtBox(132, 140, 398, 26), kBluetoothMusicCentred, BTSF_STATE, u"");
+    BtAddLabel(this, BTMV_STATE, BtBox(132, 190, 398, 60), kBluetoothMusicCentred, BTSF_STATE, u"");
     BtAddButton(this, BTMV_PREVIOUS, BtBox(93, 286, 115, 63), u"btmp3_re_all.bmp");
     BtAddButton(this, BTMV_PLAYPAUSE, BtBox(213, 286, 115, 63), u"btmp3_play_pause_all.bmp");
     BtAddButton(this, BTMV_STOP, BtBox(333, 286, 115, 63), u"btmp3_stop_all.bmp");
@@ -219,7 +219,7 @@ int CBluetoothMusicView::OnButton(int code)
 
 int CBluetoothMusicView::OnTrackKey(int code, int kind)
 {
-    for (const auto& k : kKeyButtons) {
+    for (const auto& k : kBluetoothMusicKeyButtons) {
         if (k.key != code)
             continue;
         PressButtonByKey(this, k.button, kind);

@@ -43,18 +43,19 @@ using devices::BtOperation;
 using devices::BtReport;
 
 constexpr WCHAR kPhonebookFolder[] = u"\\PhoneBook\\";
-constexpr WCHAR kBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
+constexpr WCHAR kBluetoothPhonebookBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
 
-constexpr CBtMenuEntry kMenu[] = {
+constexpr CBtMenuEntry kBluetoothPhonebookMenu[] = {
     {TRUE, BTPB_SHOWSEARCHMENU, u"bluetooth_menu_search_all.bmp"},
     {TRUE, BTPB_SHOWRECENT, u"bluetooth_menu_lastcall_all.bmp"},
     {TRUE, BTPM_DOWNLOAD, u"bluetooth_menu_phonedown_all.bmp"},
     {TRUE, BTPM_DELETEALL, u"btmenu_alldel_all.bmp"},
 };
 
-constexpr int kHeard[] = {BTPM_PAGEUP,   BTPM_PAGEDOWN,  BTPM_LINEUP,       BTPM_LINEDOWN, BTPM_CALL,    BTPM_DETAILS,
-                          BTPM_DOWNLOAD, BTPM_DELETEALL, BTPM_SHOWDOWNLOAD, BTL_QUESTION,  BTL_DOWNLOAD, BTL_CHECKING};
-constexpr int kKeys[]
+constexpr int kBluetoothPhonebookHeard[]
+    = {BTPM_PAGEUP,   BTPM_PAGEDOWN,  BTPM_LINEUP,       BTPM_LINEDOWN, BTPM_CALL,    BTPM_DETAILS,
+       BTPM_DOWNLOAD, BTPM_DELETEALL, BTPM_SHOWDOWNLOAD, BTL_QUESTION,  BTL_DOWNLOAD, BTL_CHECKING};
+constexpr int kBluetoothPhonebookKeys[]
     = {FID_EXT_SEEKUPHELD,     FID_EXT_SEEKDOWNHELD,     KEY_REMOTE_LEFTUPHELD, KEY_REMOTE_LEFTDOWNHELD,
        KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_RIGHTDOWNHELD, FID_EXT_PHONEOFFHELD};
 
@@ -88,7 +89,8 @@ void BtForgetSharedContacts()
 // ---------------------------------------------------------------------------
 // The phonebook page
 
-CBluetoothPBMain::CBluetoothPBMain(CBluetoothModel* model) : CBluetoothListPage(model, BTLM_PHONEBOOK, kHeard, 0, kKeys)
+CBluetoothPBMain::CBluetoothPBMain(CBluetoothModel* model)
+    : CBluetoothListPage(model, BTLM_PHONEBOOK, kBluetoothPhonebookHeard, 0, kBluetoothPhonebookKeys)
 {
 }
 
@@ -107,8 +109,8 @@ BOOL CBluetoothPBMain::CardRoot(IxString* path) const
 void CBluetoothPBMain::AddChildren()
 {
     BtAddTitle(this, u"phonebook_title_bg.bmp");
-    BtAddButton(this, BTB_CALLPAGE, BtBox(669, 11, 125, 54), kBack);
-    CBluetoothMenuBar::AddTo(this, kMenu);
+    BtAddButton(this, BTB_CALLPAGE, BtBox(669, 11, 125, 54), kBluetoothPhonebookBack);
+    CBluetoothMenuBar::AddTo(this, kBluetoothPhonebookMenu);
     BtAddPicture(this, 0, BtBox(0, 75, 661, 405), u"bluetooth_tel_subbg_3.bmp");
     BtAddLabel(this, BTPM_POSITION, BtBox(356, 112, 100, 24), IXF_HEND | IXF_VCENTER, BTSF_STATE, u"");
     BtAddButton(this, BTPM_DETAILS, BtBox(484, 207, 133, 49), u"bluetooth_listinfo_all.bmp");
@@ -329,7 +331,7 @@ int CBluetoothPBMain::ActionIsInvoked(int code, int kind, LPARAM param)
         IxKernel::MarkUpdateAll(this);
     if (m_pBtModel && code == m_pBtModel->GetModelId())
         return OnModelNotice(kind);
-    for (int key : kKeys) {
+    for (int key : kBluetoothPhonebookKeys) {
         if (code == key)
             return OnHardKey(code, kind);
     }
@@ -349,7 +351,7 @@ int CBluetoothPBMain::ActionIsInvoked(int code, int kind, LPARAM param)
         return result;
     }
     if (kind == AEV_DEFAULT)
-        for (int id : kHeard) {
+        for (int id : kBluetoothPhonebookHeard) {
             if (id == code)
                 return OnButton(code, kind);
         }

@@ -29,14 +29,14 @@ namespace {
 
 using devices::BtNode;
 
-constexpr WCHAR kBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
-constexpr WCHAR kBackspace = 8;
+constexpr WCHAR kBluetoothSearchBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
+constexpr WCHAR kBluetoothSearchBackspace = 8;
 constexpr WCHAR kJamoFirst = 0x3131;
 constexpr WCHAR kJamoLast = 0x3163;
 constexpr RECT kFieldBox = BtBox(14, 88, 197, 28);
-constexpr DWORD kKeyFlags = IXF_INVALIDATEALL;
+constexpr DWORD kBluetoothSearchKeyFlags = IXF_INVALIDATEALL;
 
-constexpr int kKeys[]
+constexpr int kBluetoothSearchKeys[]
     = {FID_EXT_SEEKUPHELD,     FID_EXT_SEEKDOWNHELD,     KEY_REMOTE_LEFTUPHELD, KEY_REMOTE_LEFTDOWNHELD,
        KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_RIGHTDOWNHELD, FID_EXT_PHONEOFFHELD};
 
@@ -57,10 +57,10 @@ constexpr int kNumberColumns[] = {372, 512, 652};
 constexpr int kNumberRows[] = {86, 163, 240, 317};
 constexpr int kNumberKeyWidth = 135;
 constexpr int kNumberKeyHeight = 72;
-constexpr int kButtonRow = 394;
-constexpr int kButtonHeight = 66;
+constexpr int kBluetoothSearchButtonRow = 394;
+constexpr int kBluetoothSearchButtonHeight = 66;
 
-bool HasText(const CDataNode* node)
+bool BluetoothSearchHasText(const CDataNode* node)
 {
     return node && !node->GetName().IsEmpty();
 }
@@ -72,7 +72,7 @@ CBluetoothSearchView::CBluetoothSearchView(CBluetoothModel* model, BtSearchKind 
 {
     HearClicks(BTSR_DETAILS, BTSR_SEARCH);
     HearClicks(BTPM_LINEUP, BTPM_LINEDOWN);
-    m_listen.Subscribe(kKeys);
+    m_listen.Subscribe(kBluetoothSearchKeys);
 }
 
 CBluetoothSearchView::~CBluetoothSearchView() = default;
@@ -91,7 +91,7 @@ void CBluetoothSearchView::HearClicks(int first, int last)
 void CBluetoothSearchView::AddCommonChildren(const Layout& layout)
 {
     BtAddTitle(this, layout.title);
-    BtAddButton(this, BTPB_SHOWMAIN, BtBox(669, 11, 125, 54), kBack);
+    BtAddButton(this, BTPB_SHOWMAIN, BtBox(669, 11, 125, 54), kBluetoothSearchBack);
     BtAddPicture(this, 0, BtBox(0, 75, 800, 405), layout.background);
     BtAddPicture(this, 0, layout.screenBox, layout.screen);
     if (auto* field = new (std::nothrow) CBluetoothSearchEdit) {
@@ -240,11 +240,11 @@ BOOL CBluetoothSearchView::DialSelected()
     CDataNode* entry = SelectedEntry();
     if (entry && m_kind == BtSearchKind::Names) {
         CDataNode* number = entry->FirstChild();
-        while (number && !HasText(number))
+        while (number && !BluetoothSearchHasText(number))
             number = number->Next();
         entry = number;
     }
-    return HasText(entry) && m_pBtModel->Dial(entry);
+    return BluetoothSearchHasText(entry) && m_pBtModel->Dial(entry);
 }
 
 BOOL CBluetoothSearchView::ShowDetails()
@@ -286,7 +286,7 @@ void CBluetoothSearchView::TypeCharacter(WCHAR character)
     // Anything but a jamo or a deletion stands after the syllable being
     // composed: the syllable is finished first.
     const bool jamo = character >= kJamoFirst && character <= kJamoLast;
-    if (!jamo && character != kBackspace && field->GetCompositionLength() > 0) {
+    if (!jamo && character != kBluetoothSearchBackspace && field->GetCompositionLength() > 0) {
         field->EndComposition();
         ResetSoftKeyboard();
     }
@@ -315,7 +315,7 @@ BOOL CBluetoothSearchView::OnButton(int code)
         ShowPosition();
         return TRUE;
     case BTSR_ERASE:
-        TypeCharacter(kBackspace);
+        TypeCharacter(kBluetoothSearchBackspace);
         return TRUE;
     case BTSR_DELETE:
         DeleteSelected();
@@ -343,7 +343,7 @@ int CBluetoothSearchView::ActionIsInvoked(int code, int kind, LPARAM param)
         }
         return CBluetoothListView::ActionIsInvoked(code, kind, param);
     }
-    for (int key : kKeys) {
+    for (int key : kBluetoothSearchKeys) {
         if (code == key)
             return OnHardKey(code, kind);
     }
@@ -374,13 +374,17 @@ int CBluetoothNumberSearch::OnCreate(const IxElementParams* params)
     int i = 0;
     for (const NumberKey& key : kNumberKeys) {
         const RECT box = BtBox(kNumberColumns[i % 3], kNumberRows[i / 3], kNumberKeyWidth, kNumberKeyHeight);
-        BtAddButton(this, key.id, box, key.image, kKeyFlags);
+        BtAddButton(this, key.id, box, key.image, kBluetoothSearchKeyFlags);
         ++i;
     }
-    BtAddButton(this, BTSR_ERASE, BtBox(365, kButtonRow, 118, kButtonHeight), u"bt_dial_erase_all.bmp");
-    BtAddButton(this, BTSR_DELETE, BtBox(487, kButtonRow, 90, kButtonHeight), u"bt_dial_del_all.bmp");
-    BtAddButton(this, BTSR_DETAILS, BtBox(581, kButtonRow, 90, kButtonHeight), u"bt_dial_report_all.bmp");
-    BtAddButton(this, BTSR_CALL, BtBox(675, kButtonRow, 119, kButtonHeight), u"bt_dial_smallcall_all.bmp");
+    BtAddButton(this, BTSR_ERASE, BtBox(365, kBluetoothSearchButtonRow, 118, kBluetoothSearchButtonHeight),
+                u"bt_dial_erase_all.bmp");
+    BtAddButton(this, BTSR_DELETE, BtBox(487, kBluetoothSearchButtonRow, 90, kBluetoothSearchButtonHeight),
+                u"bt_dial_del_all.bmp");
+    BtAddButton(this, BTSR_DETAILS, BtBox(581, kBluetoothSearchButtonRow, 90, kBluetoothSearchButtonHeight),
+                u"bt_dial_report_all.bmp");
+    BtAddButton(this, BTSR_CALL, BtBox(675, kBluetoothSearchButtonRow, 119, kBluetoothSearchButtonHeight),
+                u"bt_dial_smallcall_all.bmp");
     return result;
 }
 

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr DWORD kCentred = IXF_HCENTER | IXF_VCENTER;
+constexpr DWORD kBtPhoneCentred = IXF_HCENTER | IXF_VCENTER;
 constexpr int kSecondsPerMinute = 60;
-constexpr int kMsPerSecond = 1000;
+constexpr int kBtPhoneMsPerSecond = 1000;
 constexpr int kLevelShift = 16;
 
 } // namespace
@@ -92,7 +92,7 @@ void CBtPhoneView::AddFrame(int cornerId, const WCHAR* cornerPicture, std::span<
     BtAddPicture(this, 0, BtBox(116, 127, 429, 139), u"bluetooth_tel_screen_1.bmp");
     BtAddPicture(this, 0, BtBox(97, 413, 94, 26), m_volume.pszPicture);
     BtAddButton(this, m_volume.nDownId, BtBox(201, 398, 89, 58), u"bluetooth_call_vol_-_all.bmp");
-    BtAddLabel(this, m_volume.nLabelId, BtBox(295, 411, 70, 34), kCentred, BTSF_VOLUME, u"");
+    BtAddLabel(this, m_volume.nLabelId, BtBox(295, 411, 70, 34), kBtPhoneCentred, BTSF_VOLUME, u"");
     BtAddButton(this, m_volume.nUpId, BtBox(371, 398, 89, 58), u"bluetooth_call_vol_+_all.bmp");
 }
 
@@ -120,7 +120,7 @@ BOOL CBtPhoneView::OnSharedTimer(UINT_PTR id)
         SYSTEMTIME now{};
         Now(&now);
         SetChildText(this, m_nClockLabel, BtClockText(now), TRUE);
-        StartTimer(&m_nClockPeriod, (kSecondsPerMinute - now.wSecond) * kMsPerSecond);
+        StartTimer(&m_nClockPeriod, (kSecondsPerMinute - now.wSecond) * kBtPhoneMsPerSecond);
         return TRUE;
     }
     if (id == VolumeTimerId()) {

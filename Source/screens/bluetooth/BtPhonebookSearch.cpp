@@ -24,7 +24,7 @@ int InitialOfConsonant(char16_t c)
     return kInitialOf[c - kConsonantFirst];
 }
 
-std::u16string_view TextOf(const CDataNode* node)
+std::u16string_view BtPhonebookSearchTextOf(const CDataNode* node)
 {
     return std::u16string_view(node->GetName().Text());
 }
@@ -62,12 +62,12 @@ void BtSearchPhonebook(const CDataNode* phonebook, std::u16string_view query, Bt
     for (std::size_t position = 0; position < kBtSearchPositions; ++position) {
         for (CDataNode* contact = phonebook->FirstChild(); contact; contact = contact->Next()) {
             if (kind == BtSearchKind::Names) {
-                if (BtSearchMatchesAt(TextOf(contact), query, position))
+                if (BtSearchMatchesAt(BtPhonebookSearchTextOf(contact), query, position))
                     out->push_back(contact);
                 continue;
             }
             for (CDataNode* number = contact->FirstChild(); number; number = number->Next()) {
-                if (BtSearchMatchesAt(TextOf(number), query, position))
+                if (BtSearchMatchesAt(BtPhonebookSearchTextOf(number), query, position))
                     out->push_back(number);
             }
         }

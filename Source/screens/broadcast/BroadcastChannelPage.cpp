@@ -36,8 +36,8 @@ constexpr const WCHAR* kPaging[] = {
     u"\\NAND\\Wren\\Images\\Multi media\\video_page_down_all.bmp",
 };
 constexpr int kPagingIds[] = {BCC_FIRSTPAGE, BCC_PREVPAGE, BCC_NEXTPAGE, BCC_LASTPAGE};
-constexpr int kHeard[] = {BCC_FIRSTPAGE, BCC_PREVPAGE,  BCC_NEXTPAGE,  BCC_LASTPAGE,
-                          BCC_BAND1,     BCC_BAND1 + 1, BCC_BAND1 + 2, BCC_AREASEARCH};
+constexpr int kBroadcastChannelHeard[] = {BCC_FIRSTPAGE, BCC_PREVPAGE,  BCC_NEXTPAGE,  BCC_LASTPAGE,
+                                          BCC_BAND1,     BCC_BAND1 + 1, BCC_BAND1 + 2, BCC_AREASEARCH};
 constexpr int kBandCount = 3;
 constexpr const WCHAR* kNameGap = u"    ";
 // The keys a DMB or DAB channel page takes while it shows.
@@ -202,7 +202,7 @@ CBroadcastChannelPage::CBroadcastChannelPage(BcSource source, RadioModel* model)
 {
     if (!m_pModel)
         return;
-    m_listen.Subscribe(kHeard);
+    m_listen.Subscribe(kBroadcastChannelHeard);
     if (IsBroadcast())
         m_listen.Subscribe(kBroadcastKeys);
     m_listen.Subscribe(m_pModel->GetModelId());

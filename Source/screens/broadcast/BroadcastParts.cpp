@@ -21,7 +21,7 @@ namespace {
 // The colour the keyed pictures leave unpainted.
 constexpr COLORREF kKeyColour = 0xFF00FF;
 
-IxElementParams Place(int id, const RECT& box, DWORD flags)
+IxElementParams BroadcastPartsPlace(int id, const RECT& box, DWORD flags)
 {
     IxElementParams params{};
     params.Clear();
@@ -36,7 +36,7 @@ IxStateButton* MakeButton(int id, const RECT& box, DWORD flags)
         return nullptr;
     // The whole button takes the touch: its picture carries no text, and a
     // button without text would take it at its centre point alone.
-    IxElementParams params = Place(id, box, flags | IXF_HITCLIENT);
+    IxElementParams params = BroadcastPartsPlace(id, box, flags | IXF_HITCLIENT);
     button->Create(&params);
     return button;
 }
@@ -63,7 +63,7 @@ void BcAddPicture(IxView* view, int id, const RECT& box, IxImage* image)
     auto* element = new (std::nothrow) IxImageElement;
     if (!element)
         return;
-    IxElementParams params = Place(id, box, 0);
+    IxElementParams params = BroadcastPartsPlace(id, box, 0);
     params.nContentKind = IXCONTENT_IMAGE;
     params.lContentValue = reinterpret_cast<LPARAM>(image);
     element->Create(&params);

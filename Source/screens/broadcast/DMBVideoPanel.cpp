@@ -23,19 +23,19 @@
 
 namespace {
 
-constexpr COLORREF kColourKey = 0xF800F8;
-constexpr COLORREF kStandIn = 0x080000;
-constexpr WCHAR kCapturePicture[] = u"\\NAND\\Wren\\Images\\DVD\\dvd_capture_popup.bmp";
-constexpr int kCapturePopupMs = 1000;
-constexpr RECT kNoticeBox = BcBox(138, 175, 524, 129);
+constexpr COLORREF kDmbVideoColourKey = 0xF800F8;
+constexpr COLORREF kDmbVideoStandIn = 0x080000;
+constexpr WCHAR kDmbVideoCapturePicture[] = u"\\NAND\\Wren\\Images\\DVD\\dvd_capture_popup.bmp";
+constexpr int kDmbVideoCapturePopupMs = 1000;
+constexpr RECT kDmbVideoNoticeBox = BcBox(138, 175, 524, 129);
 
 // The keys and commands the page hears (any kind), and what it subscribes to.
-constexpr int kHeard[] = {
+constexpr int kDmbVideoHeard[] = {
     BDA_VOICETUNE, BDA_DMBFULL, BDA_DMBBASIC, BDA_CAPTURE,      BDL_DMBNOCHANNEL, BDA_IDLERELEASE,
     BDA_IDLEHOLD,  BCK_FREQUP,  BCK_FREQDOWN, BCK_NEXTPRESET,   BCK_PREVPRESET,   BCK_SCAN,
     BCK_PRESET1,   BCK_SEEKUP,  BCK_SEEKDOWN, BDA_DMBNOCHANNEL,
 };
-constexpr int kSubscribed[]
+constexpr int kDmbVideoSubscribed[]
     = {IXA_DEVICEEVENT, BTN_BROADCAST_SCAN, FID_MUSIC, FID_DAB, FID_BLUETOOTH, FID_MOVIE, FID_IPOD};
 
 } // namespace
@@ -64,9 +64,9 @@ int CDMBControlBar::OnCreate(const IxElementParams* params)
 
 CDMBVideoPanel::CDMBVideoPanel(RadioModel* model, int idleMs) : CBroadcastVideoPanel(model, idleMs), m_pDmb(model)
 {
-    for (int id : kHeard)
+    for (int id : kDmbVideoHeard)
         m_keys.Hear(id, 0);
-    m_keys.Subscribe(kSubscribed);
+    m_keys.Subscribe(kDmbVideoSubscribed);
 }
 
 CDMBVideoPanel::~CDMBVideoPanel()
@@ -77,9 +77,10 @@ CDMBVideoPanel::~CDMBVideoPanel()
 int CDMBVideoPanel::OnCreate(const IxElementParams* params)
 {
     const int result = CBroadcastVideoPanel::OnCreate(params);
-    SetPictures(new (std::nothrow) IxColorImage(kColourKey, 10, 10), new (std::nothrow) IxColorImage(kStandIn, 10, 10));
+    SetPictures(new (std::nothrow) IxColorImage(kDmbVideoColourKey, 10, 10),
+                new (std::nothrow) IxColorImage(kDmbVideoStandIn, 10, 10));
     BcPlace(this, new (std::nothrow) CDMBControlBar(m_pDmb), BDC_CONTROLBAR, BcBox(0, 0, Width(), Height()));
-    if (IxElement* notice = BcPlace(this, new (std::nothrow) IxView, BDC_DRIVENOTICE, kNoticeBox)) {
+    if (IxElement* notice = BcPlace(this, new (std::nothrow) IxView, BDC_DRIVENOTICE, kDmbVideoNoticeBox)) {
         BcAddPicture(static_cast<IxView*>(notice), 0, BcBox(0, 0, 524, 129),
                      BcPicture(u"\\NAND\\Wren\\Images\\etc\\drive01.bmp", 1));
         notice->SetFlags(IXF_HIDDEN, 0);
@@ -266,9 +267,9 @@ void CDMBVideoPanel::StartCapture()
         return;
     if (IsLayerShown(FID_VOLUME))
         PopLayer(FID_VOLUME);
-    if (auto* popup = new (std::nothrow) CCapturePopup(kCapturePicture, kCapturePopupMs)) {
+    if (auto* popup = new (std::nothrow) CCapturePopup(kDmbVideoCapturePicture, kDmbVideoCapturePopupMs)) {
         // The page covers the whole screen: its place is the screen's.
-        popup->Show(this, BDL_DMBCAPTURE, kNoticeBox, -1);
+        popup->Show(this, BDL_DMBCAPTURE, kDmbVideoNoticeBox, -1);
     }
     SetElementTimer(this, IxTimerId(&m_nCaptureDelay), m_nCaptureDelay);
 }

@@ -22,28 +22,28 @@
 
 namespace {
 
-constexpr const WCHAR* kFmTitles[] = {
+constexpr const WCHAR* kRadioControlFmTitles[] = {
     u"\\NAND\\Wren\\Images\\Radio\\radio_title_fm1.bmp",
     u"\\NAND\\Wren\\Images\\Radio\\radio_title_fm2.bmp",
     u"\\NAND\\Wren\\Images\\Radio\\radio_title_fm3.bmp",
 };
-constexpr const WCHAR* kAmTitles[] = {
+constexpr const WCHAR* kRadioControlAmTitles[] = {
     u"\\NAND\\Wren\\Images\\Radio\\radio_title_am1.bmp",
     u"\\NAND\\Wren\\Images\\Radio\\radio_title_am2.bmp",
     u"\\NAND\\Wren\\Images\\Radio\\radio_title_am3.bmp",
 };
-constexpr const WCHAR* kEqPictures[] = {
+constexpr const WCHAR* kRadioControlEqPictures[] = {
     u"\\NAND\\Wren\\Images\\Radio\\Radio_flat_all.bmp",    u"\\NAND\\Wren\\Images\\Radio\\Radio_pop_all.bmp",
     u"\\NAND\\Wren\\Images\\Radio\\Radio_rock_all.bmp",    u"\\NAND\\Wren\\Images\\Radio\\Radio_jazz_all.bmp",
     u"\\NAND\\Wren\\Images\\Radio\\Radio_classic_all.bmp", u"\\NAND\\Wren\\Images\\Radio\\Radio_user_all.bmp",
     u"\\NAND\\Wren\\Images\\Radio\\Radio_srs_all.bmp",
 };
 constexpr const WCHAR* kMeterFolder = u"\\NAND\\Wren\\Images\\Radio\\box\\";
-constexpr int kMeterColumns = 14;
-constexpr int kMeterIntervalMs = 100;
+constexpr int kRadioControlMeterColumns = 14;
+constexpr int kRadioControlMeterIntervalMs = 100;
 
 // The keys and buttons the page listens to (any kind).
-constexpr int kHeard[] = {
+constexpr int kRadioControlHeard[] = {
     BCC_SEEKUP,      BCC_SEEKDOWN,    BCK_SEEKUP,      BCK_SEEKDOWN,    BCK_FREQUP,      BCK_FREQDOWN,
     BCK_NEXTPRESET,  BCK_PREVPRESET,  BCK_SCAN,        BCK_PRESET1,     BCK_PRESET1 + 1, BCK_PRESET1 + 2,
     BCK_PRESET1 + 3, BCK_PRESET1 + 4, BCK_PRESET1 + 5, BCK_PRESET1 + 6, BCK_PRESET8,     BTN_RADIO_SCAN,
@@ -65,7 +65,7 @@ IxStringArray MeterPictures()
 CRadioControlView::CRadioControlView(BOOL fm, CFmAmRadioModel* model)
     : m_bFm(fm), m_pModel(IxRef<CFmAmRadioModel>::Share(model))
 {
-    for (int id : kHeard)
+    for (int id : kRadioControlHeard)
         m_listen.Hear(id, 0);
     if (m_pModel)
         m_listen.Subscribe(m_pModel->GetModelId());
@@ -129,15 +129,16 @@ void CRadioControlView::AddLabels()
     BcAddLabel(this, RVC_FREQUENCY, BcBox(264, 129, 185, 60), IXF_VCENTER | IXF_HEND, bcfont::FONT_FREQUENCY, u"");
     BcAddLabel(this, 0, BcBox(457, 155, 67, 30), IXF_VCENTER, bcfont::FONT_UNIT, m_bFm ? u"MHz" : u"kHz");
     IxArray<IxImage*> pictures{8};
-    for (const WCHAR* path : kEqPictures)
+    for (const WCHAR* path : kRadioControlEqPictures)
         pictures.Add(BcPicture(path, 2));
     BcPlace(this, new (std::nothrow) CEqPresetPanel(0, pictures), 0, BcBox(538, 140, 106, 53));
     for (int i = 0; i < pictures.Count(); ++i)
         if (pictures[i])
             pictures[i]->Release();
     BcPlace(this, new (std::nothrow) CRadioPresetPanel(m_pModel), 0, BcBox(9, 349, 642, 124));
-    BcPlace(this, new (std::nothrow) CSpectrum(MeterPictures(), kMeterColumns, kMeterIntervalMs), BCC_SPECTRUM,
-            BcBox(256, 204, 388, 118));
+    BcPlace(this,
+            new (std::nothrow) CSpectrum(MeterPictures(), kRadioControlMeterColumns, kRadioControlMeterIntervalMs),
+            BCC_SPECTRUM, BcBox(256, 204, 388, 118));
 }
 
 // ---------------------------------------------------------------------------
@@ -178,7 +179,7 @@ void CRadioControlView::ShowBandTitle()
     const int band = m_pModel ? m_pModel->GetBandIndex() : -1;
     if (band < 0 || band >= kRadioBandCount)
         return;
-    IxImage* picture = BcPicture(m_bFm ? kFmTitles[band] : kAmTitles[band], 1);
+    IxImage* picture = BcPicture(m_bFm ? kRadioControlFmTitles[band] : kRadioControlAmTitles[band], 1);
     // The title takes the picture's reference.
     if (!SetChildProperty(this, BCC_TITLE, IXP_IMAGENOW, reinterpret_cast<LPARAM>(picture)) && picture)
         picture->Release();

@@ -20,7 +20,7 @@ constexpr int kColumns = 4;
 constexpr int kPitchX = 162;
 constexpr int kPitchY = 66;
 constexpr int kButtonWidth = 156;
-constexpr int kButtonHeight = 58;
+constexpr int kRadioPresetStripButtonHeight = 58;
 
 } // namespace
 
@@ -74,7 +74,7 @@ int CRadioPresetList::OnCreate(const IxElementParams* params)
             continue;
         IxElementParams place{};
         place.Clear();
-        place.Set(0, 0, kButtonWidth, kButtonHeight, BCA_PRESET, IXF_DIRECTNOTIFY);
+        place.Set(0, 0, kButtonWidth, kRadioPresetStripButtonHeight, BCA_PRESET, IXF_DIRECTNOTIFY);
         button->Create(&place);
         auto* wrapper = new (std::nothrow) IxPressWrapper(button, kHoldMs, 0);
         if (!wrapper) {
@@ -82,7 +82,8 @@ int CRadioPresetList::OnCreate(const IxElementParams* params)
             continue;
         }
         wrapper->SetFlags(IXF_DIRECTNOTIFY, 0);
-        wrapper->SetRectNow(BcBox(kPitchX * (i % kColumns), kPitchY * (i / kColumns), kButtonWidth, kButtonHeight));
+        wrapper->SetRectNow(
+            BcBox(kPitchX * (i % kColumns), kPitchY * (i / kColumns), kButtonWidth, kRadioPresetStripButtonHeight));
         AddChild(wrapper);
     }
     FillItems();

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kHeard[] = {BCC_FIRSTPAGE, BCC_PREVPAGE, BCC_NEXTPAGE, BCC_LASTPAGE, MSC_VIDEOCONTROLS};
+constexpr int kRegionListHeard[] = {BCC_FIRSTPAGE, BCC_PREVPAGE, BCC_NEXTPAGE, BCC_LASTPAGE, MSC_VIDEOCONTROLS};
 
 } // namespace
 
@@ -58,7 +58,7 @@ void CRegionList::SelectRow(int index)
 
 CRegionListPage::CRegionListPage(BOOL fm, RadioModel* model) : m_bFm(fm), m_pModel(IxRef<RadioModel>::Share(model))
 {
-    m_listen.Subscribe(kHeard);
+    m_listen.Subscribe(kRegionListHeard);
     if (m_pModel)
         m_listen.Subscribe(m_pModel->GetModelId());
 }

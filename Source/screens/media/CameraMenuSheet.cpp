@@ -15,7 +15,7 @@
 namespace {
 
 constexpr WCHAR kTitle[] = u"\\NAND\\Wren\\Images\\etc\\camview_title_bg.bmp";
-constexpr WCHAR kBackground[] = u"\\NAND\\Wren\\Images\\Setting\\audioset_sub_bg.bmp";
+constexpr WCHAR kCameraMenuBackground[] = u"\\NAND\\Wren\\Images\\Setting\\audioset_sub_bg.bmp";
 constexpr WCHAR kFrontButton[] = u"\\NAND\\Wren\\Images\\etc\\frontcam_all.bmp";
 constexpr WCHAR kRearButton[] = u"\\NAND\\Wren\\Images\\etc\\backcam_all.bmp";
 // The buttons' pictures hold three frames: disabled, normal, pressed.
@@ -45,7 +45,7 @@ int CCameraMenuSheet::OnCreate(const IxElementParams* params)
     AddMediaPicture(this, 0, MediaBox(0, 6, 183, 62), MediaPicture(kTitle, 1));
     AddMediaButton(this, AUX_MODEBUTTON, MediaBox(669, 11, 125, 54),
                    MediaPicture(MultiMediaPath(u"title_mode_all.bmp").Text(), 2));
-    AddMediaPicture(this, 0, MediaBox(0, 75, 800, 405), MediaPicture(kBackground, 1));
+    AddMediaPicture(this, 0, MediaBox(0, 75, 800, 405), MediaPicture(kCameraMenuBackground, 1));
     AddMediaButton(this, CAM_FRONTBUTTON, MediaBox(160, 156, 160, 227), CameraButtonPicture(kFrontButton));
     AddMediaButton(this, CAM_REARBUTTON, MediaBox(480, 156, 160, 227), CameraButtonPicture(kRearButton));
     return result;

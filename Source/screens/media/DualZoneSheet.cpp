@@ -72,14 +72,14 @@ IxStateImage* AddStateButton(IxView* view, int id, const RECT& box, const IxStri
     return button;
 }
 
-IxModelCenter* Center()
+IxModelCenter* DualZoneCenter()
 {
     return IxModelCenter::GetInstance();
 }
 
 int SecondZoneOwner()
 {
-    IxModelCenter* center = Center();
+    IxModelCenter* center = DualZoneCenter();
     return center ? center->Sources().GetSourceOwnerId(ZONE_SECOND) : 0;
 }
 
@@ -230,7 +230,7 @@ void CDualZoneSheet::BuildLayout()
                    MediaPicture(DualZonePicture(u"dz_vol_-_all.bmp").Text(), 2));
     AddMediaButton(this, DZ_VOLUMEUP, MediaBox(440, 334, 89, 58),
                    MediaPicture(DualZonePicture(u"dz_vol_+_all.bmp").Text(), 2));
-    IxModelCenter* center = Center();
+    IxModelCenter* center = DualZoneCenter();
     if (IxStateImage* mute
         = AddStateButton(this, DZ_MUTE, MediaBox(534, 11, 125, 54), DualZonePicture(u"rmute_all.bmp"), TRUE,
                          IXF_DIRECTNOTIFY | IXF_INVALIDATEALL))
@@ -271,7 +271,7 @@ LRESULT CDualZoneSheet::OnEvent(int code, LPARAM param)
 
 int CDualZoneSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    IxModelCenter* center = Center();
+    IxModelCenter* center = DualZoneCenter();
     switch (code) {
     case DZ_MUTE:
         if (kind == AEV_PRESS)
@@ -314,7 +314,7 @@ void CDualZoneSheet::ShowPage(int page)
         return;
     }
     if (page == DZ_PAGE_MULTIMEDIA) {
-        IxModelCenter* center = Center();
+        IxModelCenter* center = DualZoneCenter();
         if (!center || center->Sources().GetSourceOwnerId(ZONE_MAIN) != MODELID_MOVIE) {
             Refuse({kNotMultimedia1, kNotMultimedia2}, kNotMultimediaMs, FALSE);
             return;

@@ -30,7 +30,7 @@ IxImage* FrameImage(const char16_t* folderAndName)
     return IxImageRef::CreateFromList(nullptr, list, IXLM_NOW);
 }
 
-void Place(IxElement* view, int id, const RECT& box)
+void IpodBusyViewsPlace(IxElement* view, int id, const RECT& box)
 {
     IxElementParams params{};
     params.Clear();
@@ -88,7 +88,7 @@ IxElement* NewIpodWaitView()
         return nullptr;
     view->SetImage(FrameImage(u"\\NAND\\Wren\\Images\\Basic\\wait"));
     view->SetPeriod(IPB_FRAMEMS);
-    Place(view, IPB_WAITVIEW, kWaitBox);
+    IpodBusyViewsPlace(view, IPB_WAITVIEW, kWaitBox);
     return view;
 }
 
@@ -96,6 +96,6 @@ IxElement* NewIpodLoadingView()
 {
     auto* view = new (std::nothrow) CiPodLoadingView;
     if (view)
-        Place(view, IPB_LOADINGVIEW, kLoadingBox);
+        IpodBusyViewsPlace(view, IPB_LOADINGVIEW, kLoadingBox);
     return view;
 }

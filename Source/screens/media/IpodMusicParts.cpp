@@ -29,7 +29,7 @@ constexpr WCHAR kOkButton[] = u"\\NAND\\Wren\\Images\\Bluetooth\\popup_ok_btn_al
 constexpr int kTitleDelayMs = 10000;
 constexpr int kMarqueeStepMs = 100;
 
-const WCHAR* const kModeIcons[] = {
+const WCHAR* const kIpodMusicPartsModeIcons[] = {
     u"\\NAND\\Wren\\Images\\ipod\\ipod_1rpt.bmp",
     u"\\NAND\\Wren\\Images\\ipod\\ipod_rdm.bmp",
     u"\\NAND\\Wren\\Images\\ipod\\ipod_albumrdm.bmp",
@@ -98,7 +98,7 @@ void AddIpodPlayItems(IxView* panel, const IpodPanelLook& look, IxSourceModel* m
     AddMediaText(panel, MSC_POSITION, MediaBox(26, 382, 200, 19), FONT_SMALL);
     AddMediaText(panel, MSC_LENGTH, MediaBox(294, 382, 200, 19), FONT_SMALL, IXF_VCENTER | IXF_HEND);
     PlaceMediaElement(panel, new (std::nothrow) CEqPresetPanel(0), 0, MediaBox(540, 313, 111, 47));
-    AddIconElement(panel, IPM_MODEICON, MediaBox(540, 370, 111, 30), kModeIcons, 3, IXF_HIDDEN);
+    AddIconElement(panel, IPM_MODEICON, MediaBox(540, 370, 111, 30), kIpodMusicPartsModeIcons, 3, IXF_HIDDEN);
     AddButtonBar(panel);
 }
 

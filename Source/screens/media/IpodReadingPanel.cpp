@@ -13,8 +13,8 @@ namespace {
 
 using namespace mediafont;
 
-constexpr WCHAR kTitle[] = u"\\NAND\\Wren\\Images\\ipod\\ipod_main_title_bg.bmp";
-constexpr WCHAR kBackground[] = u"\\NAND\\Wren\\Images\\ipod\\ipod_reading_sub_bg.bmp";
+constexpr WCHAR kIpodReadingTitle[] = u"\\NAND\\Wren\\Images\\ipod\\ipod_main_title_bg.bmp";
+constexpr WCHAR kIpodReadingBackground[] = u"\\NAND\\Wren\\Images\\ipod\\ipod_reading_sub_bg.bmp";
 
 // The texts in the order of IpodMessage.
 constexpr const WCHAR* kMessages[] = {
@@ -52,10 +52,10 @@ int CiPodReadingPanel::OnCreate(const IxElementParams* params)
     const int result = IxView::OnCreate(params);
     if (auto* bar = new (std::nothrow) CIndicatorBar)
         PlaceMediaElement(this, bar, 0, MediaBox(0, 0, 800, 75));
-    AddMediaPicture(this, 0, MediaBox(0, 6, 183, 62), MediaPicture(kTitle, 1));
+    AddMediaPicture(this, 0, MediaBox(0, 6, 183, 62), MediaPicture(kIpodReadingTitle, 1));
     AddMediaButton(this, MUS_TITLEMODE, MediaBox(669, 11, 125, 54),
                    MediaPicture(MultiMediaPath(u"title_mode_all.bmp").Text(), 2));
-    AddMediaPicture(this, 0, MediaBox(0, 75, 800, 405), MediaPicture(kBackground, 1));
+    AddMediaPicture(this, 0, MediaBox(0, 75, 800, 405), MediaPicture(kIpodReadingBackground, 1));
     AddMediaText(this, IPR_MESSAGE, MediaBox(0, 415, 800, 65), FONT_MESSAGE, IXF_VCENTER | IXF_HCENTER);
     return result;
 }

@@ -29,7 +29,7 @@ bool StatusOpen(const CModelSheet* page)
 
 // The pages asked for, the message layer and device events, heard while
 // attached.
-constexpr int kSubscribed[] = {IPS_SHOWMUSIC, IPS_SHOWVIDEO, IPM_MESSAGELAYER, IXA_DEVICEEVENT};
+constexpr int kIpodSubscribed[] = {IPS_SHOWMUSIC, IPS_SHOWVIDEO, IPM_MESSAGELAYER, IXA_DEVICEEVENT};
 
 } // namespace
 
@@ -38,7 +38,7 @@ CiPodSheet::CiPodSheet()
     SetId(FID_IPOD);
     SetFlags(IXF_CREATEONACTIVATE, 0); // the pages are made when first shown
     m_heard.Hear({{IPM_SHOWWAIT, AEV_DEFAULT}, {IPM_SHOWLOADING, AEV_DEFAULT}});
-    m_heard.Subscribe(kSubscribed);
+    m_heard.Subscribe(kIpodSubscribed);
 }
 
 CiPodSheet::~CiPodSheet() = default;

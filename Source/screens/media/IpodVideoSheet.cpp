@@ -28,10 +28,10 @@ namespace {
 constexpr IpodPanelLook kIpodVideoLook{u"ipod_video_title_bg.bmp", IPV_MUSIC,           u"ipod_mbtmusic_all.bmp", FALSE,
                                        MediaBox(0, 284, 661, 129), u"video_list_bg.bmp"};
 
-constexpr RECT kNoticeBox = MediaBox(138, 175, 524, 129);
+constexpr RECT kIpodVideoNoticeBox = MediaBox(138, 175, 524, 129);
 constexpr WCHAR kDrivePicture[] = u"\\NAND\\Wren\\Images\\etc\\drive01.bmp";
-constexpr WCHAR kCaptureButton[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_capture_all.BMP";
-constexpr WCHAR kCapturePicture[] = u"\\NAND\\Wren\\Images\\DVD\\dvd_capture_popup.bmp";
+constexpr WCHAR kIpodVideoCaptureButton[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_capture_all.BMP";
+constexpr WCHAR kIpodVideoCapturePicture[] = u"\\NAND\\Wren\\Images\\DVD\\dvd_capture_popup.bmp";
 constexpr WCHAR kToFull[] = u"\\NAND\\Wren\\Images\\DMB_DAB\\title_full_all.bmp";
 constexpr WCHAR kToBasic[] = u"\\NAND\\Wren\\Images\\DMB_DAB\\title_basic_all.bmp";
 
@@ -73,12 +73,13 @@ void CiPodVideoSheet::BuildChildren()
             AddIpodPlayItems(panel, kIpodVideoLook, m_pModel);
             AddMediaButton(panel, IPV_TOFULL, MediaBox(535, 11, 125, 54), MediaPicture(kToFull, 2));
             AddMediaButton(panel, IPV_TOBASIC, MediaBox(535, 11, 125, 54), MediaPicture(kToBasic, 2));
-            if (IxElement* capture
-                = AddMediaButton(panel, IPV_CAPTURE, MediaBox(5, 80, 67, 67), MediaPicture(kCaptureButton, 2, TRUE)))
+            if (IxElement* capture = AddMediaButton(panel, IPV_CAPTURE, MediaBox(5, 80, 67, 67),
+                                                    MediaPicture(kIpodVideoCaptureButton, 2, TRUE)))
                 capture->SetFlags(IXF_HIDDEN, 0);
             view->AddChild(panel);
         }
-        if (IxImageElement* drive = AddMediaPicture(view, MSC_PARKBRAKE, kNoticeBox, MediaPicture(kDrivePicture, 1)))
+        if (IxImageElement* drive
+            = AddMediaPicture(view, MSC_PARKBRAKE, kIpodVideoNoticeBox, MediaPicture(kDrivePicture, 1)))
             drive->SetFlags(IXF_HIDDEN, 0);
         PlaceMediaElement(view, new (std::nothrow) CMuteIndicator, 0,
                           MediaBox(260, 10, CMuteIndicator::kWidth, CMuteIndicator::kHeight));
@@ -173,8 +174,8 @@ BOOL CiPodVideoSheet::StartCapture()
         return FALSE;
     if (IsLayerShown(FID_VOLUME))
         PopLayerLater(FID_VOLUME);
-    if (auto* popup = new (std::nothrow) CCapturePopup(kCapturePicture, 0))
-        popup->Show(this, IPV_CAPTUREPOPUP, kNoticeBox, -1);
+    if (auto* popup = new (std::nothrow) CCapturePopup(kIpodVideoCapturePicture, 0))
+        popup->Show(this, IPV_CAPTUREPOPUP, kIpodVideoNoticeBox, -1);
     SetElementTimer(this, CaptureTimerId(), m_nPollInterval);
     return TRUE;
 }

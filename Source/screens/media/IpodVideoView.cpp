@@ -16,8 +16,8 @@ namespace {
 
 // The source screens whose request takes the film away; the broadcast
 // screens are heard as they pass by.
-constexpr int kSubscribed[] = {FID_IPOD_MUSIC, FID_BLUETOOTH, FID_DVD};
-constexpr int kOtherSources[] = {FID_BLUETOOTH, FID_DMB, FID_DAB, FID_IPOD_MUSIC, FID_DVD};
+constexpr int kIpodVideoSubscribed[] = {FID_IPOD_MUSIC, FID_BLUETOOTH, FID_DVD};
+constexpr int kIpodVideoOtherSources[] = {FID_BLUETOOTH, FID_DMB, FID_DAB, FID_IPOD_MUSIC, FID_DVD};
 
 } // namespace
 
@@ -27,7 +27,7 @@ CiPodVideoView::CiPodVideoView(CiPodMovieModel* model)
       m_pMovie(model), m_pDark(IxRef<IxImage>::Adopt(new (std::nothrow) IxColorImage(CAuxVideoView::kDark, 10, 10)))
 {
     m_heard.Hear({{IPV_RESTARTIDLE, AEV_DEFAULT}, {IPV_TOFULL, AEV_DEFAULT}, {IPV_TOBASIC, AEV_DEFAULT}});
-    m_heard.Subscribe(kSubscribed);
+    m_heard.Subscribe(kIpodVideoSubscribed);
 }
 
 CiPodVideoView::~CiPodVideoView() = default;
@@ -103,7 +103,7 @@ int CiPodVideoView::ActionIsInvoked(int code, int kind, LPARAM param)
         ChangeLayout(code == IPV_TOFULL);
         return 1;
     default:
-        for (int id : kOtherSources)
+        for (int id : kIpodVideoOtherSources)
             if (code == id) {
                 Leave();
                 return 0; // the request goes on

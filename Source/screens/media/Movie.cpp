@@ -32,7 +32,7 @@ constexpr int kModeDelayMs = 700;
 constexpr int kCaptureDelayMs = 100;
 constexpr int kPopupShowMs = 1000;
 // The picture modes: the whole screen, the picture's own shape.
-constexpr int kPictureFull = -1;
+constexpr int kMoviePictureFull = -1;
 constexpr int kPictureShaped = 0;
 // The words of the movie record the screen keeps.
 constexpr DWORD kKeptPage = MREC_KEPT;
@@ -42,7 +42,7 @@ constexpr DWORD kKeptColour = MREC_RESETB;
 constexpr RECT kCapturePopupBox = MediaBox(138, 175, 524, 129);
 constexpr RECT kWarningPopupBox = MediaBox(150, 110, 524, 129);
 
-const WCHAR kCapturePicture[] = u"\\NAND\\Wren\\Images\\DVD\\dvd_capture_popup.bmp";
+const WCHAR kMovieCapturePicture[] = u"\\NAND\\Wren\\Images\\DVD\\dvd_capture_popup.bmp";
 const WCHAR kWarningPicture[] = u"\\NAND\\Wren\\Images\\Bluetooth\\HD_Warning.bmp";
 
 } // namespace
@@ -178,7 +178,7 @@ void CMovieSheet::ShowPictureMode()
 {
     IxMoviePicture* movie = FacesOf(m_pModel).picture;
     if (IxElement* key = Child(MOV_PICTUREMODE); key && movie)
-        key->SetProperty(IXP_FRAME, movie->GetVideoMode() == kPictureFull ? 1 : 0);
+        key->SetProperty(IXP_FRAME, movie->GetVideoMode() == kMoviePictureFull ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -250,13 +250,13 @@ BOOL CMovieSheet::SwitchPictureMode()
     if (!movie || IsModeSettling())
         return FALSE;
     const int mode = movie->GetVideoMode();
-    if (mode != kPictureFull && mode != kPictureShaped)
+    if (mode != kMoviePictureFull && mode != kPictureShaped)
         return FALSE;
     movie->MarkVideoOff(kModeDelayMs);
     m_pModel->Overlay().Cancel();
     m_nModeDelay = kModeDelayMs;
     SetElementTimer(this, IxTimerId(&m_nModeDelay), kModeDelayMs);
-    m_nVideoLayout = mode == kPictureFull ? kPictureShaped : kPictureFull;
+    m_nVideoLayout = mode == kMoviePictureFull ? kPictureShaped : kMoviePictureFull;
     movie->SetPictureMode(m_nVideoLayout);
     return TRUE;
 }
@@ -269,7 +269,7 @@ BOOL CMovieSheet::StartCapture()
         return FALSE;
     // The folder may be there already.
     CreateDirectoryW(kCaptureFolder, nullptr);
-    if (auto* popup = new (std::nothrow) CCapturePopup(kCapturePicture, kPopupShowMs))
+    if (auto* popup = new (std::nothrow) CCapturePopup(kMovieCapturePicture, kPopupShowMs))
         popup->Show(this, MOV_CAPTUREPOPUP, kCapturePopupBox, -1);
     SetElementTimer(this, MOV_TIMER_CAPTURE, kCaptureDelayMs);
     return TRUE;

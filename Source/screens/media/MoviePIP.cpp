@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kIdleMs = 5000;
+constexpr int kMoviePipIdleMs = 5000;
 constexpr COLORREF kVideoKey = 0xF800F8;
 constexpr COLORREF kVideoOff = 0x080000;
 // The subtitles: bottom-aligned and centred, wrapped, hidden and without
@@ -33,7 +33,7 @@ constexpr int kSubtitleOutline = 2;
 // The warning shows for a second, as the top layer of level 10.
 constexpr int kWarningShowMs = 1000;
 constexpr int kWarningLevel = 10;
-constexpr const WCHAR* kWarningPicture = u"pip_hd_warning.bmp";
+constexpr const WCHAR* kMoviePipWarningPicture = u"pip_hd_warning.bmp";
 
 } // namespace
 
@@ -54,7 +54,7 @@ int CMoviePIP::OnCreate(const IxElementParams* params)
     const int r = CMediaFilePIP::OnCreate(params);
     if (!m_pModel)
         TakeModel(GetMovieModel());
-    if (auto* page = new (std::nothrow) CMoviePIPPage(m_pModel, kIdleMs)) {
+    if (auto* page = new (std::nothrow) CMoviePIPPage(m_pModel, kMoviePipIdleMs)) {
         IxElementParams place{};
         place.Clear();
         place.Set(0, 0, PIP_WIDTH, PIP_HEIGHT, PIP_CONTROLPAGE, IXF_CLICKONPRESS);
@@ -159,8 +159,8 @@ void CMoviePIP::ShowLargeVideoWarning()
         return;
     // Inside the PIP half of the screen, on a window of its own over the
     // film (the map beside it stays as it is).
-    auto* popup = new (std::nothrow)
-        CWindowedMessagePopup(u"", PipPicturePath(kWarningPicture).Text(), MPS_CUSTOM, 0, MPB_NONE, kWarningShowMs);
+    auto* popup = new (std::nothrow) CWindowedMessagePopup(u"", PipPicturePath(kMoviePipWarningPicture).Text(),
+                                                           MPS_CUSTOM, 0, MPB_NONE, kWarningShowMs);
     if (popup)
         popup->Show(this, MOV_WARNINGPOPUP,
                     PipBox(MOVPIP_WARNINGX, MOVPIP_WARNINGY, MOVPIP_WARNINGWIDTH, MOVPIP_WARNINGHEIGHT), kWarningLevel);

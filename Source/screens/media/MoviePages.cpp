@@ -30,12 +30,12 @@ using namespace mediafont;
 
 // The colour key lets the video plane show; the surround is the dark
 // around (and, while driving, over) the video.
-constexpr COLORREF kVideoKey = RGB(0xF8, 0x00, 0xF8);
+constexpr COLORREF kMovieVideoKey = RGB(0xF8, 0x00, 0xF8);
 constexpr COLORREF kSurround = RGB(0x08, 0x00, 0x00);
-constexpr int kButtonRepeatMs = 800;
-constexpr int kBarLeft = 27; // the progress bar's left edge
-constexpr int kTitleDelayMs = 10000;
-constexpr int kMarqueeStepMs = 100;
+constexpr int kMovieButtonRepeatMs = 800;
+constexpr int kMovieBarLeft = 27; // the progress bar's left edge
+constexpr int kMovieTitleDelayMs = 10000;
+constexpr int kMovieMarqueeStepMs = 100;
 // The playing storage's device state from which the panel may hide: present
 // (2, on its way in or out) or mounted (3).
 constexpr int kStoragePresent = 2;
@@ -45,14 +45,14 @@ constexpr int kLargeHeight = 30;
 constexpr COLORREF kWhiteText = RGB(255, 255, 255);
 constexpr COLORREF kCyanText = RGB(0, 255, 255);
 constexpr int kSubtitleFonts[2][2] = {{87, 88}, {70, 89}};
-constexpr int kSubtitleGap = 4;
-constexpr int kSubtitleOutline = 2;
+constexpr int kMovieSubtitleGap = 4;
+constexpr int kMovieSubtitleOutline = 2;
 // The subtitle view's element flags: centred lines, no touch of its own.
-constexpr DWORD kSubtitleFlags = IXF_HCENTER | IXF_VCENTER;
+constexpr DWORD kMovieSubtitleFlags = IXF_HCENTER | IXF_VCENTER;
 
 const WCHAR kParkPicture[] = u"\\NAND\\Wren\\Images\\etc\\drive01.bmp";
 
-IxImage* MM(const WCHAR* file, int frames)
+IxImage* MovieMM(const WCHAR* file, int frames)
 {
     return MediaPicture(MultiMediaPath(file).Text(), frames);
 }
@@ -93,7 +93,8 @@ CMovieSubtitleLook MovieSubtitleLook(DWORD sizeWord, DWORD colourWord)
 CMovieVideoPage::CMovieVideoPage(MMediaModel* model, int idleMs, DWORD sizeWord, DWORD colourWord)
     : CMovieVideoPanel(model, idleMs), m_pMovie(model), m_dwSize(sizeWord), m_dwColour(colourWord)
 {
-    SetPictures(new (std::nothrow) IxColorImage(kVideoKey, 8, 8), new (std::nothrow) IxColorImage(kSurround, 8, 8));
+    SetPictures(new (std::nothrow) IxColorImage(kMovieVideoKey, 8, 8),
+                new (std::nothrow) IxColorImage(kSurround, 8, 8));
 }
 
 int CMovieVideoPage::OnCreate(const IxElementParams* params)
@@ -109,10 +110,11 @@ void CMovieVideoPage::BuildChildren()
     if (IxElement* park = FindElement(IXFIND_ID, MVC_PARK, nullptr, this, this))
         park->Show(FALSE, FALSE);
     const CMovieSubtitleLook look = MovieSubtitleLook(m_dwSize, m_dwColour);
-    if (auto* subtitle = PlaceMediaElement(this,
-                                           new (std::nothrow) CMovieSubtitleView(m_pMovie, 0, kSubtitleGap, 6, 6, 6, 6,
-                                                                                 kSubtitleOutline, RGB(0, 0, 0)),
-                                           MOV_SUBTITLE, MediaBox(0, 351, 800, 88), kSubtitleFlags))
+    if (auto* subtitle
+        = PlaceMediaElement(this,
+                            new (std::nothrow) CMovieSubtitleView(m_pMovie, 0, kMovieSubtitleGap, 6, 6, 6, 6,
+                                                                  kMovieSubtitleOutline, RGB(0, 0, 0)),
+                            MOV_SUBTITLE, MediaBox(0, 351, 800, 88), kMovieSubtitleFlags))
         subtitle->SetProperty(IXP_FONT, MediaFont(look.fontSlot));
     PlaceMediaElement(this, new (std::nothrow) CMovieControlPanel(m_pMovie, m_dwSize, m_dwColour), MOV_PANEL,
                       MediaBox(0, 0, 800, 480));
@@ -183,7 +185,7 @@ void CMovieControlPanel::BuildChildren()
 {
     AddMediaPicture(this, 0, MediaBox(0, 284, 661, 129),
                     MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\DVD_multi_Trans_BG.bmp", 1, TRUE));
-    AddMarquee(this, MVC_TITLE, MediaBox(59, 332, 337, 19), FONT_TITLE, kTitleDelayMs, kMarqueeStepMs);
+    AddMarquee(this, MVC_TITLE, MediaBox(59, 332, 337, 19), FONT_TITLE, kMovieTitleDelayMs, kMovieMarqueeStepMs);
     AddMediaText(this, MVC_FOLDER, MediaBox(59, 298, 432, 20), FONT_TITLE);
     AddMediaText(this, MVC_NUMBER, MediaBox(407, 332, 87, 20), FONT_SMALL, IXF_VCENTER | IXF_HEND);
     AddMediaPicture(this, 0, MediaBox(24, 295, 27, 22),
@@ -192,29 +194,33 @@ void CMovieControlPanel::BuildChildren()
                     MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\DVD_multi_video.bmp", 1, TRUE));
     PlaceMediaElement(this, new (std::nothrow) CIndicatorBar, 0,
                       MediaBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
-    AddMediaPicture(this, 0, MediaBox(0, 6, 183, 62), MM(u"video_title_bg.bmp", 1));
+    AddMediaPicture(this, 0, MediaBox(0, 6, 183, 62), MovieMM(u"video_title_bg.bmp", 1));
     IxMoviePicture* movie = FacesOf(m_pModel).picture;
-    AddToggle(this, MOV_PICTUREMODE, MediaBox(535, 11, 125, 54), MM(u"title_screenmode_all.bmp", 4),
+    AddToggle(this, MOV_PICTUREMODE, MediaBox(535, 11, 125, 54), MovieMM(u"title_screenmode_all.bmp", 4),
               movie && movie->GetVideoMode() == -1);
-    AddMediaButton(this, MSC_PREVIOUS, MediaBox(0, 413, 98, 67), MM(u"video_rere_btn_all.bmp", 2), kButtonRepeatMs);
-    AddMediaButton(this, MVC_SEARCHBACKRUN, MediaBox(98, 413, 93, 67), MM(u"video_re_btn_all.bmp", 2), kButtonRepeatMs);
-    AddMediaButton(this, MSC_PLAY, MediaBox(191, 413, 93, 67), MM(u"video_play_btn_all.bmp", 2));
-    AddMediaButton(this, MSC_PAUSE, MediaBox(191, 413, 93, 67), MM(u"video_pause_btn_all.bmp", 2));
-    AddMediaButton(this, MSC_NEXT, MediaBox(377, 413, 93, 67), MM(u"video_ffff_btn_all.bmp", 2), kButtonRepeatMs);
-    AddMediaButton(this, MVC_SEARCHBACKSTEP, MediaBox(284, 413, 93, 67), MM(u"video_ff_btn_all.bmp", 2),
-                   kButtonRepeatMs);
-    AddToggle(this, MOV_SUBTITLESIZE, MediaBox(470, 413, 93, 67), MM(u"video_font_all.bmp", 4), m_dwSize == 0);
-    AddToggle(this, MOV_SUBTITLECOLOUR, MediaBox(563, 413, 98, 67), MM(u"video_fcolor_all.bmp", 4), m_dwColour == 0);
-    AddMediaButton(this, MSC_SHOWPAGEC, MediaBox(661, 209, 139, 68), MM(u"list_all.bmp", 2));
-    AddMediaButton(this, MVC_REPEAT, MediaBox(661, 277, 139, 68), MM(u"rpt_all.bmp", 2));
-    AddMediaButton(this, MVC_RANDOM, MediaBox(661, 413, 139, 67), MM(u"rdm_all.bmp", 2));
-    AddMediaButton(this, MUS_TITLEMODE, MediaBox(669, 11, 125, 54), MM(u"title_mode_all.bmp", 2));
-    AddMediaButton(this, MOV_PIP, MediaBox(661, 75, 139, 66), MM(u"pip_all.bmp", 2));
-    AddMediaButton(this, MUS_STORAGEBUTTON, MediaBox(661, 141, 139, 68), MM(u"device_all.bmp", 2));
-    AddMediaButton(this, MVC_AUTOSTEPBACK, MediaBox(661, 345, 139, 68), MM(u"scan_all.bmp", 2));
+    AddMediaButton(this, MSC_PREVIOUS, MediaBox(0, 413, 98, 67), MovieMM(u"video_rere_btn_all.bmp", 2),
+                   kMovieButtonRepeatMs);
+    AddMediaButton(this, MVC_SEARCHBACKRUN, MediaBox(98, 413, 93, 67), MovieMM(u"video_re_btn_all.bmp", 2),
+                   kMovieButtonRepeatMs);
+    AddMediaButton(this, MSC_PLAY, MediaBox(191, 413, 93, 67), MovieMM(u"video_play_btn_all.bmp", 2));
+    AddMediaButton(this, MSC_PAUSE, MediaBox(191, 413, 93, 67), MovieMM(u"video_pause_btn_all.bmp", 2));
+    AddMediaButton(this, MSC_NEXT, MediaBox(377, 413, 93, 67), MovieMM(u"video_ffff_btn_all.bmp", 2),
+                   kMovieButtonRepeatMs);
+    AddMediaButton(this, MVC_SEARCHBACKSTEP, MediaBox(284, 413, 93, 67), MovieMM(u"video_ff_btn_all.bmp", 2),
+                   kMovieButtonRepeatMs);
+    AddToggle(this, MOV_SUBTITLESIZE, MediaBox(470, 413, 93, 67), MovieMM(u"video_font_all.bmp", 4), m_dwSize == 0);
+    AddToggle(this, MOV_SUBTITLECOLOUR, MediaBox(563, 413, 98, 67), MovieMM(u"video_fcolor_all.bmp", 4),
+              m_dwColour == 0);
+    AddMediaButton(this, MSC_SHOWPAGEC, MediaBox(661, 209, 139, 68), MovieMM(u"list_all.bmp", 2));
+    AddMediaButton(this, MVC_REPEAT, MediaBox(661, 277, 139, 68), MovieMM(u"rpt_all.bmp", 2));
+    AddMediaButton(this, MVC_RANDOM, MediaBox(661, 413, 139, 67), MovieMM(u"rdm_all.bmp", 2));
+    AddMediaButton(this, MUS_TITLEMODE, MediaBox(669, 11, 125, 54), MovieMM(u"title_mode_all.bmp", 2));
+    AddMediaButton(this, MOV_PIP, MediaBox(661, 75, 139, 66), MovieMM(u"pip_all.bmp", 2));
+    AddMediaButton(this, MUS_STORAGEBUTTON, MediaBox(661, 141, 139, 68), MovieMM(u"device_all.bmp", 2));
+    AddMediaButton(this, MVC_AUTOSTEPBACK, MediaBox(661, 345, 139, 68), MovieMM(u"scan_all.bmp", 2));
     AddMediaButton(this, MOV_CAPTURE, MediaBox(5, 80, 67, 67),
                    MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\DVD_capture_all.BMP", 2, TRUE));
-    AddFileInfo(this, m_pModel, kBarLeft);
+    AddFileInfo(this, m_pModel, kMovieBarLeft);
 }
 
 void CMovieControlPanel::UpdateCaptureKey()

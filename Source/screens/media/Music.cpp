@@ -22,14 +22,14 @@ namespace {
 
 using namespace mediafont;
 
-constexpr int kRefreshMs = 500;
-constexpr int kScanWatchMs = 500;
+constexpr int kMusicRefreshMs = 500;
+constexpr int kMusicScanWatchMs = 500;
 
 } // namespace
 
 CMusic::CMusic()
     : CMediaFileSheet(
-        kScanWatchMs, kRefreshMs, kVoiceFileListData,
+        kMusicScanWatchMs, kMusicRefreshMs, kVoiceFileListData,
         {MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS, MUS_KEY_PLAYPAUSE, MUS_KEY_RANDOM,
          MUS_KEY_NEXT, MUS_KEY_PREVIOUS, MUS_KEY_SCAN, MUS_KEY_REPEAT, static_cast<int>(MSC_PLAY),
          static_cast<int>(MSC_PAUSE), static_cast<int>(IXA_DEVICEEVENT)},

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const WCHAR* kTitle = u"pip_title_audio.bmp";
+constexpr const WCHAR* kMusicPipTitle = u"pip_title_audio.bmp";
 constexpr int kTitleHeight = 92;
 constexpr int kElapsedWidth = 82;
 
@@ -24,7 +24,7 @@ int CMusicPIP::OnCreate(const IxElementParams* params)
     const int r = CMediaFilePIP::OnCreate(params);
     if (!m_pModel)
         TakeModel(GetMusicModel());
-    AddPipTitleBar(this, kTitle, kTitleHeight);
+    AddPipTitleBar(this, kMusicPipTitle, kTitleHeight);
     AddPipPicture(this, 0, PipBox(0, PIP_MIDDLETOP, PIP_WIDTH, PIP_MIDDLEHEIGHT), u"pip_audio_sub_bg.bmp");
     PlaceMediaElement(
         this, new (std::nothrow) CMusicTagPanel(1, u"__CurrentTag.tmg_", PipPicturePath(u"pip_audio_album.bmp").Text()),

@@ -30,9 +30,9 @@ constexpr int kButtonRepeatMs = 200;
 constexpr int kBarLeft = 25; // the progress bar's left edge
 // Marquee periods: start delay and step of the play page's title, of the
 // album page's names.
-constexpr int kTitleDelayMs = 10000;
+constexpr int kMusicTitleDelayMs = 10000;
 constexpr int kAlbumDelayMs = 10;
-constexpr int kMarqueeStepMs = 100;
+constexpr int kMusicMarqueeStepMs = 100;
 
 IxImage* MM(const WCHAR* file, int frames)
 {
@@ -109,7 +109,7 @@ void CMusicPage::BuildPlayPage()
     AddMediaPicture(this, 0, MediaBox(24, 327, 27, 33),
                     MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\DVD_multi_music.bmp", 1, TRUE));
     AddMediaText(this, MVC_FOLDER, MediaBox(59, 298, 432, 20), FONT_TITLE);
-    AddMarquee(this, MVC_TITLE, MediaBox(59, 332, 337, 19), FONT_TITLE, kTitleDelayMs, kMarqueeStepMs);
+    AddMarquee(this, MVC_TITLE, MediaBox(59, 332, 337, 19), FONT_TITLE, kMusicTitleDelayMs, kMusicMarqueeStepMs);
     AddMediaText(this, MVC_NUMBER, MediaBox(394, 332, 100, 20), FONT_SMALL, IXF_VCENTER | IXF_HEND);
     AddStorageMessageLines(this);
     AddIndicatorBar(this);
@@ -141,9 +141,9 @@ void CMusicPage::BuildAlbumPage()
     AddTag(this, MVC_TAG, MediaBox(282, 142, 237, 237), 1, u"__CurrentTag.tmg_", u"audio_big_now_album.bmp");
     AddTag(this, MVC_PREVTAG, MediaBox(55, 181, 171, 171), 0, u"__PrevTag.tmg_", u"audio_big_removal_album.bmp");
     AddTag(this, MVC_NEXTTAG, MediaBox(576, 181, 171, 171), 0, u"__NextTag.tmg_", u"audio_big_next_album.bmp");
-    AddMarquee(this, MVC_PREVNAME, MediaBox(39, 370, 203, 20), FONT_SMALL, kAlbumDelayMs, kMarqueeStepMs);
-    AddMarquee(this, MVC_TITLE, MediaBox(230, 403, 341, 24), FONT_ALBUMTITLE, kAlbumDelayMs, kMarqueeStepMs);
-    AddMarquee(this, MVC_NEXTNAME, MediaBox(560, 370, 203, 20), FONT_SMALL, kAlbumDelayMs, kMarqueeStepMs);
+    AddMarquee(this, MVC_PREVNAME, MediaBox(39, 370, 203, 20), FONT_SMALL, kAlbumDelayMs, kMusicMarqueeStepMs);
+    AddMarquee(this, MVC_TITLE, MediaBox(230, 403, 341, 24), FONT_ALBUMTITLE, kAlbumDelayMs, kMusicMarqueeStepMs);
+    AddMarquee(this, MVC_NEXTNAME, MediaBox(560, 370, 203, 20), FONT_SMALL, kAlbumDelayMs, kMusicMarqueeStepMs);
     AddMediaText(this, MUS_STORAGEMESSAGE, MediaBox(230, 403, 341, 24), FONT_MESSAGE,
                  IXF_VCENTER | IXF_HCENTER | IXF_HIDDEN);
     AddIndicatorBar(this);

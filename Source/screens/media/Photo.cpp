@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kRefreshMs = 500;
-constexpr int kScanWatchMs = 500;
+constexpr int kPhotoRefreshMs = 500;
+constexpr int kPhotoScanWatchMs = 500;
 
 // The indicator entries of the storages (the devices from the first SD card
 // on).
@@ -34,9 +34,9 @@ constexpr int kStorageEntries = 10;
 
 } // namespace
 
-CPhotoSheet::CPhotoSheet() : CMediaSheet(kScanWatchMs, 0, nullptr)
+CPhotoSheet::CPhotoSheet() : CMediaSheet(kPhotoScanWatchMs, 0, nullptr)
 {
-    m_nRefreshInterval = kRefreshMs;
+    m_nRefreshInterval = kPhotoRefreshMs;
     BindCommand(MSC_NEXT, MSC_NEXT, 0, 0, 0, 0);
     BindCommand(MSC_PREVIOUS, MSC_PREVIOUS, 0, 0, 0, 0);
     for (int id : {MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS, MUS_KEY_PLAYPAUSE,

@@ -23,8 +23,8 @@ namespace {
 using namespace mediafont;
 
 constexpr int kListWidth = 502;
-constexpr int kMarqueeDelayMs = 10000;
-constexpr int kMarqueeStepMs = 100;
+constexpr int kPhotoListMarqueeDelayMs = 10000;
+constexpr int kPhotoListMarqueeStepMs = 100;
 constexpr int kPreviewWidth = 177;
 constexpr int kPreviewHeight = 122;
 
@@ -57,7 +57,8 @@ void CPhotoListPage::Build()
     if (IxElement* preview
         = AddMediaPicture(this, PLP_PREVIEW, MediaBox(599, 154, kPreviewWidth, kPreviewHeight), nullptr))
         preview->SetFlags(IXF_HCENTER | IXF_VCENTER, 0);
-    AddMarquee(this, MSC_INFO2, MediaBox(601, 290, 150, 18), FONT_SMALL, kMarqueeDelayMs, kMarqueeStepMs);
+    AddMarquee(this, MSC_INFO2, MediaBox(601, 290, 150, 18), FONT_SMALL, kPhotoListMarqueeDelayMs,
+               kPhotoListMarqueeStepMs);
     AddMediaButton(this, MSC_SHOWPAGEB, MediaBox(604, 399, 165, 54),
                    MediaPicture(MultiMediaPath(u"photo_view_all.bmp").Text(), 2));
 }

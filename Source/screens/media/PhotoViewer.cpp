@@ -26,7 +26,7 @@ using namespace mediafont;
 
 constexpr int kMaxZoom = 1;
 constexpr int kPanStep = 10;
-constexpr int kIdleMs = 5000;
+constexpr int kPhotoViewerIdleMs = 5000;
 constexpr int kArrowRepeatMs = 150;
 constexpr int kArrowSide = 43;
 constexpr int kLongestSlideMs = 10000;
@@ -53,14 +53,15 @@ const Arrow kArrows[] = {
 };
 
 // The panel's PNG pictures (a strip of frames), decoded now.
-IxImage* MM(const WCHAR* file, int frames)
+IxImage* PhotoViewerMM(const WCHAR* file, int frames)
 {
     return new (std::nothrow) IxDecodedImage(MultiMediaPath(file).Text(), frames, IXLM_NOW);
 }
 
 } // namespace
 
-CPhotoViewerPage::CPhotoViewerPage(MMediaModel* model) : CSlideShowView(model, kMaxZoom, kPanStep, kPanStep, kIdleMs)
+CPhotoViewerPage::CPhotoViewerPage(MMediaModel* model)
+    : CSlideShowView(model, kMaxZoom, kPanStep, kPanStep, kPhotoViewerIdleMs)
 {
     m_codes.Hear({{PHV_USERBACKGROUND, AEV_DEFAULT}, {PHV_RESUMESLIDES, AEV_DEFAULT}});
 }
@@ -89,11 +90,11 @@ void CPhotoViewerPage::BuildPanel()
     panel->Create(&place);
     AddChild(panel);
     AddMediaText(panel, MVC_TITLE, MediaBox(0, 50, 800, 20), FONT_TITLE, IXF_VCENTER | IXF_HCENTER);
-    AddMediaButton(panel, MSC_PREVIOUS, MediaBox(0, 412, 160, 68), MM(u"Photo_pre_all.png", 2));
-    AddMediaButton(panel, MSC_NEXT, MediaBox(160, 412, 160, 68), MM(u"Photo_next_all.png", 2));
-    AddMediaButton(panel, SSV_SLIDESHOW, MediaBox(320, 412, 160, 68), MM(kSlidePictures[0], 2));
-    AddMediaButton(panel, SSV_TURNLEFT, MediaBox(480, 412, 160, 68), MM(u"photo_rotate-L_all.png", 2));
-    AddMediaButton(panel, SSV_TURNRIGHT, MediaBox(640, 412, 160, 68), MM(u"photo_rotate-R_all.png", 2));
+    AddMediaButton(panel, MSC_PREVIOUS, MediaBox(0, 412, 160, 68), PhotoViewerMM(u"Photo_pre_all.png", 2));
+    AddMediaButton(panel, MSC_NEXT, MediaBox(160, 412, 160, 68), PhotoViewerMM(u"Photo_next_all.png", 2));
+    AddMediaButton(panel, SSV_SLIDESHOW, MediaBox(320, 412, 160, 68), PhotoViewerMM(kSlidePictures[0], 2));
+    AddMediaButton(panel, SSV_TURNLEFT, MediaBox(480, 412, 160, 68), PhotoViewerMM(u"photo_rotate-L_all.png", 2));
+    AddMediaButton(panel, SSV_TURNRIGHT, MediaBox(640, 412, 160, 68), PhotoViewerMM(u"photo_rotate-R_all.png", 2));
     AddMediaButton(panel, PHV_BACK, MediaBox(669, 11, 125, 54),
                    MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\DVD_cursor_back_all.BMP", 2));
     AddMediaButton(panel, PHV_USERBACKGROUND, MediaBox(669, 74, 125, 54),
@@ -103,7 +104,7 @@ void CPhotoViewerPage::BuildPanel()
 void CPhotoViewerPage::BuildArrows()
 {
     for (const Arrow& arrow : kArrows)
-        AddMediaButton(this, arrow.id, arrow.shown, MM(arrow.picture, 2), kArrowRepeatMs);
+        AddMediaButton(this, arrow.id, arrow.shown, PhotoViewerMM(arrow.picture, 2), kArrowRepeatMs);
 }
 
 // ---------------------------------------------------------------------------
@@ -279,7 +280,7 @@ void CPhotoViewerPage::SetSlide(int intervalMs)
     const int icon = IconOfInterval(intervalMs);
     if (icon != m_nSlideIcon)
         if (IxElement* button = FindElement(IXFIND_ID, SSV_SLIDESHOW, nullptr, this, this))
-            button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(MM(kSlidePictures[icon], 2)));
+            button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(PhotoViewerMM(kSlidePictures[icon], 2)));
     m_nSlideIcon = icon;
 }
 

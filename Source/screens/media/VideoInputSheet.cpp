@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr WCHAR kDrivePicture[] = u"\\NAND\\Wren\\Images\\etc\\drive01.bmp";
+constexpr WCHAR kVideoInputDrivePicture[] = u"\\NAND\\Wren\\Images\\etc\\drive01.bmp";
 
 } // namespace
 
@@ -56,7 +56,8 @@ void CVideoInputSheet::AddVideoView(const CVideoViewLook& look)
 
 void CVideoInputSheet::AddDrivePicture()
 {
-    if (IxImageElement* drive = AddMediaPicture(this, AUX_DRIVEPICTURE, kNoticeBox, MediaPicture(kDrivePicture, 1)))
+    if (IxImageElement* drive
+        = AddMediaPicture(this, AUX_DRIVEPICTURE, kNoticeBox, MediaPicture(kVideoInputDrivePicture, 1)))
         drive->SetFlags(IXF_HIDDEN, 0);
 }
 

@@ -8,7 +8,7 @@
 namespace {
 
 // How long the voice program may take to answer the message.
-constexpr int kVoiceSendTimeoutMs = 1000;
+constexpr int kVoiceFileSendTimeoutMs = 1000;
 
 // The name without its folder and extension.
 IxString FileTitle(const IxString& path)
@@ -23,13 +23,13 @@ IxString FileTitle(const IxString& path)
     return IxString(p.c_str());
 }
 
-void PutWord(std::vector<BYTE>& out, std::size_t at, DWORD value, int bytes)
+void VoiceFileListPutWord(std::vector<BYTE>& out, std::size_t at, DWORD value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out[at + i] = static_cast<BYTE>(value >> (8 * i));
 }
 
-constexpr std::size_t kHeaderBytes = 10;
+constexpr std::size_t kVoiceFileListHeaderBytes = 10;
 
 } // namespace
 
@@ -65,16 +65,16 @@ CVoiceFileList BuildVoiceFileList(const IxStringArray& targets, int current, int
 
 std::vector<BYTE> EncodeVoiceFileList(const CVoiceFileList& list)
 {
-    std::vector<BYTE> out(kHeaderBytes + static_cast<std::size_t>(list.nCount) * kVoiceEntryChars * 2, 0);
+    std::vector<BYTE> out(kVoiceFileListHeaderBytes + static_cast<std::size_t>(list.nCount) * kVoiceEntryChars * 2, 0);
     out[0] = list.bHasPrevious ? 1 : 0;
     out[1] = list.bHasNext ? 1 : 0;
-    PutWord(out, 2, kVoiceEntryChars, 2);
-    PutWord(out, 6, static_cast<DWORD>(list.nCount), 4);
+    VoiceFileListPutWord(out, 2, kVoiceEntryChars, 2);
+    VoiceFileListPutWord(out, 6, static_cast<DWORD>(list.nCount), 4);
     for (int i = 0; i < list.nCount; ++i) {
         const char16_t* title = list.titles[i].Text();
-        const std::size_t at = kHeaderBytes + static_cast<std::size_t>(i) * kVoiceEntryChars * 2;
+        const std::size_t at = kVoiceFileListHeaderBytes + static_cast<std::size_t>(i) * kVoiceEntryChars * 2;
         for (int k = 0; k < kVoiceEntryChars - 1 && title[k]; ++k)
-            PutWord(out, at + 2 * static_cast<std::size_t>(k), title[k], 2);
+            VoiceFileListPutWord(out, at + 2 * static_cast<std::size_t>(k), title[k], 2);
     }
     return out;
 }
@@ -88,5 +88,5 @@ void OfferVoiceFileList(const CVoiceFileList& list, ULONG_PTR data, HWND from)
     COPYDATASTRUCT copy{data, static_cast<DWORD>(bytes.size()), bytes.data()};
     DWORD_PTR result = 0;
     SendMessageTimeoutW(voice, WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&copy),
-                        SMTO_ABORTIFHUNG, kVoiceSendTimeoutMs, &result);
+                        SMTO_ABORTIFHUNG, kVoiceFileSendTimeoutMs, &result);
 }

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr COLORREF kColourKey = 0xF800F8;
-constexpr RECT kMiddle = PipBox(0, PIP_MIDDLETOP, PIP_WIDTH, PIP_MIDDLEHEIGHT);
+constexpr COLORREF kAuxPipColourKey = 0xF800F8;
+constexpr RECT kAuxPipMiddle = PipBox(0, PIP_MIDDLETOP, PIP_WIDTH, PIP_MIDDLEHEIGHT);
 
 } // namespace
 
@@ -37,17 +37,17 @@ int CAuxPIP::OnCreate(const IxElementParams* params)
 
 void CAuxPIP::BuildChildren()
 {
-    SetBackground(new (std::nothrow) IxColorImage(kColourKey, PIP_WIDTH, PIP_HEIGHT));
+    SetBackground(new (std::nothrow) IxColorImage(kAuxPipColourKey, PIP_WIDTH, PIP_HEIGHT));
     AddPipPicture(this, 0, PipBox(0, 0, PIP_WIDTH, PIP_BARHEIGHT), u"pip_top_bar.bmp");
     AddPipPicture(this, 0, PipBox(0, 14, PIP_WIDTH, 62), u"pip_title_aux.bmp");
-    AddPipPicture(this, PIP_VIDEOOFF, kMiddle, u"pip_aux_sub_bg.bmp");
-    if (IxElement* window = AddPipColour(this, PIP_VIDEOWINDOW, kMiddle, kColourKey))
+    AddPipPicture(this, PIP_VIDEOOFF, kAuxPipMiddle, u"pip_aux_sub_bg.bmp");
+    if (IxElement* window = AddPipColour(this, PIP_VIDEOWINDOW, kAuxPipMiddle, kAuxPipColourKey))
         window->SetFlags(IXF_HIDDEN, 0);
     AddPipPicture(this, 0, PipBox(0, 390, PIP_WIDTH, PIP_BARHEIGHT), u"pip_bottom_bar.bmp");
     AddPipButton(this, PIP_FULLSCREEN, PipBox(269, 407, 125, 54), u"pip_dmb_zoom_all.bmp", FALSE);
     AddPipMute(this, POINT{0, PIP_MIDDLETOP});
     if (auto* cover = new (std::nothrow) CPIPDrivePanel(TRUE)) {
-        IxElementParams place = PlaceElement(PIP_DRIVECOVER, kMiddle, IXF_HIDDEN | IXF_DISABLED);
+        IxElementParams place = PlaceElement(PIP_DRIVECOVER, kAuxPipMiddle, IXF_HIDDEN | IXF_DISABLED);
         cover->Create(&place);
         AddChild(cover);
     }

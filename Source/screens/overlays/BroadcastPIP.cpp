@@ -27,7 +27,7 @@ constexpr const WCHAR* kResetBackground = u"\\NAND\\Wren\\Images\\PIP\\biginfo_p
 // The DAB broadcast text: 3 s before it moves, a step every 100 ms.
 constexpr int kTextDelayMs = 3000;
 constexpr int kTextStepMs = 100;
-constexpr int kTextParams[3] = {70, 2, 0};
+constexpr int kBroadcastPipTextParams[3] = {70, 2, 0};
 
 constexpr int kDmbKeys[]
     = {PIPK_SEEKUP, PIPK_SEEKDOWN, PIPK_SWNEXT, PIPK_SWPREVIOUS, FID_EXT_SCANKEY, PIPK_NEXT, PIPK_PREVIOUS};
@@ -107,8 +107,8 @@ int CBroadcastPIP::OnCreate(const IxElementParams* params)
     AddPopupRow(this, PIP_REMOVEDMESSAGE, PipBox(0, 339, PIP_WIDTH, 24), IXF_HCENTER | IXF_VCENTER,
                 PopupFont(PIPF_YELLOW), u"");
     if (!m_bDmb) {
-        if (auto* text = new (std::nothrow)
-                IxMarqueeText(kTextDelayMs, kTextStepMs, kTextParams[0], kTextParams[1], kTextParams[2])) {
+        if (auto* text = new (std::nothrow) IxMarqueeText(kTextDelayMs, kTextStepMs, kBroadcastPipTextParams[0],
+                                                          kBroadcastPipTextParams[1], kBroadcastPipTextParams[2])) {
             IxElementParams place = PlaceElement(PIPR_BROADCASTTEXT, PipBox(47, 336, 306, 44), IXF_VCENTER);
             text->Create(&place);
             text->SetProperty(IXP_FONT, PopupFont(PIPF_WHITE));

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const WCHAR kNoIpod[] = u"iPod이 연결되어 있지 않습니다.";
+constexpr const WCHAR kIpodPipNoIpod[] = u"iPod이 연결되어 있지 않습니다.";
 constexpr int kRequests[] = {IXA_DEVICEEVENT, FID_IPOD_VIDEO, FID_IPOD_MUSIC};
 
 } // namespace
@@ -70,7 +70,7 @@ int CiPodPIP::ActionIsInvoked(int code, int kind, LPARAM param)
     if (code == IXA_DEVICEEVENT && param == DEVNO_IPOD) {
         if (kind == AEV_DETACH) {
             SetChildVisible(this, IPODPIP_NOIPOD, TRUE, FALSE);
-            SetChildText(this, IPODPIP_MESSAGE, IxString(kNoIpod), FALSE);
+            SetChildText(this, IPODPIP_MESSAGE, IxString(kIpodPipNoIpod), FALSE);
             Redraw();
         } else if (kind == AEV_ATTACH) {
             // A new iPod: what the last one could not play is asked again.

@@ -32,23 +32,23 @@ using devices::IpodOperation;
 constexpr const WCHAR kReading[] = u"iPod를 읽고 있습니다.";
 constexpr const WCHAR kNotConnected[] = u"iPod이 연결되어 있지 않습니다.";
 constexpr const WCHAR kReconnect[] = u"iPod을 다시 연결해 주세요.";
-constexpr const WCHAR kNoPlayableFile[] = u"재생 가능한 파일을 찾을수 없습니다.";
+constexpr const WCHAR kIpodPipNoPlayableFile[] = u"재생 가능한 파일을 찾을수 없습니다.";
 // The total time after the elapsed time.
-constexpr const WCHAR kLengthPattern[] = u" / <hour%02d>:<min%02d>:<sec%02d>";
+constexpr const WCHAR kIpodPipLengthPattern[] = u" / <hour%02d>:<min%02d>:<sec%02d>";
 
-constexpr int kElapsedWidth = 88;
-constexpr int kTotalWidth = 140;
-constexpr RECT kMiddle = PipBox(0, PIP_MIDDLETOP, PIP_WIDTH, PIP_MIDDLEHEIGHT);
-constexpr COLORREF kColourKey = 0xF800F8;
+constexpr int kIpodPipElapsedWidth = 88;
+constexpr int kIpodPipTotalWidth = 140;
+constexpr RECT kIpodPipMiddle = PipBox(0, PIP_MIDDLETOP, PIP_WIDTH, PIP_MIDDLEHEIGHT);
+constexpr COLORREF kIpodPipColourKey = 0xF800F8;
 // The repeat states of the iPod (IpodInfo::Repeat).
-constexpr int kRepeatOne = 1;
+constexpr int kIpodPipRepeatOne = 1;
 constexpr int kRepeatAll = 2;
 constexpr int kShuffleModes = 3;
 // What the reading background stands in place of: the information panel
 // and its times and names.
 constexpr int kPanelParts[] = {IPODPIP_INFOPANEL, MSC_POSITION, MSC_LENGTH, MSC_INFO1, MSC_INFO2};
 
-int Op(IpodOperation operation)
+int IpodPipOp(IpodOperation operation)
 {
     return static_cast<int>(operation);
 }
@@ -95,7 +95,7 @@ CiPodPIPPage::CiPodPIPPage(int nameMs, BOOL video)
                                                               {IPODPIP_KEYREPEAT, 0},
                                                               {IPODPIP_KEYSHUFFLE, 0}})
 {
-    m_strLengthPattern = IxString(kLengthPattern);
+    m_strLengthPattern = IxString(kIpodPipLengthPattern);
     SetFlags(IXF_CREATEONACTIVATE, 0);
 }
 
@@ -235,9 +235,9 @@ BOOL CiPodPIPPage::OnSourceKey(int code, int kind)
         if (!ipod)
             return TRUE;
         if (kind == AEV_HOLDSTART)
-            ipod->SendCommand(Op(code == PIPK_SEEKUP ? IpodOperation::FastForward : IpodOperation::Rewind), 0);
+            ipod->SendCommand(IpodPipOp(code == PIPK_SEEKUP ? IpodOperation::FastForward : IpodOperation::Rewind), 0);
         else if (IsPressEnd(kind))
-            ipod->SendCommand(Op(IpodOperation::Normal), 0);
+            ipod->SendCommand(IpodPipOp(IpodOperation::Normal), 0);
         return TRUE;
     case IPODPIP_KEYREPEAT:
         if (kind == AEV_HOLDSTART)
@@ -260,10 +260,10 @@ void CiPodPIPPage::StepRepeat()
     if (ipod->IPodGetShuffleMode() != 0)
         ipod->IPodSetShuffle(FALSE, FALSE);
     const int repeat = ipod->GetBridgeStatus(static_cast<int>(IpodInfo::Repeat), 0);
-    if (repeat == kRepeatOne)
-        ipod->SendCommand(Op(IpodOperation::RepeatAll), 0);
+    if (repeat == kIpodPipRepeatOne)
+        ipod->SendCommand(IpodPipOp(IpodOperation::RepeatAll), 0);
     else if (repeat == kRepeatAll)
-        ipod->SendCommand(Op(IpodOperation::RepeatOne), 0);
+        ipod->SendCommand(IpodPipOp(IpodOperation::RepeatOne), 0);
 }
 
 void CiPodPIPPage::StepShuffle()
@@ -273,8 +273,8 @@ void CiPodPIPPage::StepShuffle()
         return;
     // Repeat one leaves the shuffle unchanged until the iPod took repeat
     // all.
-    if (ipod->GetBridgeStatus(static_cast<int>(IpodInfo::Repeat), 0) == kRepeatOne
-        && !ipod->SendCommand(Op(IpodOperation::RepeatAll), 0))
+    if (ipod->GetBridgeStatus(static_cast<int>(IpodInfo::Repeat), 0) == kIpodPipRepeatOne
+        && !ipod->SendCommand(IpodPipOp(IpodOperation::RepeatAll), 0))
         return;
     ipod->IPodSetShuffle((ipod->IPodGetShuffleMode() + 1) % kShuffleModes, TRUE);
 }
@@ -467,7 +467,7 @@ void CiPodPIPPage::ShowError(int code)
     if (code == MSG_DEVICEFAILED) {
         text = IsIpodAbsent() ? kNotConnected : kReconnect;
     } else if (code == MSG_MODELERROR) {
-        text = kNoPlayableFile;
+        text = kIpodPipNoPlayableFile;
         OwnNoFileWord() = 1;
         SetElementTimer(this, NoFileTimer(), m_nNoFileMs);
     }
@@ -504,15 +504,15 @@ void CiPodMusicPIP::BuildChildren()
 {
     TakeModel();
     AddTitleBar(this);
-    AddPipPicture(this, IPODPIP_BACKGROUND, kMiddle, u"pip_ipod_sub_bg.bmp");
-    if (IxElement* reading = AddPipPicture(this, IPODPIP_READING, kMiddle, u"pip_ipod_in_sub_bg.bmp"))
+    AddPipPicture(this, IPODPIP_BACKGROUND, kIpodPipMiddle, u"pip_ipod_sub_bg.bmp");
+    if (IxElement* reading = AddPipPicture(this, IPODPIP_READING, kIpodPipMiddle, u"pip_ipod_in_sub_bg.bmp"))
         reading->SetFlags(IXF_HIDDEN, 0);
     AddPipPicture(this, IPODPIP_INFOPANEL, PipBox(11, 262, 379, 123), u"pip_video_info_bg.bmp");
     // The times are wider than their 77 and 100 px in the 20 px font: the
     // elapsed time runs into the total's leading space, the total into the
     // panel's free width.
-    AddPipText(this, MSC_POSITION, PipBox(66, 273, kElapsedWidth, 24), IPODPIP_FONTTIME);
-    AddPipText(this, MSC_LENGTH, PipBox(143, 273, kTotalWidth, 24), IPODPIP_FONTTIME);
+    AddPipText(this, MSC_POSITION, PipBox(66, 273, kIpodPipElapsedWidth, 24), IPODPIP_FONTTIME);
+    AddPipText(this, MSC_LENGTH, PipBox(143, 273, kIpodPipTotalWidth, 24), IPODPIP_FONTTIME);
     AddPipText(this, MSC_INFO1, PipBox(66, 310, 312, 24), IPODPIP_FONTNAME);
     AddPipMarquee(this, MSC_INFO2, PipBox(66, 347, 312, 24), IPODPIP_FONTNAME);
     AddButtons(this);
@@ -546,7 +546,7 @@ int CiPodVideoPIP::OtherPage() const
 void CiPodVideoPIP::BuildChildren()
 {
     TakeModel();
-    if (IxElement* reading = AddPipPicture(this, IPODPIP_READING, kMiddle, u"pip_ipod_in_sub_bg.bmp"))
+    if (IxElement* reading = AddPipPicture(this, IPODPIP_READING, kIpodPipMiddle, u"pip_ipod_in_sub_bg.bmp"))
         reading->SetFlags(IXF_HIDDEN, 0);
     auto* page = new (std::nothrow) CPIPControlPage(IPODPIP_RESTARTIDLE);
     if (!page)
@@ -560,13 +560,13 @@ void CiPodVideoPIP::BuildChildren()
         page->AddChild(cover);
     }
     AddTitleBar(page);
-    AddPipColour(page, PIP_VIDEOWINDOW, kMiddle, kColourKey);
+    AddPipColour(page, PIP_VIDEOWINDOW, kIpodPipMiddle, kIpodPipColourKey);
     if (auto* panel = new (std::nothrow) IxView) {
         IxElementParams at = PlaceElement(PIP_INFOPANEL, PipBox(11, 262, 379, 123), 0);
         panel->Create(&at);
         AddPipPicture(panel, IPODPIP_INFOPANEL, PipBox(0, 0, 379, 123), u"pip_video_info_bg.bmp");
-        AddPipText(panel, MSC_POSITION, PipBox(55, 11, kElapsedWidth, 24), IPODPIP_FONTVIDEO);
-        AddPipText(panel, MSC_LENGTH, PipBox(132, 11, kTotalWidth, 24), IPODPIP_FONTVIDEO);
+        AddPipText(panel, MSC_POSITION, PipBox(55, 11, kIpodPipElapsedWidth, 24), IPODPIP_FONTVIDEO);
+        AddPipText(panel, MSC_LENGTH, PipBox(132, 11, kIpodPipTotalWidth, 24), IPODPIP_FONTVIDEO);
         AddPipText(panel, MSC_INFO1, PipBox(55, 48, 312, 24), IPODPIP_FONTVIDEO);
         AddPipMarquee(panel, MSC_INFO2, PipBox(55, 85, 312, 24), IPODPIP_FONTVIDEO);
         page->AddChild(panel);

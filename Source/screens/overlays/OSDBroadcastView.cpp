@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr RECT Box(int x, int y, int width, int height)
+constexpr RECT OsdBroadcastBox(int x, int y, int width, int height)
 {
     return RECT{x, y, x + width, y + height};
 }
 
 // The keys on the "up" button (the channel before in the list).
-bool IsUpKey(int code)
+bool OsdBroadcastIsUpKey(int code)
 {
     return code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_LEFTUPHELD || code == KEY_REMOTE_RIGHTUPHELD;
 }
@@ -59,16 +59,17 @@ int COSDBroadcastView::OnCreate(const IxElementParams* params)
     AddOsdBackground(this);
     AddOsdTitle(this, OsdPicture(m_bDmb ? u"osd_title_dmb.bmp" : u"osd_title_dab.bmp").Text(), OSDBAR_WIDETITLEWIDTH);
     AddOsdMute(this);
-    AddPopupRow(this, RVC_CHANNELNAME, Box(OSDBAR_TEXTX, OSDBAR_TEXTY, OSDBAR_TEXTWIDTH, OSDBAR_TEXTHEIGHT),
+    AddPopupRow(this, RVC_CHANNELNAME, OsdBroadcastBox(OSDBAR_TEXTX, OSDBAR_TEXTY, OSDBAR_TEXTWIDTH, OSDBAR_TEXTHEIGHT),
                 IXF_VCENTER, PopupFont(OSDBAR_FONTNORMAL), u"");
-    if (IxElement* reset = AddPopupRow(
-            this, PIPR_RESETPOPUP,
-            Box(OSDBAR_TEXTX, OSDBAR_TEXTY, m_bDmb ? OSDBAR_DMBRESETWIDTH : OSDBAR_TEXTWIDTH, OSDBAR_TEXTHEIGHT),
-            IXF_VCENTER, PopupFont(OSDBAR_FONTMESSAGE), kResetText))
+    if (IxElement* reset
+        = AddPopupRow(this, PIPR_RESETPOPUP,
+                      OsdBroadcastBox(OSDBAR_TEXTX, OSDBAR_TEXTY, m_bDmb ? OSDBAR_DMBRESETWIDTH : OSDBAR_TEXTWIDTH,
+                                      OSDBAR_TEXTHEIGHT),
+                      IXF_VCENTER, PopupFont(OSDBAR_FONTMESSAGE), kResetText))
         reset->SetFlags(IXF_HIDDEN, 0);
-    if (IxElement* scan
-        = AddPopupRow(this, OSDBAR_SCANTEXT, Box(OSDBAR_SCANX, OSDBAR_TEXTY, OSDBAR_SCANWIDTH, OSDBAR_TEXTHEIGHT),
-                      IXF_VCENTER | IXF_HCENTER, PopupFont(OSDBAR_FONTMESSAGE), u""))
+    if (IxElement* scan = AddPopupRow(this, OSDBAR_SCANTEXT,
+                                      OsdBroadcastBox(OSDBAR_SCANX, OSDBAR_TEXTY, OSDBAR_SCANWIDTH, OSDBAR_TEXTHEIGHT),
+                                      IXF_VCENTER | IXF_HCENTER, PopupFont(OSDBAR_FONTMESSAGE), u""))
         scan->SetFlags(IXF_HIDDEN, 0);
     return r;
 }
@@ -163,7 +164,7 @@ BOOL COSDBroadcastView::OnSourceKey(int code, int kind)
     if (scanning || (kind != AEV_SHORTEND && kind != AEV_HOLDREPEAT))
         return FALSE;
     SetOsdTitleFont(this, OSDBAR_FONTHIGHLIGHT);
-    PushGlobalAction(IsUpKey(code) ? BTN_PREV : BTN_NEXT, AEV_DEFAULT, 0);
+    PushGlobalAction(OsdBroadcastIsUpKey(code) ? BTN_PREV : BTN_NEXT, AEV_DEFAULT, 0);
     ShowOsdBar();
     return TRUE;
 }

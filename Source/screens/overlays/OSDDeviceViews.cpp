@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr RECT kTextBox{OSDBAR_TEXTX, OSDBAR_TEXTY, OSDBAR_TEXTX + OSDBAR_TEXTWIDTH, OSDBAR_TEXTY + OSDBAR_TEXTHEIGHT};
+constexpr RECT kOsdDeviceViewsTextBox{OSDBAR_TEXTX, OSDBAR_TEXTY, OSDBAR_TEXTX + OSDBAR_TEXTWIDTH,
+                                      OSDBAR_TEXTY + OSDBAR_TEXTHEIGHT};
 
 } // namespace
 
@@ -30,7 +31,7 @@ void COSDAuxView::BuildChildren()
     AddOsdBackground(this);
     AddOsdTitle(this, OsdPicture(u"osd_title_aux.bmp").Text(), OSDBAR_TITLEWIDTH);
     AddOsdMute(this);
-    AddOsdLabel(this, 0, kTextBox, u"AUX IN", FALSE);
+    AddOsdLabel(this, 0, kOsdDeviceViewsTextBox, u"AUX IN", FALSE);
 }
 
 // ---------------------------------------------------------------------------
@@ -62,8 +63,8 @@ void COSDBluetoothView::BuildChildren()
     AddOsdBackground(this);
     AddOsdTitle(this, OsdPicture(u"osd_title_bluetooth.bmp").Text(), OSDBAR_WIDETITLEWIDTH);
     AddOsdMute(this);
-    AddOsdLabel(this, OSDBAR_BTMUSIC, kTextBox, u"Bluetooth Music", TRUE);
-    AddOsdLabel(this, OSDBAR_BTPHONE, kTextBox, u"Bluetooth Phone", TRUE);
+    AddOsdLabel(this, OSDBAR_BTMUSIC, kOsdDeviceViewsTextBox, u"Bluetooth Music", TRUE);
+    AddOsdLabel(this, OSDBAR_BTPHONE, kOsdDeviceViewsTextBox, u"Bluetooth Phone", TRUE);
 }
 
 LRESULT COSDBluetoothView::OnEvent(int code, LPARAM param)

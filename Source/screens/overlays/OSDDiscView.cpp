@@ -27,7 +27,7 @@ using devices::DvdDisc;
 using devices::DvdInfo;
 using devices::DvdReport;
 
-constexpr RECT Box(int x, int y, int width, int height)
+constexpr RECT OsdDiscBox(int x, int y, int width, int height)
 {
     return RECT{x, y, x + width, y + height};
 }
@@ -35,7 +35,7 @@ constexpr RECT Box(int x, int y, int width, int height)
 // The title pictures by the disc's kind: DVD, VCD, CD, a data disc.
 constexpr LPCWSTR kTitles[] = {u"osd_title_dvd.bmp", u"osd_title_vcd.bmp", u"osd_title_cd.bmp", u"osd_title_multi.bmp"};
 
-int Status(IxDeviceControl* deck, DvdInfo info, int which)
+int OsdDiscStatus(IxDeviceControl* deck, DvdInfo info, int which)
 {
     return deck ? deck->GetBridgeStatus(static_cast<int>(info), which) : -1;
 }
@@ -89,15 +89,15 @@ void COSDDiscView::BuildChildren()
     if (IxElement* text = AddOsdTitleText(this))
         SetBounds(text, OSDDISC_TEXTX, OSDBAR_TEXTY, OSDBAR_TEXTWIDTH, OSDBAR_TEXTHEIGHT, FALSE);
     m_nTitleFrame = 0;
-    AddOsdLabel(this, OSDDISC_TITLELABEL, Box(OSDDISC_TEXTX, OSDBAR_TEXTY, OSDDISC_TITLELABELWIDTH, OSDBAR_TEXTHEIGHT),
-                u"TITLE:", TRUE);
-    AddOsdLabel(this, OSDDISC_COUNTER, Box(OSDDISC_COUNTERX, OSDBAR_TEXTY, OSDDISC_COUNTERWIDTH, OSDBAR_TEXTHEIGHT),
-                u"", TRUE);
+    AddOsdLabel(this, OSDDISC_TITLELABEL,
+                OsdDiscBox(OSDDISC_TEXTX, OSDBAR_TEXTY, OSDDISC_TITLELABELWIDTH, OSDBAR_TEXTHEIGHT), u"TITLE:", TRUE);
+    AddOsdLabel(this, OSDDISC_COUNTER,
+                OsdDiscBox(OSDDISC_COUNTERX, OSDBAR_TEXTY, OSDDISC_COUNTERWIDTH, OSDBAR_TEXTHEIGHT), u"", TRUE);
     AddOsdLabel(this, OSDDISC_CHAPTERLABEL,
-                Box(OSDDISC_CHAPTERX, OSDBAR_TEXTY, OSDDISC_CHAPTERWIDTH, OSDBAR_TEXTHEIGHT), u"CHAPTER:", TRUE);
+                OsdDiscBox(OSDDISC_CHAPTERX, OSDBAR_TEXTY, OSDDISC_CHAPTERWIDTH, OSDBAR_TEXTHEIGHT), u"CHAPTER:", TRUE);
     AddOsdLabel(this, MSC_TRACKNUMBER,
-                Box(OSDDISC_CHAPTERCOUNTX, OSDBAR_TEXTY, OSDDISC_COUNTERWIDTH, OSDBAR_TEXTHEIGHT), u"", TRUE);
-    AddOsdLabel(this, MSC_PROGRESS, Box(0, 0, 0, 0), u"", FALSE);
+                OsdDiscBox(OSDDISC_CHAPTERCOUNTX, OSDBAR_TEXTY, OSDDISC_COUNTERWIDTH, OSDBAR_TEXTHEIGHT), u"", TRUE);
+    AddOsdLabel(this, MSC_PROGRESS, OsdDiscBox(0, 0, 0, 0), u"", FALSE);
     AddOsdTimeText(this);
     // The captions in the smaller font, so that they fit beside the counters.
     for (int id : {int{OSDDISC_TITLELABEL}, int{OSDDISC_CHAPTERLABEL}})
@@ -112,7 +112,7 @@ LRESULT COSDDiscView::OnEvent(int code, LPARAM param)
         // DVD has the sound already.
         IxDeviceControl* deck = Deck();
         IxModelCenter* center = IxModelCenter::GetInstance();
-        if (deck && Status(deck, DvdInfo::PlayState, 0) == -1
+        if (deck && OsdDiscStatus(deck, DvdInfo::PlayState, 0) == -1
             && !(center && center->Sources().GetSourceOwnerId(ZONE_MAIN) == m_pModel->GetModelId()))
             ModelCenterDevMute(TRUE);
     }
@@ -127,7 +127,7 @@ void COSDDiscView::ShowDiscKind()
     IxDeviceControl* deck = Deck();
     if (!deck)
         return;
-    const int disc = Status(deck, DvdInfo::Disc, 1);
+    const int disc = OsdDiscStatus(deck, DvdInfo::Disc, 1);
     const int frame = TitleFrame(disc);
     if (frame != m_nTitleFrame) {
         m_nTitleFrame = frame;
@@ -169,8 +169,8 @@ void COSDDiscView::ShowTitleCounter()
     IxDeviceControl* deck = Deck();
     if (!deck)
         return;
-    SetChildText(this, OSDDISC_COUNTER, CounterText(Status(deck, DvdInfo::Titles, 1), Status(deck, DvdInfo::Titles, 0)),
-                 TRUE);
+    SetChildText(this, OSDDISC_COUNTER,
+                 CounterText(OsdDiscStatus(deck, DvdInfo::Titles, 1), OsdDiscStatus(deck, DvdInfo::Titles, 0)), TRUE);
 }
 
 void COSDDiscView::ShowPosition(int seconds)

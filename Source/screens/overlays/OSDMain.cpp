@@ -28,7 +28,7 @@ IxElementParams PageParams(int id, int width, int height)
 }
 
 // The page made (null when it could not be), created with its id and size.
-IxElement* MakePage(IxElement* page, int id, int width = OSD_WIDTH, int height = OSD_HEIGHT)
+IxElement* OsdMainMakePage(IxElement* page, int id, int width = OSD_WIDTH, int height = OSD_HEIGHT)
 {
     if (!page)
         return nullptr;
@@ -55,27 +55,27 @@ int COSDMain::OnCreate(const IxElementParams* params)
 {
     const int r = COverlaySheet::OnCreate(params);
     IxElement* const pages[] = {
-        MakePage(new (std::nothrow) COSDAVOffView, FID_AVOFF),
-        MakePage(new (std::nothrow) COSDMediaView(TRUE), FID_MOVIE),
-        MakePage(new (std::nothrow) COSDMediaView(FALSE), FID_MUSIC),
-        MakePage(new (std::nothrow) COSDRadioView(TRUE), FID_FM),
-        MakePage(new (std::nothrow) COSDRadioView(FALSE), FID_AM),
+        OsdMainMakePage(new (std::nothrow) COSDAVOffView, FID_AVOFF),
+        OsdMainMakePage(new (std::nothrow) COSDMediaView(TRUE), FID_MOVIE),
+        OsdMainMakePage(new (std::nothrow) COSDMediaView(FALSE), FID_MUSIC),
+        OsdMainMakePage(new (std::nothrow) COSDRadioView(TRUE), FID_FM),
+        OsdMainMakePage(new (std::nothrow) COSDRadioView(FALSE), FID_AM),
         // The DVD screen's pages, each with the disc's bar.
-        MakePage(new (std::nothrow) COSDDiscView, FID_DVD),
-        MakePage(new (std::nothrow) COSDDiscView, FID_DVD + 1),
-        MakePage(new (std::nothrow) COSDDiscView, PIPP_DVDVIDEO),
-        MakePage(new (std::nothrow) COSDDiscView, PIPP_VCD),
-        MakePage(new (std::nothrow) COSDDiscView, PIPP_CD),
-        MakePage(new (std::nothrow) COSDDiscView, PIPP_DATAMUSIC),
-        MakePage(new (std::nothrow) COSDDiscView, PIPP_DATAMOVIE),
-        MakePage(new (std::nothrow) COSDDiscView, PIPP_DATAPHOTO),
-        MakePage(new (std::nothrow) COSDAuxView, FID_AUX),
-        MakePage(new (std::nothrow) COSDBluetoothView, FID_BLUETOOTH),
-        MakePage(new (std::nothrow) COSDDMBView, FID_DMB),
-        MakePage(new (std::nothrow) COSDDABView, FID_DAB),
-        MakePage(new (std::nothrow) COSDiPodFrame, FID_IPOD),
-        MakePage(new (std::nothrow) COSDCameraView(MODELID_CAMERA1), FID_FRONTCAMERA, 0, 0),
-        MakePage(new (std::nothrow) COSDCameraView(MODELID_CAMERA2), FID_REARCAMERA, 0, 0),
+        OsdMainMakePage(new (std::nothrow) COSDDiscView, FID_DVD),
+        OsdMainMakePage(new (std::nothrow) COSDDiscView, FID_DVD + 1),
+        OsdMainMakePage(new (std::nothrow) COSDDiscView, PIPP_DVDVIDEO),
+        OsdMainMakePage(new (std::nothrow) COSDDiscView, PIPP_VCD),
+        OsdMainMakePage(new (std::nothrow) COSDDiscView, PIPP_CD),
+        OsdMainMakePage(new (std::nothrow) COSDDiscView, PIPP_DATAMUSIC),
+        OsdMainMakePage(new (std::nothrow) COSDDiscView, PIPP_DATAMOVIE),
+        OsdMainMakePage(new (std::nothrow) COSDDiscView, PIPP_DATAPHOTO),
+        OsdMainMakePage(new (std::nothrow) COSDAuxView, FID_AUX),
+        OsdMainMakePage(new (std::nothrow) COSDBluetoothView, FID_BLUETOOTH),
+        OsdMainMakePage(new (std::nothrow) COSDDMBView, FID_DMB),
+        OsdMainMakePage(new (std::nothrow) COSDDABView, FID_DAB),
+        OsdMainMakePage(new (std::nothrow) COSDiPodFrame, FID_IPOD),
+        OsdMainMakePage(new (std::nothrow) COSDCameraView(MODELID_CAMERA1), FID_FRONTCAMERA, 0, 0),
+        OsdMainMakePage(new (std::nothrow) COSDCameraView(MODELID_CAMERA2), FID_REARCAMERA, 0, 0),
     };
     for (IxElement* page : pages)
         if (page)

@@ -23,13 +23,14 @@ namespace {
 using devices::IpodInfo;
 using devices::IpodOperation;
 
-constexpr RECT kTextBox{OSDBAR_TEXTX, OSDBAR_TEXTY, OSDBAR_TEXTX + OSDBAR_TEXTWIDTH, OSDBAR_TEXTY + OSDBAR_TEXTHEIGHT};
+constexpr RECT kOsdIpodTextBox{OSDBAR_TEXTX, OSDBAR_TEXTY, OSDBAR_TEXTX + OSDBAR_TEXTWIDTH,
+                               OSDBAR_TEXTY + OSDBAR_TEXTHEIGHT};
 
 // The iPod's repeat (status 4): 1 repeat one, 2 repeat all.
-constexpr int kRepeatOne = 1;
-constexpr int kRepeatAll = 2;
+constexpr int kOsdIpodRepeatOne = 1;
+constexpr int kOsdIpodRepeatAll = 2;
 
-bool IsNextKey(int code)
+bool OsdIpodIsNextKey(int code)
 {
     return code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD;
 }
@@ -95,7 +96,7 @@ void COSDiPodView::BuildChildren()
     AddOsdTitle(this, OsdPicture(u"osd_title_ipod.bmp").Text(), OSDBAR_TITLEWIDTH);
     AddOsdMute(this);
     AddOsdTitleText(this);
-    AddOsdLabel(this, m_bMusic ? OSDIPOD_MUSICLABEL : OSDIPOD_VIDEOLABEL, kTextBox,
+    AddOsdLabel(this, m_bMusic ? OSDIPOD_MUSICLABEL : OSDIPOD_VIDEOLABEL, kOsdIpodTextBox,
                 m_bMusic ? u"iPod Music" : u"iPod Video", TRUE);
     AddOsdTimeText(this);
     AddOsdLabel(this, MSC_PROGRESS, RECT{0, 0, 0, 0}, u"", FALSE);
@@ -302,7 +303,7 @@ BOOL COSDiPodView::OnSourceKey(int code, int kind)
     case KEY_REMOTE_RANDOMHELD: {
         if (!m_bMusic || kind != AEV_HOLDSTART)
             return FALSE;
-        if (pod->GetBridgeStatus(static_cast<int>(IpodInfo::Repeat), 0) == kRepeatOne
+        if (pod->GetBridgeStatus(static_cast<int>(IpodInfo::Repeat), 0) == kOsdIpodRepeatOne
             && !Send(static_cast<int>(IpodOperation::RepeatAll)))
             return FALSE;
         pod->IPodSetShuffle(pod->IPodGetShuffleMode() == 0, TRUE);
@@ -314,9 +315,9 @@ BOOL COSDiPodView::OnSourceKey(int code, int kind)
         if (pod->IPodGetShuffleMode() != 0)
             pod->IPodSetShuffle(FALSE, FALSE);
         const int repeat = pod->GetBridgeStatus(static_cast<int>(IpodInfo::Repeat), 0);
-        if (repeat == kRepeatOne)
+        if (repeat == kOsdIpodRepeatOne)
             return Send(static_cast<int>(IpodOperation::RepeatAll));
-        if (repeat == kRepeatAll)
+        if (repeat == kOsdIpodRepeatAll)
             return Send(static_cast<int>(IpodOperation::RepeatOne));
         return TRUE;
     }
@@ -332,7 +333,7 @@ BOOL COSDiPodView::OnSourceKey(int code, int kind)
     case KEY_REMOTE_RIGHTDOWNHELD:
         if (!IsAnyOf(kind, {AEV_HOLDSTART, AEV_HOLDREPEAT}))
             return FALSE;
-        PushGlobalAction(IsNextKey(code) ? MSC_NEXT : MSC_PREVIOUS, AEV_DEFAULT, 0);
+        PushGlobalAction(OsdIpodIsNextKey(code) ? MSC_NEXT : MSC_PREVIOUS, AEV_DEFAULT, 0);
         return TRUE;
     default:
         return FALSE;

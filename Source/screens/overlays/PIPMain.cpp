@@ -25,7 +25,7 @@ constexpr int kMainOffStepMs = 1000;
 constexpr int kMainOffGap = 30;
 constexpr int kMainOffStep = 10;
 
-IxElementParams PageParams(int id)
+IxElementParams PipMainPageParams(int id)
 {
     IxElementParams params{};
     params.Clear();
@@ -61,7 +61,7 @@ std::span<const int> CPIPMain::PageOrder()
 
 IxElement* CPIPMain::MakePage(int id) const
 {
-    IxElementParams params = PageParams(id);
+    IxElementParams params = PipMainPageParams(id);
     if (id == FID_AVOFF) {
         auto* page = new (std::nothrow) CPIPAVOffView;
         if (page)

@@ -19,10 +19,10 @@
 
 namespace {
 
-constexpr const WCHAR* kFmTitles[] = {u"pip_title_fm1.bmp", u"pip_title_fm2.bmp", u"pip_title_fm3.bmp"};
-constexpr const WCHAR* kAmTitles[] = {u"pip_title_am1.bmp", u"pip_title_am2.bmp", u"pip_title_am3.bmp"};
+constexpr const WCHAR* kRadioPipFmTitles[] = {u"pip_title_fm1.bmp", u"pip_title_fm2.bmp", u"pip_title_fm3.bmp"};
+constexpr const WCHAR* kRadioPipAmTitles[] = {u"pip_title_am1.bmp", u"pip_title_am2.bmp", u"pip_title_am3.bmp"};
 // The equaliser preset's pictures in the panel's order.
-constexpr const WCHAR* kEqPictures[] = {
+constexpr const WCHAR* kRadioPipEqPictures[] = {
     u"pip_req_flat_all.bmp",    u"pip_req_pop_all.bmp",  u"pip_req_rock_all.bmp", u"pip_req_jazz_all.bmp",
     u"pip_req_classic_all.bmp", u"pip_req_user_all.bmp", u"pip_req_srs_all.bmp",
 };
@@ -35,14 +35,14 @@ enum : int {
     FONT_STEREO = 52,    // 22 px white
 };
 
-IxString Decimal(int value)
+IxString RadioPipDecimal(int value)
 {
     const std::string digits = std::to_string(value);
     return IxString(std::u16string(digits.begin(), digits.end()).c_str());
 }
 
 // The buttons and keys the page hears (any kind), beside the preset keys.
-constexpr int kHeard[] = {
+constexpr int kRadioPipHeard[] = {
     PIPR_SEEKUP,     PIPR_SEEKDOWN,   PIPK_SEEKUP, PIPK_SEEKDOWN, PIPK_SWNEXT,
     PIPK_SWPREVIOUS, FID_EXT_SCANKEY, PIPK_NEXT,   PIPK_PREVIOUS,
 };
@@ -51,7 +51,7 @@ constexpr int kHeard[] = {
 
 CRadioPIP::CRadioPIP(RadioModel* model) : CRadioPIPView(model)
 {
-    for (int code : kHeard)
+    for (int code : kRadioPipHeard)
         m_keys.Hear(code, 0);
     for (int code = KEY_REMOTE_DISPLAYHELD; code <= KEY_REMOTE_SUBTITLEHELD; ++code)
         m_keys.Hear(code, 0);
@@ -72,7 +72,7 @@ int CRadioPIP::OnCreate(const IxElementParams* params)
 
     AddPipPicture(this, 0, PipBox(0, 0, PIP_WIDTH, PIP_BARHEIGHT), u"pip_top_bar.bmp");
     IxStringArray titles{3};
-    for (const WCHAR* name : fm ? kFmTitles : kAmTitles)
+    for (const WCHAR* name : fm ? kRadioPipFmTitles : kRadioPipAmTitles)
         titles.AddText(PipPicturePath(name).Text());
     if (auto* title = new (std::nothrow) IxImageElement) {
         IxElementParams place{};
@@ -88,7 +88,7 @@ int CRadioPIP::OnCreate(const IxElementParams* params)
     const DWORD centred = IXF_VCENTER | IXF_HCENTER;
     AddPopupRow(this, PIPR_PRESETPOS, PipBox(103, 142, 102, 40), centred, PopupFont(FONT_COUNTER), u"");
     IxArray<IxImage*> pictures{8};
-    for (const WCHAR* name : kEqPictures)
+    for (const WCHAR* name : kRadioPipEqPictures)
         pictures.Add(PipPicture(PipPicturePath(name).Text(), 2));
     if (auto* eq = new (std::nothrow) CEqPresetPanel(0, pictures)) {
         IxElementParams place{};
@@ -153,9 +153,9 @@ IxString CRadioPIP::PresetPosition() const
     const int at = m_pModel->GetPresetIndexOf(frequency);
     if (at < 0)
         return IxString();
-    std::u16string text(Decimal(at + 1).Text());
+    std::u16string text(RadioPipDecimal(at + 1).Text());
     text += u'/';
-    text += Decimal(static_cast<int>(presets->size())).Text();
+    text += RadioPipDecimal(static_cast<int>(presets->size())).Text();
     return IxString(text.c_str());
 }
 

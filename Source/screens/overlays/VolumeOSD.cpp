@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr COLORREF kColorKey = 0xF800F8;
+constexpr COLORREF kVolumeOsdColorKey = 0xF800F8;
 constexpr int kStepFont = 68; // 28 px white
 
 struct VolumeButton {
@@ -26,14 +26,14 @@ struct VolumeButton {
     const WCHAR* pressed;
 };
 
-const VolumeButton kButtons[] = {
+const VolumeButton kVolumeOsdButtons[] = {
     {BTN_VOLDOWN, 24, u"\\NAND\\Wren\\Images\\Basic\\volume_-_off.bmp",
      u"\\NAND\\Wren\\Images\\Basic\\volume_-_on.bmp"},
     {BTN_VOLUP, 376, u"\\NAND\\Wren\\Images\\Basic\\volume_+_off.bmp", u"\\NAND\\Wren\\Images\\Basic\\volume_+_on.bmp"},
 };
 
 // The decimal text of a number, at least `digits` digits.
-std::u16string Decimal(int value, int digits)
+std::u16string VolumeOsdDecimal(int value, int digits)
 {
     const std::string narrow = std::to_string(value);
     std::u16string text(narrow.size() < static_cast<std::size_t>(digits) ? digits - narrow.size() : 0, u'0');
@@ -41,7 +41,7 @@ std::u16string Decimal(int value, int digits)
     return text;
 }
 
-IxElementParams Place(int x, int y, int width, int height, int id, DWORD flags)
+IxElementParams VolumeOsdPlace(int x, int y, int width, int height, int id, DWORD flags)
 {
     IxElementParams params{};
     params.Clear();
@@ -56,7 +56,8 @@ void AddRepeatButton(IxView* view, const VolumeButton& b)
     auto* button = new (std::nothrow) IxStateButton(0, 0);
     if (!button)
         return;
-    IxElementParams params = Place(b.x, 36, 65, 63, b.id, IXF_HITCLIENT | IXF_DIRECTNOTIFY | IXF_INVALIDATEALL);
+    IxElementParams params
+        = VolumeOsdPlace(b.x, 36, 65, 63, b.id, IXF_HITCLIENT | IXF_DIRECTNOTIFY | IXF_INVALIDATEALL);
     button->Create(&params);
     IxStringArray frames;
     frames.AddText(b.released);
@@ -82,7 +83,7 @@ CVolumeOSD::CVolumeOSD() : IxListeningAutoHideView(VOLOSD_TIMEOUT, FALSE) {}
 int CVolumeOSD::OnCreate(const IxElementParams* params)
 {
     const int r = IxListeningAutoHideView::OnCreate(params);
-    IxElementParams bg = Place(0, 0, VOLOSD_WIDTH, VOLOSD_HEIGHT, 0, 0);
+    IxElementParams bg = VolumeOsdPlace(0, 0, VOLOSD_WIDTH, VOLOSD_HEIGHT, 0, 0);
     bg.nContentKind = IXCONTENT_IMAGE;
     bg.lContentValue = reinterpret_cast<LPARAM>(new (std::nothrow) IxBitmapImage(kBackground, IXLM_NOW));
     if (auto* image = new (std::nothrow) IxImageElement) {
@@ -91,16 +92,16 @@ int CVolumeOSD::OnCreate(const IxElementParams* params)
     }
     AddPopupRow(this, VOLOSD_STEPTEXT, RECT{196, 104, 196 + 72, 104 + 36}, IXF_HCENTER | IXF_VCENTER,
                 PopupFont(kStepFont), u"");
-    for (const VolumeButton& b : kButtons)
+    for (const VolumeButton& b : kVolumeOsdButtons)
         AddRepeatButton(this, b);
     if (auto* bar = new (std::nothrow) IxMultiImage) {
-        IxElementParams bp = Place(108, 51, 249, 33, VOLOSD_BAR, IXF_STRETCH);
+        IxElementParams bp = VolumeOsdPlace(108, 51, 249, 33, VOLOSD_BAR, IXF_STRETCH);
         bar->Create(&bp);
         // Of the bar's 26 pictures only those shown are loaded, when first
         // drawn; each fills the bar's place, which it does before it is
         // loaded too.
         for (int i = 0; i < VOLOSD_BARFRAMES; ++i) {
-            const std::u16string path = u"\\NAND\\Wren\\Images\\Basic\\mainvol_box_" + Decimal(i, 2) + u".bmp";
+            const std::u16string path = u"\\NAND\\Wren\\Images\\Basic\\mainvol_box_" + VolumeOsdDecimal(i, 2) + u".bmp";
             bar->AddImage(new (std::nothrow) IxBitmapImage(path.c_str(), IXLM_DEMAND));
         }
         AddChild(bar);
@@ -111,7 +112,7 @@ int CVolumeOSD::OnCreate(const IxElementParams* params)
 
 void CVolumeOSD::ShowVolume(int step)
 {
-    SetChildText(this, VOLOSD_STEPTEXT, IxString(Decimal(step, 1).c_str()), TRUE);
+    SetChildText(this, VOLOSD_STEPTEXT, IxString(VolumeOsdDecimal(step, 1).c_str()), TRUE);
     SetChildProperty(this, VOLOSD_BAR, IXP_FRAME, step / 2);
 }
 
@@ -175,7 +176,7 @@ void CVolumeOSD::Detached()
         // The map shows again at once where the box was.
         for (IxListNode* node = Children().Head(); node; node = node->m_pNext)
             FromNode(node)->SetFlags(IXF_HIDDEN, 0);
-        SetBackground(new (std::nothrow) IxColorImage(kColorKey, VOLOSD_WIDTH, VOLOSD_HEIGHT));
+        SetBackground(new (std::nothrow) IxColorImage(kVolumeOsdColorKey, VOLOSD_WIDTH, VOLOSD_HEIGHT));
         m_bKeyed = TRUE;
         IxKernel::MarkUpdateAll(this);
         if (IxKernel* kernel = IxGetKernel())

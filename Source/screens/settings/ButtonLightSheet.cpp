@@ -14,14 +14,14 @@
 namespace {
 
 constexpr BYTE kLevels[CButtonLightSheet::ID_LEVEL_COUNT] = {4, 7, 1, 2, 3};
-const WCHAR* const kButtons[CButtonLightSheet::ID_LEVEL_COUNT] = {
+const WCHAR* const kButtonLightButtons[CButtonLightSheet::ID_LEVEL_COUNT] = {
     u"btn1_all.bmp", u"btn2_all.bmp", u"btn3_all.bmp", u"btn4_all.bmp", u"btn5_all.bmp",
 };
 constexpr int kButtonX = 55;
 constexpr int kButtonStep = 140;
-constexpr int kButtonFrames = 4;
+constexpr int kButtonLightButtonFrames = 4;
 
-std::vector<DWORD> HeardActions()
+std::vector<DWORD> ButtonLightHeardActions()
 {
     std::vector<DWORD> heard;
     for (int id = CButtonLightSheet::ID_LEVEL_FIRST; id <= CButtonLightSheet::ID_CLOSE; ++id)
@@ -32,7 +32,7 @@ std::vector<DWORD> HeardActions()
 
 } // namespace
 
-CButtonLightSheet::CButtonLightSheet() : m_link(HeardActions())
+CButtonLightSheet::CButtonLightSheet() : m_link(ButtonLightHeardActions())
 {
     SetFlags(IXF_CREATEONACTIVATE, 0);
 }
@@ -65,7 +65,7 @@ int CButtonLightSheet::OnCreate(const IxElementParams* params)
     AddStateButton(this, ID_CLOSE, Box(669, 11, 125, 54), SettingPicture(u"title_close_all.bmp", 2));
     for (int i = 0; i < ID_LEVEL_COUNT; ++i)
         AddStateButton(this, ID_LEVEL_FIRST + i, Box(kButtonX + kButtonStep * i, 156, 130, 227),
-                       SettingPicture(kButtons[i], kButtonFrames));
+                       SettingPicture(kButtonLightButtons[i], kButtonLightButtonFrames));
     return result;
 }
 

@@ -19,14 +19,14 @@ using namespace settingfont;
 constexpr int kCellX = 8;
 constexpr int kCellStep = 53;
 constexpr int kRowStep = 36;
-constexpr int kCellWidth = 48;
-constexpr int kCellHeight = 31;
+constexpr int kCalendarCellWidth = 48;
+constexpr int kCalendarCellHeight = 31;
 constexpr int kWeekDays = 7;
 constexpr int kMonths = 12;
 constexpr DWORD kLabelFlags = IXF_HCENTER | IXF_VCENTER;
 constexpr DWORD kCellFlags = IXF_HEND | IXF_VCENTER;
 
-std::u16string Number(int value, const char16_t* suffix)
+std::u16string CalendarNumber(int value, const char16_t* suffix)
 {
     const std::string text = std::to_string(value);
     std::u16string out(text.begin(), text.end());
@@ -96,8 +96,9 @@ int CCalendarView::OnCreate(const IxElementParams* params)
     for (int cell = 0; cell < kCells; ++cell) {
         const int row = cell / kWeekDays;
         const int column = cell % kWeekDays;
-        AddText(this, ID_CELL_FIRST + cell, Box(kCellX + kCellStep * column, kRowStep * row, kCellWidth, kCellHeight),
-                kCellFlags, FONT_CALDAY, u"");
+        AddText(this, ID_CELL_FIRST + cell,
+                Box(kCellX + kCellStep * column, kRowStep * row, kCalendarCellWidth, kCalendarCellHeight), kCellFlags,
+                FONT_CALDAY, u"");
     }
     FillCells();
     return result;
@@ -164,8 +165,8 @@ void CCalendarView::FillCells()
     const int first = CalendarFirstWeekday(m_nYear, m_nMonth);
     const int days = CalendarDaysInMonth(m_nYear, m_nMonth);
     const BOOL thisMonth = today.wYear == m_nYear && today.wMonth == m_nMonth;
-    SetTextField(this, ID_YEAR, Number(m_nYear, u"년").c_str());
-    SetTextField(this, ID_MONTH, Number(m_nMonth, u"월").c_str());
+    SetTextField(this, ID_YEAR, CalendarNumber(m_nYear, u"년").c_str());
+    SetTextField(this, ID_MONTH, CalendarNumber(m_nMonth, u"월").c_str());
     for (int cell = 0; cell < kCells; ++cell) {
         if (cell < first) {
             m_days[cell] = previousDays - first + 1 + cell;
@@ -180,6 +181,6 @@ void CCalendarView::FillCells()
             m_kinds[cell] = Day::Dimmed;
         }
         SetChildProperty(this, ID_CELL_FIRST + cell, IXP_FONT, PopupFont(FontOf(m_kinds[cell])));
-        SetTextField(this, ID_CELL_FIRST + cell, Number(m_days[cell], u"").c_str());
+        SetTextField(this, ID_CELL_FIRST + cell, CalendarNumber(m_days[cell], u"").c_str());
     }
 }

@@ -36,18 +36,18 @@ struct LanguageButton {
     int x;
     int y;
 };
-constexpr LanguageButton kButtons[DVDL_BUTTON_COUNT] = {
+constexpr LanguageButton kDvdLanguageButtons[DVDL_BUTTON_COUNT] = {
     {u"korean_btn_all.bmp", 23, 46, 116}, {u"english_btn_all.bmp", 0, 223, 116}, {u"japanese_btn_all.bmp", 4, 400, 116},
     {u"french_btn_all.bmp", 1, 577, 116}, {u"chinese_btn_all.bmp", 3, 46, 277},  {u"spanish_btn_all.bmp", 2, 223, 277},
     {u"german_btn_all.bmp", 6, 400, 277}, {u"beside_btn_all.bmp", -1, 577, 277},
 };
-constexpr int kButtonWidth = 177;
-constexpr int kButtonHeight = 161;
-constexpr int kButtonFrames = 4; // normal, pressed, disabled, selected
+constexpr int kDvdLanguageButtonWidth = 177;
+constexpr int kDvdLanguageButtonHeight = 161;
+constexpr int kDvdLanguageButtonFrames = 4; // normal, pressed, disabled, selected
 
 // The digit keys: 1-5 on the upper row, 6-9 and 0 on the lower.
-constexpr int kKeyWidth = 89;
-constexpr int kKeyHeight = 58;
+constexpr int kDvdLanguageKeyWidth = 89;
+constexpr int kDvdLanguageKeyHeight = 58;
 constexpr int kKeyX[] = {123, 216, 309, 402, 495};
 constexpr int kKeyRowY[] = {288, 349};
 constexpr int kFieldX[DVDL_FIELD_COUNT] = {162, 247, 332, 417};
@@ -139,14 +139,14 @@ CDVDLanguagePage::CDVDLanguagePage(DvdLanguageKind kind, CDVDModel* model)
 int CDVDLanguagePage::ButtonOfIndex(int index)
 {
     for (int i = 0; i < DVDL_BUTTON_COUNT - 1; ++i)
-        if (kButtons[i].index == index)
+        if (kDvdLanguageButtons[i].index == index)
             return i;
     return DVDL_BUTTON_COUNT - 1;
 }
 
 int CDVDLanguagePage::IndexOfButton(int button)
 {
-    return button >= 0 && button < DVDL_BUTTON_COUNT ? kButtons[button].index : -1;
+    return button >= 0 && button < DVDL_BUTTON_COUNT ? kDvdLanguageButtons[button].index : -1;
 }
 
 int CDVDLanguagePage::OnCreate(const IxElementParams* params)
@@ -155,8 +155,10 @@ int CDVDLanguagePage::OnCreate(const IxElementParams* params)
     FillPage(this);
     AddLanguageFrame(this, u"dvdlang_sub_bg.bmp", m_kind, TRUE);
     for (int i = 0; i < DVDL_BUTTON_COUNT; ++i)
-        AddStateButton(this, DVDL_BUTTON_FIRST + i, Box(kButtons[i].x, kButtons[i].y, kButtonWidth, kButtonHeight),
-                       SettingPicture(kButtons[i].picture, kButtonFrames));
+        AddStateButton(
+            this, DVDL_BUTTON_FIRST + i,
+            Box(kDvdLanguageButtons[i].x, kDvdLanguageButtons[i].y, kDvdLanguageButtonWidth, kDvdLanguageButtonHeight),
+            SettingPicture(kDvdLanguageButtons[i].picture, kDvdLanguageButtonFrames));
     return result;
 }
 
@@ -239,7 +241,7 @@ int CDVDLanguageCodePage::OnCreate(const IxElementParams* params)
         const std::u16string picture
             = u"dvdset_code" + std::u16string(digit == 0 ? u"10" : std::u16string(1, u'0' + digit)) + u"_all.bmp";
         AddStateButton(this, DVDL_DIGIT_FIRST + digit,
-                       Box(kKeyX[place % 5], kKeyRowY[place / 5], kKeyWidth, kKeyHeight),
+                       Box(kKeyX[place % 5], kKeyRowY[place / 5], kDvdLanguageKeyWidth, kDvdLanguageKeyHeight),
                        SettingPicture(picture.c_str(), 2));
     }
     AddStateButton(this, DVDL_REENTER, Box(512, 173, 125, 54), SettingPicture(u"dvdset_reinput_all.bmp", 2));

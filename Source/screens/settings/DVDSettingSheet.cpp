@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int kPageIds[] = {SID_MENUPAGE, DVDL_PAGE_MENU, DVDL_PAGE_SUBTITLE, DVDL_PAGE_AUDIO};
+constexpr int kDvdSettingPageIds[] = {SID_MENUPAGE, DVDL_PAGE_MENU, DVDL_PAGE_SUBTITLE, DVDL_PAGE_AUDIO};
 
-std::vector<DWORD> HeardActions()
+std::vector<DWORD> DvdSettingHeardActions()
 {
     std::vector<DWORD> heard;
     for (int code : {static_cast<int>(SID_PAGEBACK), static_cast<int>(CDVDSettingSheet::ID_MENU_LANGUAGE),
@@ -30,7 +30,7 @@ constexpr int kMenuButtonFrames = 4; // normal, pressed, disabled, selected
 
 } // namespace
 
-CDVDSettingSheet::CDVDSettingSheet() : CSettingSheet(kPageIds, HeardActions(), FALSE) {}
+CDVDSettingSheet::CDVDSettingSheet() : CSettingSheet(kDvdSettingPageIds, DvdSettingHeardActions(), FALSE) {}
 
 CDVDSettingSheet::~CDVDSettingSheet() = default;
 

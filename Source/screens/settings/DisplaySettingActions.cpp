@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kPhotoCard = DEVNO_SD0;
-constexpr int kMounted = 3;
+constexpr int kDisplaySettingActionsMounted = 3;
 constexpr int kPopupMs = 3000;
 constexpr const WCHAR* kNoPicturesText = u"SD1\\ScreenSaver 폴더에 사진을 추가해 주십시오.";
 
@@ -118,7 +118,8 @@ void CDisplaySettingSheet::ResetColours()
 void CDisplaySettingSheet::ChooseSaver(int mode)
 {
     if (mode == SAVER_PHOTOS
-        && (ModelCenterGetAliasState(kPhotoCard) != kMounted || CSettingModel::IsScreenSaverFolderMissing())) {
+        && (ModelCenterGetAliasState(kPhotoCard) != kDisplaySettingActionsMounted
+            || CSettingModel::IsScreenSaverFolderMissing())) {
         auto* popup = new CMessagePopup(kNoPicturesText, MPS_INFORMATION, 0, MPB_OK, kPopupMs);
         if (!popup->Show(this, ID_NOPICTURES, kMessageBox, -1))
             delete popup;

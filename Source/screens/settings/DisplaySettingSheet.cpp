@@ -24,21 +24,21 @@
 
 namespace {
 
-using Sheet = CDisplaySettingSheet;
+using DisplaySheet = CDisplaySettingSheet;
 
 constexpr int kContrast = 32;
 constexpr int kHue = 0;
 constexpr int kBrightnessScale = 10;
-constexpr int kLevels = 21;      // -10 ... +10
-constexpr int kColourBase = -10; // the colour sliders' lowest value
+constexpr int kDisplaySettingLevels = 21; // -10 ... +10
+constexpr int kColourBase = -10;          // the colour sliders' lowest value
 
 // The 21 pictures of a slider: "<prefix>-10.bmp" ... "<prefix>+00.bmp" ... "<prefix>+10.bmp".
 struct LevelPictures {
-    std::u16string paths[kLevels];
-    const WCHAR* pointers[kLevels];
+    std::u16string paths[kDisplaySettingLevels];
+    const WCHAR* pointers[kDisplaySettingLevels];
     explicit LevelPictures(const char16_t* prefix)
     {
-        for (int i = 0; i < kLevels; ++i) {
+        for (int i = 0; i < kDisplaySettingLevels; ++i) {
             const int v = i - 10;
             std::u16string text = u"\\NAND\\Wren\\Images\\Setting\\";
             text += prefix;
@@ -60,14 +60,14 @@ const LevelPictures& Pictures(int which)
     return *all[which];
 }
 
-void AddSlider(IxView* page, int id, const RECT& box, int pictures, BOOL wide, int base)
+void DisplaySettingAddSlider(IxView* page, int id, const RECT& box, int pictures, BOOL wide, int base)
 {
     const int width = box.right - box.left;
     const int height = box.bottom - box.top;
     CPictureLevelSlider::Look look{};
     look.levels = Pictures(pictures).pointers;
     look.minimum = base;
-    look.maximum = base + kLevels - 1;
+    look.maximum = base + kDisplaySettingLevels - 1;
     if (wide) { // the brightness page's slider
         look.levelBox = Box(107, 15, 272, 33);
         look.decrease = u"\\NAND\\Wren\\Images\\Setting\\ctrl_-_all.bmp";
@@ -102,21 +102,26 @@ BOOL Escape(DisplayEscape code, const int* words, int count)
 void BuildMenu(IxView* page)
 {
     AddPageFrame(page, u"audioset_sub_bg.bmp", u"Button_display_title.bmp", SID_BACK);
-    AddStateButton(page, Sheet::ID_TO_COLOUR, Box(232, 156, 168, 231), SettingPicture(u"Button_contrast_all.bmp", 2));
-    AddStateButton(page, Sheet::ID_TO_SAVER, Box(400, 156, 168, 231), SettingPicture(u"Button_dis-save_all.bmp", 2));
+    AddStateButton(page, DisplaySheet::ID_TO_COLOUR, Box(232, 156, 168, 231),
+                   SettingPicture(u"Button_contrast_all.bmp", 2));
+    AddStateButton(page, DisplaySheet::ID_TO_SAVER, Box(400, 156, 168, 231),
+                   SettingPicture(u"Button_dis-save_all.bmp", 2));
 }
 
 void BuildColour(IxView* page)
 {
     AddPicture(page, 0, Box(0, 0, 800, 75), UnitPicture(u"\\NAND\\Wren\\Images\\Multi media\\top_bar_bg.bmp", 1));
     AddPicture(page, 0, Box(0, 6, 183, 62), SettingPicture(u"quality_title_bg.bmp", 1));
-    AddStateButton(page, Sheet::ID_RESET, Box(401, 11, 125, 54), SettingPicture(u"quality_basic_setting_all.bmp", 2));
+    AddStateButton(page, DisplaySheet::ID_RESET, Box(401, 11, 125, 54),
+                   SettingPicture(u"quality_basic_setting_all.bmp", 2));
     AddStateButton(page, SID_CLOSE, Box(535, 11, 125, 54), SettingPicture(u"title_close_all.bmp", 2));
     AddStateButton(page, SID_PAGEBACK, Box(669, 11, 125, 54), SettingPicture(u"back_all.bmp", 2));
     AddPicture(page, 0, Box(146, 249, 94, 231), SettingPicture(u"quality_ctrl_bg.bmp", 1));
-    const int ids[] = {Sheet::ID_RED, Sheet::ID_GREEN, Sheet::ID_BLUE, Sheet::ID_BRIGHTNESS};
+    const int ids[]
+        = {DisplaySheet::ID_RED, DisplaySheet::ID_GREEN, DisplaySheet::ID_BLUE, DisplaySheet::ID_BRIGHTNESS};
     for (int row = 0; row < 4; ++row)
-        AddSlider(page, ids[row], Box(249, 259 + 54 * row, 393, 49), row, FALSE, row < 3 ? kColourBase : 0);
+        DisplaySettingAddSlider(page, ids[row], Box(249, 259 + 54 * row, 393, 49), row, FALSE,
+                                row < 3 ? kColourBase : 0);
 }
 
 void BuildBrightness(IxView* page)
@@ -127,42 +132,46 @@ void BuildBrightness(IxView* page)
     AddPicture(page, 0, Box(0, 6, 183, 62), SettingPicture(u"quality_title_bg.bmp", 1));
     AddStateButton(page, SID_CLOSE, Box(535, 11, 125, 54), SettingPicture(u"title_close_all.bmp", 2));
     AddStateButton(page, SID_PAGEBACK, Box(669, 11, 125, 54), SettingPicture(u"back_all.bmp", 2));
-    AddSlider(page, Sheet::ID_BRIGHTNESS, Box(157, 398, 486, 64), 4, TRUE, 0);
+    DisplaySettingAddSlider(page, DisplaySheet::ID_BRIGHTNESS, Box(157, 398, 486, 64), 4, TRUE, 0);
 }
 
 void BuildSaver(IxView* page)
 {
     AddPageFrame(page, u"Button_active_subbg.bmp", u"button_dis-save_title.BMP", SID_PAGEBACK);
-    AddStateButton(page, Sheet::ID_SAVER_PHOTOS, Box(148, 132, 168, 231), SettingPicture(u"Button_slide_all.bmp", 4));
-    AddStateButton(page, Sheet::ID_SAVER_BARS, Box(316, 132, 168, 231), SettingPicture(u"Button_spectrum_all.bmp", 4));
-    AddStateButton(page, Sheet::ID_SAVER_OFF, Box(484, 132, 168, 231), SettingPicture(u"Button_dis-off_all.bmp", 4));
-    AddStateButton(page, Sheet::ID_SHORTER, Box(254, 407, 99, 58), SettingPicture(u"Button_down_all.bmp", 2));
-    AddTextField(page, Sheet::ID_DELAY_TEXT, Box(353, 407, 95, 58));
-    AddStateButton(page, Sheet::ID_LONGER, Box(448, 407, 99, 58), SettingPicture(u"Button_up_all.bmp", 2));
+    AddStateButton(page, DisplaySheet::ID_SAVER_PHOTOS, Box(148, 132, 168, 231),
+                   SettingPicture(u"Button_slide_all.bmp", 4));
+    AddStateButton(page, DisplaySheet::ID_SAVER_BARS, Box(316, 132, 168, 231),
+                   SettingPicture(u"Button_spectrum_all.bmp", 4));
+    AddStateButton(page, DisplaySheet::ID_SAVER_OFF, Box(484, 132, 168, 231),
+                   SettingPicture(u"Button_dis-off_all.bmp", 4));
+    AddStateButton(page, DisplaySheet::ID_SHORTER, Box(254, 407, 99, 58), SettingPicture(u"Button_down_all.bmp", 2));
+    AddTextField(page, DisplaySheet::ID_DELAY_TEXT, Box(353, 407, 95, 58));
+    AddStateButton(page, DisplaySheet::ID_LONGER, Box(448, 407, 99, 58), SettingPicture(u"Button_up_all.bmp", 2));
 }
 
 void BuildPage(IxView* page, int id)
 {
-    if (id == Sheet::PAGE_MENU)
+    if (id == DisplaySheet::PAGE_MENU)
         BuildMenu(page);
-    else if (id == Sheet::PAGE_BRIGHTNESS)
+    else if (id == DisplaySheet::PAGE_BRIGHTNESS)
         BuildBrightness(page);
     else
         BuildSaver(page);
 }
 
-constexpr int kPageIds[] = {Sheet::PAGE_MENU, Sheet::PAGE_COLOUR, Sheet::PAGE_BRIGHTNESS, Sheet::PAGE_SAVER};
+constexpr int kDisplaySettingPageIds[]
+    = {DisplaySheet::PAGE_MENU, DisplaySheet::PAGE_COLOUR, DisplaySheet::PAGE_BRIGHTNESS, DisplaySheet::PAGE_SAVER};
 
-std::vector<DWORD> HeardActions()
+std::vector<DWORD> DisplaySettingHeardActions()
 {
     std::vector<DWORD> heard;
-    for (int id :
-         {static_cast<int>(Sheet::ID_TO_COLOUR), static_cast<int>(Sheet::ID_TO_SAVER), static_cast<int>(SID_PAGEBACK),
-          static_cast<int>(Sheet::ID_SAVER_PHOTOS), static_cast<int>(Sheet::ID_SAVER_BARS),
-          static_cast<int>(Sheet::ID_SAVER_OFF), static_cast<int>(Sheet::ID_LONGER),
-          static_cast<int>(Sheet::ID_SHORTER), static_cast<int>(Sheet::ID_RESET), static_cast<int>(Sheet::ID_RED),
-          static_cast<int>(Sheet::ID_GREEN), static_cast<int>(Sheet::ID_BLUE), static_cast<int>(Sheet::ID_BRIGHTNESS),
-          static_cast<int>(FID_EXT_TAIL)})
+    for (int id : {static_cast<int>(DisplaySheet::ID_TO_COLOUR), static_cast<int>(DisplaySheet::ID_TO_SAVER),
+                   static_cast<int>(SID_PAGEBACK), static_cast<int>(DisplaySheet::ID_SAVER_PHOTOS),
+                   static_cast<int>(DisplaySheet::ID_SAVER_BARS), static_cast<int>(DisplaySheet::ID_SAVER_OFF),
+                   static_cast<int>(DisplaySheet::ID_LONGER), static_cast<int>(DisplaySheet::ID_SHORTER),
+                   static_cast<int>(DisplaySheet::ID_RESET), static_cast<int>(DisplaySheet::ID_RED),
+                   static_cast<int>(DisplaySheet::ID_GREEN), static_cast<int>(DisplaySheet::ID_BLUE),
+                   static_cast<int>(DisplaySheet::ID_BRIGHTNESS), static_cast<int>(FID_EXT_TAIL)})
         heard.push_back(IxActionWord(id, AEV_DEFAULT));
     return heard;
 }
@@ -187,7 +196,7 @@ BOOL CDisplaySettingSheet::SetLcdBrightnessDirect(int level)
     return Escape(DisplayEscape::Brightness, &level, 1);
 }
 
-CDisplaySettingSheet::CDisplaySettingSheet() : CSettingSheet(kPageIds, HeardActions()) {}
+CDisplaySettingSheet::CDisplaySettingSheet() : CSettingSheet(kDisplaySettingPageIds, DisplaySettingHeardActions()) {}
 
 IxView* CDisplaySettingSheet::NewPage(int id)
 {

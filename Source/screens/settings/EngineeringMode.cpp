@@ -26,7 +26,7 @@
 
 namespace {
 
-std::vector<DWORD> HeardActions()
+std::vector<DWORD> EngineeringModeHeardActions()
 {
     return {
         IxActionWord(EngineeringMode::ID_MENU, AEV_DEFAULT),
@@ -41,7 +41,7 @@ std::vector<DWORD> HeardActions()
     };
 }
 
-BOOL FileExists(LPCWSTR path)
+BOOL EngineeringModeFileExists(LPCWSTR path)
 {
     return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
@@ -74,7 +74,7 @@ const WCHAR EngineeringMode::kDesktopClass[] = u"DesktopExplorerWindow";
 BOOL EngineeringMode::s_bParkSignalOff = FALSE;
 BOOL EngineeringMode::s_bNaviDrOff = FALSE;
 
-EngineeringMode::EngineeringMode() : m_link(HeardActions())
+EngineeringMode::EngineeringMode() : m_link(EngineeringModeHeardActions())
 {
     SetId(FID_ENGINEERING);
     SetFlags(IXF_CREATEONACTIVATE, 0);
@@ -82,15 +82,15 @@ EngineeringMode::EngineeringMode() : m_link(HeardActions())
 
 BOOL EngineeringMode::HasSecurityFile()
 {
-    return FileExists(kSecurityFile);
+    return EngineeringModeFileExists(kSecurityFile);
 }
 
 int EngineeringMode::OnCreate(const IxElementParams* params)
 {
     const int r = IxFrameView::OnCreate(params);
     // The menu shows the flags as the flag files have them now.
-    s_bParkSignalOff = FileExists(kParkSignalOffFile);
-    s_bNaviDrOff = FileExists(kNaviDrOffFile);
+    s_bParkSignalOff = EngineeringModeFileExists(kParkSignalOffFile);
+    s_bNaviDrOff = EngineeringModeFileExists(kNaviDrOffFile);
     m_pMenu = new CEngineeringMenuPage;
     m_pAudioLevel = new CEngineeringAudioLevelPage;
     m_pDiagnostic = new CEngineering_Diagnostic;

@@ -16,33 +16,33 @@ namespace {
 using Screen = EngineeringMode;
 
 constexpr WCHAR kTopBar[] = u"\\NAND\\Wren\\Images\\Multi media\\top_bar_bg.bmp";
-constexpr WCHAR kBackground[] = u"\\NAND\\Wren\\Images\\etc\\engineering_bg.bmp";
-constexpr WCHAR kClose[] = u"\\NAND\\Wren\\Images\\etc\\cam_close_all.bmp";
-constexpr RECT kCloseBox = Box(669, 11, 125, 54);
-constexpr int kBarHeight = 75;
-constexpr int kTitleWidth = 224, kTitleHeight = 62;
+constexpr WCHAR kEngineeringBackground[] = u"\\NAND\\Wren\\Images\\etc\\engineering_bg.bmp";
+constexpr WCHAR kEngineeringClose[] = u"\\NAND\\Wren\\Images\\etc\\cam_close_all.bmp";
+constexpr RECT kEngineeringCloseBox = Box(669, 11, 125, 54);
+constexpr int kEngineeringBarHeight = 75;
+constexpr int kTitleWidth = 224, kEngineeringTitleHeight = 62;
 constexpr int kStateFont = FONTSLOT_POPUPTEXT;
-constexpr DWORD kCentred = IXF_HCENTER | IXF_VCENTER;
+constexpr DWORD kEngineeringCentred = IXF_HCENTER | IXF_VCENTER;
 
-constexpr WCHAR kEnable[] = u"Enable";
-constexpr WCHAR kDisable[] = u"Disable";
+constexpr WCHAR kEngineeringEnable[] = u"Enable";
+constexpr WCHAR kEngineeringDisable[] = u"Disable";
 constexpr WCHAR kOn[] = u"ON";
 constexpr WCHAR kOff[] = u"OFF";
 
-struct Button {
+struct EngineeringButton {
     int id;
     RECT box;
     const WCHAR* picture;
 };
 
-const Button kMenuButtons[] = {
+const EngineeringButton kMenuButtons[] = {
     {Screen::ID_AUDIOLEVEL, Box(81, 133, 290, 67), u"\\NAND\\Wren\\Images\\etc\\audiolevel_all.bmp"},
     {Screen::ID_DIAGNOSTIC, Box(429, 133, 290, 67), u"\\NAND\\Wren\\Images\\etc\\diagnostic_all.bmp"},
     {Screen::ID_CALIBRATE, Box(81, 233, 290, 67), u"\\NAND\\Wren\\Images\\etc\\touchcal_all.bmp"},
     {Screen::ID_DESKTOP, Box(429, 233, 290, 67), u"\\NAND\\Wren\\Images\\etc\\returnos_all.bmp"},
 };
 
-const Button kLevelButtons[] = {
+const EngineeringButton kLevelButtons[] = {
     {Screen::ID_FIRSTLEVEL, Box(126, 123, 340, 67), u"\\NAND\\Wren\\Images\\etc\\al_radio_all.bmp"},
     {Screen::ID_FIRSTLEVEL + 1, Box(126, 203, 340, 67), u"\\NAND\\Wren\\Images\\etc\\al_dvd_all.bmp"},
     {Screen::ID_FIRSTLEVEL + 2, Box(126, 283, 340, 67), u"\\NAND\\Wren\\Images\\etc\\al_cpu_all.bmp"},
@@ -51,7 +51,7 @@ const Button kLevelButtons[] = {
     {Screen::ID_FIRSTLEVEL + 5, Box(535, 333, 110, 97), u"\\NAND\\Wren\\Images\\etc\\al_down_all.bmp"},
 };
 
-void AddButtons(IxView* page, const Button* buttons, std::size_t count)
+void EngineeringAddButtons(IxView* page, const EngineeringButton* buttons, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
         AddStateImage(page, buttons[i].id, buttons[i].box, buttons[i].picture, 2, kTwoFrameStates);
@@ -62,8 +62,8 @@ void AddButtons(IxView* page, const Button* buttons, std::size_t count)
 int CEngineeringTitleBar::OnCreate(const IxElementParams* params)
 {
     const int r = IxView::OnCreate(params);
-    AddStateImage(this, 0, Box(0, 0, kPageWidth, kBarHeight), kTopBar, 1);
-    AddStateImage(this, 0, Box(0, 6, kTitleWidth, kTitleHeight), m_title, 1);
+    AddStateImage(this, 0, Box(0, 0, kPageWidth, kEngineeringBarHeight), kTopBar, 1);
+    AddStateImage(this, 0, Box(0, 6, kTitleWidth, kEngineeringTitleHeight), m_title, 1);
     return r;
 }
 
@@ -74,10 +74,11 @@ int CEngineeringPage::OnCreate(const IxElementParams* params)
     auto* bar = new CEngineeringTitleBar(m_title);
     IxElementParams place{};
     place.Clear();
-    place.Set(0, 0, kPageWidth, kBarHeight, 0, 0);
+    place.Set(0, 0, kPageWidth, kEngineeringBarHeight, 0, 0);
     bar->Create(&place);
     AddChild(bar);
-    AddStateImage(this, 0, Box(0, kBarHeight, kPageWidth, kPageHeight - kBarHeight), kBackground, 1);
+    AddStateImage(this, 0, Box(0, kEngineeringBarHeight, kPageWidth, kPageHeight - kEngineeringBarHeight),
+                  kEngineeringBackground, 1);
     AddElements();
     return r;
 }
@@ -86,8 +87,8 @@ CEngineeringMenuPage::CEngineeringMenuPage() : CEngineeringPage(u"\\NAND\\Wren\\
 
 void CEngineeringMenuPage::AddElements()
 {
-    AddStateImage(this, FID_EXT_BACKKEY, kCloseBox, kClose, 2, kTwoFrameStates);
-    AddButtons(this, kMenuButtons, std::size(kMenuButtons));
+    AddStateImage(this, FID_EXT_BACKKEY, kEngineeringCloseBox, kEngineeringClose, 2, kTwoFrameStates);
+    EngineeringAddButtons(this, kMenuButtons, std::size(kMenuButtons));
     // The two switches: a picture per state (normal, selected), the state
     // written beside.
     static const int kSwitchStates[6] = {0, 1, 0, 1, 1, 0};
@@ -114,15 +115,15 @@ void CEngineeringMenuPage::AddElements()
         element->Create(&params);
         AddChild(element);
     }
-    AddText(this, Screen::ID_PARKTEXT, Box(230, 330, 130, 67), kCentred, kStateFont,
-            Screen::IsParkSignalOff() ? kDisable : kEnable);
-    AddText(this, Screen::ID_NAVIDRTEXT, Box(580, 330, 130, 67), kCentred, kStateFont,
+    AddText(this, Screen::ID_PARKTEXT, Box(230, 330, 130, 67), kEngineeringCentred, kStateFont,
+            Screen::IsParkSignalOff() ? kEngineeringDisable : kEngineeringEnable);
+    AddText(this, Screen::ID_NAVIDRTEXT, Box(580, 330, 130, 67), kEngineeringCentred, kStateFont,
             Screen::IsNaviDrOff() ? kOff : kOn);
 }
 
 void CEngineeringMenuPage::ShowParkCheck(BOOL off)
 {
-    SetChildText(this, Screen::ID_PARKTEXT, IxString(off ? kDisable : kEnable), TRUE);
+    SetChildText(this, Screen::ID_PARKTEXT, IxString(off ? kEngineeringDisable : kEngineeringEnable), TRUE);
 }
 
 void CEngineeringMenuPage::ShowNaviDr(BOOL off)
@@ -137,6 +138,6 @@ CEngineeringAudioLevelPage::CEngineeringAudioLevelPage()
 
 void CEngineeringAudioLevelPage::AddElements()
 {
-    AddStateImage(this, Screen::ID_MENU, kCloseBox, kClose, 2, kTwoFrameStates);
-    AddButtons(this, kLevelButtons, std::size(kLevelButtons));
+    AddStateImage(this, Screen::ID_MENU, kEngineeringCloseBox, kEngineeringClose, 2, kTwoFrameStates);
+    EngineeringAddButtons(this, kLevelButtons, std::size(kLevelButtons));
 }

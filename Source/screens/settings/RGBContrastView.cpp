@@ -27,7 +27,7 @@ BOOL MovieShowsPicture(const IxModel* movie)
     return (status & MMSB_VIDEOSHOWN) && !(status & (MMSB_HOLD | MMSB_OVERLAY));
 }
 
-void Fill(IxPaintRecord* record, const RECT& area, COLORREF colour)
+void RgbContrastFill(IxPaintRecord* record, const RECT& area, COLORREF colour)
 {
     const RECT r{std::max(area.left, record->clip.left), std::max(area.top, record->clip.top),
                  std::min(area.right, record->clip.right), std::min(area.bottom, record->clip.bottom)};
@@ -137,16 +137,16 @@ void CRGBContrastView::Draw(IxPaintRecord* record)
     RECT picture{};
     switch (GetLook(&picture)) {
     case Look::Key:
-        Fill(record, page, kColorKey);
+        RgbContrastFill(record, page, kColorKey);
         break;
     case Look::Dark:
-        Fill(record, page, kDark);
+        RgbContrastFill(record, page, kDark);
         break;
     case Look::Picture:
         // The picture's rectangle is on the screen.
         ScreenToLocalRect(&picture);
-        Fill(record, page, kDark);
-        Fill(record, picture, kColorKey);
+        RgbContrastFill(record, page, kDark);
+        RgbContrastFill(record, picture, kColorKey);
         break;
     }
     IxView::Draw(record);

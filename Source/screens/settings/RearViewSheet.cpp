@@ -76,7 +76,7 @@ struct ButtonPlace {
     const WCHAR* pushed;
 };
 
-const ButtonPlace kButtons[] = {
+const ButtonPlace kRearViewButtons[] = {
     {CRearViewSheet::ID_STORE, 666, 0, 129, 40, u"\\NAND\\Wren\\Images\\Rear view\\btnParkLineMemNormal.bmp",
      u"\\NAND\\Wren\\Images\\Rear view\\btnParkLineMemPush.bmp"},
     {CRearViewSheet::ID_LEFTMODE, 5, 247, 67, 76, nullptr, nullptr},
@@ -317,7 +317,7 @@ void CRearViewSheet::AddCaption()
 
 void CRearViewSheet::AddAdjustButtons()
 {
-    for (const ButtonPlace& b : kButtons) {
+    for (const ButtonPlace& b : kRearViewButtons) {
         IxImageElement* element = nullptr;
         if (b.normal) {
             element = new IxImageElement;
@@ -339,7 +339,7 @@ void CRearViewSheet::AddAdjustButtons()
 
 void CRearViewSheet::RemoveAdjustButtons()
 {
-    for (const ButtonPlace& b : kButtons)
+    for (const ButtonPlace& b : kRearViewButtons)
         if (IxElement* element = FindChildDeep(b.id))
             RemoveChild(element, FALSE);
 }

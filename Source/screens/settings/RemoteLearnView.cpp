@@ -24,7 +24,7 @@ const struct Key {
     int x, y;
     SteeringKeyCode code;
     const WCHAR* picture;
-} kKeys[CRemoteLearnView::kKeyCount] = {
+} kRemoteLearnKeys[CRemoteLearnView::kKeyCount] = {
     {60, 121, SteeringKeyCode::Power, u"\\NAND\\Wren\\Images\\Setting\\remote_power_all.bmp"},
     {60, 186, SteeringKeyCode::Mute, u"\\NAND\\Wren\\Images\\Setting\\remote_mute_all.bmp"},
     {60, 251, SteeringKeyCode::Mode, u"\\NAND\\Wren\\Images\\Setting\\remote_mode_all.bmp"},
@@ -39,7 +39,7 @@ const struct Key {
 
 constexpr RECT kSave = Box(234, 410, 125, 54);
 constexpr RECT kDeleteAll = Box(441, 410, 125, 54);
-constexpr WCHAR kSavePicture[] = u"\\NAND\\Wren\\Images\\Setting\\remote_check_memo_all.bmp";
+constexpr WCHAR kRemoteLearnSavePicture[] = u"\\NAND\\Wren\\Images\\Setting\\remote_check_memo_all.bmp";
 constexpr WCHAR kDeleteAllPicture[] = u"\\NAND\\Wren\\Images\\Setting\\remote_check_alldel_all.bmp";
 
 const PageFrame kFrame{.background = u"remote_user_sub_bg.bmp",
@@ -50,7 +50,7 @@ const PageFrame kFrame{.background = u"remote_user_sub_bg.bmp",
                        .closeId = CRemoteLearnView::ID_CLOSE,
                        .stateImages = TRUE};
 
-std::vector<DWORD> HeardActions()
+std::vector<DWORD> RemoteLearnHeardActions()
 {
     std::vector<DWORD> heard{IxActionWord(CRemoteLearnView::ID_SAVE, AEV_DEFAULT),
                              IxActionWord(CRemoteLearnView::ID_DELETEALL, AEV_DEFAULT)};
@@ -101,11 +101,11 @@ LRESULT CRemoteKeyButton::OnEvent(int code, LPARAM param)
 const WCHAR CRemoteLearnView::kPopupText[]
     = u"유선리모콘 버튼을 2초 이상 누르고 계십시오\n입력이 인식되면 이 창은 자동으로 닫힙니다.";
 
-CRemoteLearnView::CRemoteLearnView(CSettingModel* model) : m_link(HeardActions(), model) {}
+CRemoteLearnView::CRemoteLearnView(CSettingModel* model) : m_link(RemoteLearnHeardActions(), model) {}
 
 BYTE CRemoteLearnView::KeyCode(int index)
 {
-    return static_cast<BYTE>(kKeys[index].code);
+    return static_cast<BYTE>(kRemoteLearnKeys[index].code);
 }
 
 int CRemoteLearnView::StoredLearned(int index) const
@@ -121,14 +121,14 @@ int CRemoteLearnView::OnCreate(const IxElementParams* params)
     FillPage(this);
     AddPageFrame(this, kFrame);
     for (int i = 0; i < kKeyCount; ++i) {
-        auto* key = new CRemoteKeyButton(kKeys[i].picture);
+        auto* key = new CRemoteKeyButton(kRemoteLearnKeys[i].picture);
         IxElementParams keyParams{};
         keyParams.Clear();
-        keyParams.Set(kKeys[i].x, kKeys[i].y, kKeyWidth, kKeyHeight, KeyId(i), IXF_INVALIDATEALL);
+        keyParams.Set(kRemoteLearnKeys[i].x, kRemoteLearnKeys[i].y, kKeyWidth, kKeyHeight, KeyId(i), IXF_INVALIDATEALL);
         key->Create(&keyParams);
         AddChild(key);
     }
-    AddStateImage(this, ID_SAVE, kSave, kSavePicture, 2, kTwoFrameStates);
+    AddStateImage(this, ID_SAVE, kSave, kRemoteLearnSavePicture, 2, kTwoFrameStates);
     AddStateImage(this, ID_DELETEALL, kDeleteAll, kDeleteAllPicture, 2, kTwoFrameStates);
     return r;
 }

@@ -21,7 +21,7 @@ const struct TypeButton {
     BYTE letter; // 0: the user set, no letter
     int x, y;
     const WCHAR* picture;
-} kButtons[] = {
+} kRemoteTypeButtons[] = {
     {View::ID_FIRSTTYPE + 0, 0, 'p', 46, 116, u"dunmarin_all.bmp"},
     {View::ID_FIRSTTYPE + 1, 1, 'n', 223, 116, u"ostra1_all.bmp"},
     {View::ID_FIRSTTYPE + 2, 2, 'm', 400, 116, u"ostra2_all.bmp"},
@@ -32,33 +32,33 @@ const struct TypeButton {
     {View::ID_FIRSTTYPE + 6, 6, 'q', 577, 277, u"tarvik_all.bmp"},
 };
 
-const PageFrame kFrame{.background = u"dvdlang_sub_bg.bmp",
-                       .title = u"remote_setting_title_bg.bmp",
-                       .backId = View::ID_BACK,
-                       .titleWidth = 203,
-                       .backPicture = u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp",
-                       .closeId = View::ID_CLOSE,
-                       .stateImages = TRUE};
+const PageFrame kRemoteTypeFrame{.background = u"dvdlang_sub_bg.bmp",
+                                 .title = u"remote_setting_title_bg.bmp",
+                                 .backId = View::ID_BACK,
+                                 .titleWidth = 203,
+                                 .backPicture = u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp",
+                                 .closeId = View::ID_CLOSE,
+                                 .stateImages = TRUE};
 
-std::vector<DWORD> HeardActions()
+std::vector<DWORD> RemoteTypeHeardActions()
 {
     std::vector<DWORD> heard;
-    for (const TypeButton& b : kButtons)
+    for (const TypeButton& b : kRemoteTypeButtons)
         heard.push_back(IxActionWord(b.id, AEV_DEFAULT));
     return heard;
 }
 
 } // namespace
 
-CRemoteTypeView::CRemoteTypeView(CSettingModel* model) : m_link(HeardActions(), model) {}
+CRemoteTypeView::CRemoteTypeView(CSettingModel* model) : m_link(RemoteTypeHeardActions(), model) {}
 
 int CRemoteTypeView::OnCreate(const IxElementParams* params)
 {
     const int r = IxView::OnCreate(params);
     m_link.TakeModel();
     FillPage(this);
-    AddPageFrame(this, kFrame);
-    for (const TypeButton& b : kButtons)
+    AddPageFrame(this, kRemoteTypeFrame);
+    for (const TypeButton& b : kRemoteTypeButtons)
         AddStateImage(this, b.id, Box(b.x, b.y, kButtonWidth, kButtonHeight), SettingPath(b.picture).c_str(), 2,
                       kTwoFrameStates);
     return r;
@@ -72,7 +72,7 @@ int CRemoteTypeView::StoredType() const
 
 BYTE CRemoteTypeView::TypeLetter(int type)
 {
-    for (const TypeButton& b : kButtons)
+    for (const TypeButton& b : kRemoteTypeButtons)
         if (b.type == type)
             return b.letter;
     return 0;
@@ -80,7 +80,7 @@ BYTE CRemoteTypeView::TypeLetter(int type)
 
 int CRemoteTypeView::ButtonOfType(int type)
 {
-    for (const TypeButton& b : kButtons)
+    for (const TypeButton& b : kRemoteTypeButtons)
         if (b.type == type)
             return b.id;
     return 0;
@@ -88,7 +88,7 @@ int CRemoteTypeView::ButtonOfType(int type)
 
 void CRemoteTypeView::SelectStored()
 {
-    for (const TypeButton& b : kButtons) {
+    for (const TypeButton& b : kRemoteTypeButtons) {
         SetChildSelected(this, b.id, FALSE, FALSE);
         SetChildPressed(this, b.id, FALSE, FALSE);
     }
@@ -107,7 +107,7 @@ LRESULT CRemoteTypeView::OnEvent(int code, LPARAM param)
         break;
     case IXEV_DETACHED:
         m_link.StopListening();
-        for (const TypeButton& b : kButtons)
+        for (const TypeButton& b : kRemoteTypeButtons)
             SetChildSelected(this, b.id, FALSE, FALSE);
         m_link.SaveRecord();
         break;
@@ -120,7 +120,7 @@ LRESULT CRemoteTypeView::OnEvent(int code, LPARAM param)
 void CRemoteTypeView::Choose(int code)
 {
     const TypeButton* chosen = nullptr;
-    for (const TypeButton& b : kButtons)
+    for (const TypeButton& b : kRemoteTypeButtons)
         if (b.id == code)
             chosen = &b;
     BYTE* status = m_link.Status();

@@ -24,11 +24,11 @@
 
 namespace {
 
-constexpr int kMounted = 3;
-constexpr int kPopupMs = 3000;
+constexpr int kScreenSaverViewsMounted = 3;
+constexpr int kScreenSaverViewsPopupMs = 3000;
 // Enough of a file for any header we read (a JPEG's frame header may stand
 // behind large Exif blocks).
-constexpr DWORD kHeaderBytes = 256 * 1024;
+constexpr DWORD kScreenSaverViewsHeaderBytes = 256 * 1024;
 constexpr const WCHAR* kTooLargeText = u"600만 화소 이하의 그림만을 지원합니다.\n다음 그림으로 전환합니다.";
 constexpr const char16_t* kExtensions[] = {u"jpg", u"bmp", u"png", u"gif"};
 
@@ -167,9 +167,9 @@ BOOL CScreenSaverView::ReadPictureSize(LPCWSTR path, int* width, int* height)
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return FALSE;
-    std::vector<BYTE> head(kHeaderBytes);
+    std::vector<BYTE> head(kScreenSaverViewsHeaderBytes);
     DWORD got = 0;
-    const BOOL read = ReadFile(file, head.data(), kHeaderBytes, &got, nullptr);
+    const BOOL read = ReadFile(file, head.data(), kScreenSaverViewsHeaderBytes, &got, nullptr);
     CloseHandle(file);
     return read && PictureSizeOf(head.data(), got, width, height);
 }
@@ -196,7 +196,7 @@ void CScreenSaverView::ListPictures()
 {
     m_pictures.clear();
     IxString root;
-    if (ModelCenterGetAliasState(DEVNO_SD0) != kMounted || !ModelCenterGetDevicePath(DEVNO_SD0, root))
+    if (ModelCenterGetAliasState(DEVNO_SD0) != kScreenSaverViewsMounted || !ModelCenterGetDevicePath(DEVNO_SD0, root))
         return;
     std::u16string folder(root.Text());
     folder += kScreenSaverFolder;
@@ -231,7 +231,7 @@ BOOL CScreenSaverView::ShowPicture(int index)
     // and the unit's memory is never decoded.
     if (!ReadPictureSize(path, &width, &height) || !IsSizeAccepted(width, height)) {
         KillElementTimer(this, TIMER_NEXT);
-        auto* popup = new CMessagePopup(kTooLargeText, MPS_INFORMATION, 0, MPB_CANCEL, kPopupMs);
+        auto* popup = new CMessagePopup(kTooLargeText, MPS_INFORMATION, 0, MPB_CANCEL, kScreenSaverViewsPopupMs);
         popup->Show(this, ID_SAVERERROR, kMessageBox, -1);
         Black();
         MarkUpdate();

@@ -23,12 +23,12 @@
 namespace {
 
 constexpr const WCHAR* kSettingFolder = u"\\NAND\\Wren\\Images\\Setting\\";
-constexpr COLORREF kKeyColour = RGB(255, 0, 255); // transparent in keyed pictures
+constexpr COLORREF kSettingPartsKeyColour = RGB(255, 0, 255); // transparent in keyed pictures
 constexpr COLORREF kPageFill = RGB(10, 14, 20);
 constexpr RECT kCloseBox = Box(535, 11, 125, 54);
 constexpr RECT kBackBox = Box(669, 11, 125, 54);
 
-IxElementParams Place(int id, const RECT& box, DWORD flags)
+IxElementParams SettingPartsPlace(int id, const RECT& box, DWORD flags)
 {
     IxElementParams params{};
     params.Clear();
@@ -62,7 +62,7 @@ IxImage* SettingPicture(const WCHAR* file, int frames)
 void AddPicture(IxView* view, int id, const RECT& box, IxImage* image)
 {
     auto* element = new IxImageElement;
-    IxElementParams params = Place(id, box, 0);
+    IxElementParams params = SettingPartsPlace(id, box, 0);
     params.nContentKind = IXCONTENT_IMAGE;
     params.lContentValue = reinterpret_cast<LPARAM>(image);
     element->Create(&params);
@@ -74,7 +74,7 @@ void AddStateButton(IxView* view, int id, const RECT& box, IxImage* image, DWORD
     auto* button = new IxStateButton(0, 0);
     // The whole button takes the touch: its picture carries no text, and a
     // button without text would take it at its centre point alone.
-    IxElementParams params = Place(id, box, flags | IXF_HITCLIENT);
+    IxElementParams params = SettingPartsPlace(id, box, flags | IXF_HITCLIENT);
     button->Create(&params);
     view->AddChild(button);
     if (image)
@@ -84,10 +84,10 @@ void AddStateButton(IxView* view, int id, const RECT& box, IxImage* image, DWORD
 IxElement* NewStateImage(int id, const RECT& box, const WCHAR* path, int frames, const int* table, BOOL keyed)
 {
     auto* element = new IxStateImage;
-    IxElementParams params = Place(id, box, id ? static_cast<DWORD>(IXF_INVALIDATEALL) : 0u);
+    IxElementParams params = SettingPartsPlace(id, box, id ? static_cast<DWORD>(IXF_INVALIDATEALL) : 0u);
     IxImage* image = IxImageRef::CreateFrames(table, path, frames, IXLM_NOW);
     if (image && keyed)
-        image->Control(IXIC_COLORKEY, kKeyColour);
+        image->Control(IXIC_COLORKEY, kSettingPartsKeyColour);
     params.nContentKind = IXCONTENT_IMAGE;
     params.lContentValue = reinterpret_cast<LPARAM>(image);
     element->Create(&params);
@@ -107,7 +107,7 @@ void FillPage(IxView* page)
 IxView* NewFilledPage(int id)
 {
     auto* page = new IxView;
-    IxElementParams params = Place(id, Box(0, 0, kPageWidth, kPageHeight), 0);
+    IxElementParams params = SettingPartsPlace(id, Box(0, 0, kPageWidth, kPageHeight), 0);
     page->Create(&params);
     FillPage(page);
     return page;
@@ -138,7 +138,7 @@ void SetNumberField(IxView* view, int id, int value)
 void AddIndicatorBar(IxView* view)
 {
     auto* bar = new CIndicatorBar;
-    IxElementParams params = Place(0, Box(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight), 0);
+    IxElementParams params = SettingPartsPlace(0, Box(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight), 0);
     bar->Create(&params);
     view->AddChild(bar);
 }

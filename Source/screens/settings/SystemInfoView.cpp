@@ -31,7 +31,7 @@ constexpr int kRightLabelWidth = 158;
 constexpr int kLeftValueWidth = 185;
 constexpr int kRightValueWidth = 210;
 constexpr int kRightColumnX = 420;
-constexpr int kRowHeight = 20;
+constexpr int kSystemInfoRowHeight = 20;
 constexpr std::size_t kMaxVersionFile = 64u << 20; // a program bigger than this is not searched
 
 WCHAR g_micom[kVersionTextChars];
@@ -53,14 +53,14 @@ void PutDotted(WCHAR* text, const BYTE (&bytes)[4])
     Put(text, ascii);
 }
 
-struct Row {
+struct SystemInfoRow {
     int x;
     int y;
     const WCHAR* label;
 };
 
 // The labels, left column then right.
-constexpr Row kLabels[] = {
+constexpr SystemInfoRow kLabels[] = {
     {75, 160, u"모델명"},           {75, 200, u"부트로더"},        {75, 240, u"OS버전"},
     {75, 280, u"어플리케이션"},     {75, 320, u"DVD 마이컴 버전"}, {420, 160, u"마이컴 버전"},
     {420, 200, u"DMB 펌웨어 버전"}, {420, 240, u"블루투스 버전"},  {420, 280, u"DVD 펌웨어 버전"},
@@ -74,7 +74,7 @@ void AddValue(IxView* view, int x, int y, const WCHAR* value)
     if (value)
         text.Append(value, lstrlenW(value));
     const int width = x < kRightColumnX ? kLeftValueWidth : kRightValueWidth;
-    AddText(view, 0, Box(x, y, width, kRowHeight), kInfoFlags, FONT_INFO, text.Text());
+    AddText(view, 0, Box(x, y, width, kSystemInfoRowHeight), kInfoFlags, FONT_INFO, text.Text());
 }
 
 } // namespace
@@ -228,8 +228,9 @@ int CSystemInfoView::OnCreate(const IxElementParams* params)
                    IXF_HITCLIENT);
     AddStateButton(this, SYS_INFO_UPGRADE, Box(441, 407, 125, 54), SettingPicture(u"system_upgra_all.bmp", 2),
                    IXF_HITCLIENT);
-    for (const Row& row : kLabels)
-        AddText(this, 0, Box(row.x, row.y, row.x < kRightColumnX ? kLeftLabelWidth : kRightLabelWidth, kRowHeight),
+    for (const SystemInfoRow& row : kLabels)
+        AddText(this, 0,
+                Box(row.x, row.y, row.x < kRightColumnX ? kLeftLabelWidth : kRightLabelWidth, kSystemInfoRowHeight),
                 kInfoFlags, FONT_INFO, row.label);
 
     WCHAR boot[kConnVersionBytes / 2 + 1] = {};

@@ -31,8 +31,8 @@ const WCHAR* const kBuiltInBackgroundFiles[kBuiltInBackgrounds] = {
 
 namespace {
 
-constexpr int kMounted = 3; // a storage's state when its files can be read
-constexpr DWORD kTextFlags = IXF_HCENTER | IXF_VCENTER;
+constexpr int kSystemMounted = 3; // a storage's state when its files can be read
+constexpr DWORD kSystemTextFlags = IXF_HCENTER | IXF_VCENTER;
 constexpr const WCHAR* kWeekDayNames[7] = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
 
 DWORD OptionOffset(int which)
@@ -50,7 +50,7 @@ IxString Widen(const char* text)
     return out;
 }
 
-struct MenuButton {
+struct SystemMenuButton {
     int id;
     const WCHAR* picture;
     int x;
@@ -135,7 +135,8 @@ IxString SysUserBackgroundPath()
 {
     IxString path;
     IxModelCenter* center = IxModelCenter::GetInstance();
-    if (!center || center->Devices().GetState(DEVNO_SD0) != kMounted || !ModelCenterGetDevicePath(DEVNO_SD0, path))
+    if (!center || center->Devices().GetState(DEVNO_SD0) != kSystemMounted
+        || !ModelCenterGetDevicePath(DEVNO_SD0, path))
         return IxString();
     if (!path.Append(kUserBackgroundFile, lstrlenW(kUserBackgroundFile)) || !IxFileExists(path.Text()))
         return IxString();
@@ -171,11 +172,11 @@ int CSystemMenuView::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
     AddPageFrame(this, SystemFrame(u"audioset_sub_bg.bmp", u"systemset_title_bg.bmp", SID_BACK));
-    const MenuButton buttons[]
+    const SystemMenuButton buttons[]
         = {{SYS_MENU_CAMAMP, u"camamp_all.bmp", 65, 113, 4},    {SYS_MENU_BACKGROUND, u"bgset_all.bmp", 178, 111, 4},
            {SYS_MENU_INFO, u"systeminfo_all.bmp", 289, 111, 4}, {SYS_MENU_CLOCK, u"calendar_all.bmp", 400, 111, 4},
            {SYS_MENU_REMOTE, u"remote_all.bmp", 511, 111, 4},   {SYS_MENU_NAVIRUN, u"navi_run_all.bmp", 622, 113, 4}};
-    for (const MenuButton& b : buttons)
+    for (const SystemMenuButton& b : buttons)
         AddStateButton(this, b.id, Box(b.x, 156, b.width, 231), SettingPicture(b.picture, b.frames), IXF_HITCLIENT);
     return result;
 }
@@ -229,11 +230,11 @@ int CBackgroundView::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
     AddPageFrame(this, SystemFrame(nullptr, u"usbg_title_bg.bmp", SID_PAGEBACK, FALSE));
-    const MenuButton buttons[] = {{SYS_BG_FIRST, u"usbg1_all.bmp", 114, 135, 4},
-                                  {SYS_BG_FIRST + 1, u"usbg2_all.bmp", 260, 135, 4},
-                                  {SYS_BG_FIRST + 2, u"usbg3_all.bmp", 406, 135, 4},
-                                  {SYS_BG_USER, u"userimg_all.bmp", 552, 135, 5}};
-    for (const MenuButton& b : buttons)
+    const SystemMenuButton buttons[] = {{SYS_BG_FIRST, u"usbg1_all.bmp", 114, 135, 4},
+                                        {SYS_BG_FIRST + 1, u"usbg2_all.bmp", 260, 135, 4},
+                                        {SYS_BG_FIRST + 2, u"usbg3_all.bmp", 406, 135, 4},
+                                        {SYS_BG_USER, u"userimg_all.bmp", 552, 135, 5}};
+    for (const SystemMenuButton& b : buttons)
         AddStateButton(this, b.id, Box(b.x, 355, b.width, 113), SettingPicture(b.picture, b.frames), IXF_HITCLIENT);
     return result;
 }
@@ -302,10 +303,10 @@ int CClockView::OnCreate(const IxElementParams* params)
         AddChild(calendar);
     }
     AddPicture(this, 0, Box(466, 140, 292, 189), SettingPicture(u"calendar_lcd_bg.bmp", 1));
-    AddText(this, SYS_CLOCK_DATE, Box(480, 158, 264, 58), kTextFlags, FONT_CLOCKDATE, u"");
+    AddText(this, SYS_CLOCK_DATE, Box(480, 158, 264, 58), kSystemTextFlags, FONT_CLOCKDATE, u"");
     AddText(this, SYS_CLOCK_AM, Box(487, 246, 264, 58), IXF_VCENTER, FONT_CLOCKNOON, u"");
     AddText(this, SYS_CLOCK_PM, Box(487, 281, 264, 58), IXF_VCENTER, FONT_CLOCKNOON, u"");
-    AddText(this, SYS_CLOCK_TIME, Box(543, 239, 210, 80), kTextFlags, FONT_CLOCKTIME, u"");
+    AddText(this, SYS_CLOCK_TIME, Box(543, 239, 210, 80), kSystemTextFlags, FONT_CLOCKTIME, u"");
     AddStateButton(this, SYS_CLOCK_TODAY, Box(492, 385, 235, 64), SettingPicture(u"calendar_today_all.bmp", 2),
                    IXF_HITCLIENT);
     return result;

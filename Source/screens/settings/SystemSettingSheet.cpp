@@ -22,28 +22,28 @@
 
 namespace {
 
-constexpr int kPageIds[] = {SYS_PAGE_MENU,  SYS_PAGE_CAMAMP,     SYS_PAGE_BACKGROUND, SYS_PAGE_INFO,
-                            SYS_PAGE_CLOCK, SYS_PAGE_REMOTETYPE, SYS_PAGE_REMOTELEARN};
+constexpr int kSystemSettingPageIds[] = {SYS_PAGE_MENU,  SYS_PAGE_CAMAMP,     SYS_PAGE_BACKGROUND, SYS_PAGE_INFO,
+                                         SYS_PAGE_CLOCK, SYS_PAGE_REMOTETYPE, SYS_PAGE_REMOTELEARN};
 
 // The codes the sheet hears (kind AEV_DEFAULT); the shared popup's OK and
 // Cancel and the spare camera code are heard and let pass.
-constexpr int kHeard[]
+constexpr int kSystemSettingHeard[]
     = {SYS_MENU_CAMAMP,  SYS_MENU_BACKGROUND, SYS_MENU_INFO,      SYS_MENU_CLOCK,       SYS_MENU_REMOTE,
        SID_PAGEBACK,     SYS_REMOTE_USER,     SYS_INFO_RESET,     SYS_INFO_UPGRADE,     BTN_POPUP_OK,
        BTN_POPUP_CANCEL, SYS_CAM_FRONT,       SYS_CAM_REAR,       SYS_AMP_INTERNAL,     SYS_AMP_ANALOG,
        SYS_CAM_SPARE,    SYS_CLOCK_TODAY,     SYS_POPUP_RESETASK, SYS_POPUP_UPGRADEASK, SYS_MENU_NAVIRUN};
 
-std::vector<DWORD> HeardActions()
+std::vector<DWORD> SystemSettingHeardActions()
 {
     std::vector<DWORD> heard;
-    for (int code : kHeard)
+    for (int code : kSystemSettingHeard)
         heard.push_back(IxActionWord(code, AEV_DEFAULT));
     return heard;
 }
 
 } // namespace
 
-CSystemSettingSheet::CSystemSettingSheet() : CSettingSheet(kPageIds, HeardActions()) {}
+CSystemSettingSheet::CSystemSettingSheet() : CSettingSheet(kSystemSettingPageIds, SystemSettingHeardActions()) {}
 
 IxView* CSystemSettingSheet::NewPage(int id)
 {

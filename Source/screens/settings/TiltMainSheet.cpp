@@ -27,23 +27,23 @@
 namespace {
 
 constexpr int kDiscDevice = 40;
-constexpr DWORD kTextFlags = IXF_HCENTER | IXF_VCENTER;
+constexpr DWORD kTiltMainTextFlags = IXF_HCENTER | IXF_VCENTER;
 constexpr int kNaviShownOver = 2; // GetNaviState: the map is shown, the screen over it
 constexpr int kNaviShownAv = 3;   // the map is shown with another activity
 constexpr WCHAR kReady[] = u"준비되어 있습니다.";
 
-constexpr WCHAR kTopBar[] = u"\\NAND\\Wren\\Images\\Multi media\\top_bar_bg.bmp";
-constexpr WCHAR kTitle[] = u"\\NAND\\Wren\\Images\\etc\\angleset_title_bg.bmp";
-constexpr WCHAR kSubImage[] = u"\\NAND\\Wren\\Images\\etc\\angleset_subimg_1.bmp";
+constexpr WCHAR kTiltMainTopBar[] = u"\\NAND\\Wren\\Images\\Multi media\\top_bar_bg.bmp";
+constexpr WCHAR kTiltMainTitle[] = u"\\NAND\\Wren\\Images\\etc\\angleset_title_bg.bmp";
+constexpr WCHAR kTiltMainSubImage[] = u"\\NAND\\Wren\\Images\\etc\\angleset_subimg_1.bmp";
 
-struct Place {
+struct TiltMainPlace {
     int id;
     int x, y, width, height;
     const WCHAR* picture; // two frames side by side: normal, pressed (or absent, present)
     bool hold;            // inside the hold wrapper
 };
 
-const Place kMainButtons[] = {
+const TiltMainPlace kTiltMainMainButtons[] = {
     {CTiltMainSheet::ID_ANGLEPAGE, 653, 115, 110, 77, u"\\NAND\\Wren\\Images\\etc\\angle_setting_all.bmp", false},
     {CTiltMainSheet::ID_UP, 653, 199, 110, 77, u"\\NAND\\Wren\\Images\\etc\\angle_up_all.bmp", false},
     {CTiltMainSheet::ID_DOWN, 653, 283, 110, 77, u"\\NAND\\Wren\\Images\\etc\\angle_dw_all.bmp", false},
@@ -55,7 +55,7 @@ const Place kMainButtons[] = {
 };
 
 // The presence rows: the state picture, its text, the word it shows.
-const struct Row {
+const struct TiltMainRow {
     int stateId, textId, word;
     int y;
     const WCHAR* picture;
@@ -67,10 +67,10 @@ const struct Row {
     {CTiltMainSheet::ID_SD2STATE, CTiltMainSheet::ID_SD2TEXT, CTiltMainSheet::PRESENCE_SD2, 357,
      u"\\NAND\\Wren\\Images\\etc\\angle_sd2_all.bmp"},
 };
-constexpr int kRowX = 39, kRowWidth = 430, kRowHeight = 87;
+constexpr int kTiltMainRowX = 39, kTiltMainRowWidth = 430, kTiltMainRowHeight = 87;
 constexpr int kTextX = 234, kTextDy = 20, kTextWidth = 218, kTextHeight = 48;
 
-const Place kAngleButtons[] = {
+const TiltMainPlace kAngleButtons[] = {
     {CTiltMainSheet::ID_BACK, 669, 11, 125, 54, u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp", false},
     {CTiltMainSheet::ID_BASIC, 653, 115, 110, 77, u"\\NAND\\Wren\\Images\\etc\\angle_basic_all.bmp", false},
     {CTiltMainSheet::ID_ADJUSTUP, 653, 199, 110, 77, u"\\NAND\\Wren\\Images\\etc\\angle_up_all.bmp", false},
@@ -80,7 +80,7 @@ const Place kAngleButtons[] = {
 
 // The listener filter: the screen's own elements, the disc's removal, the
 // device events and the held tilt keys.
-std::vector<DWORD> HeardActions()
+std::vector<DWORD> TiltMainHeardActions()
 {
     return {
         IxActionWord(CTiltMainSheet::ID_ANGLEPAGE, 0),
@@ -112,15 +112,15 @@ IxView* NewPage(int id)
 {
     IxView* page = NewFilledPage(id);
     // The title bar.
-    AddStateImage(page, 0, Box(0, 0, kPageWidth, 73), kTopBar, 1);
-    AddStateImage(page, 0, Box(0, 6, 183, 62), kTitle, 1);
+    AddStateImage(page, 0, Box(0, 0, kPageWidth, 73), kTiltMainTopBar, 1);
+    AddStateImage(page, 0, Box(0, 6, 183, 62), kTiltMainTitle, 1);
     return page;
 }
 
-void AddButtons(IxView* page, const Place* places, std::size_t count)
+void TiltMainAddButtons(IxView* page, const TiltMainPlace* places, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
-        const Place& b = places[i];
+        const TiltMainPlace& b = places[i];
         IxElement* button = NewStateImage(b.id, Box(b.x, b.y, b.width, b.height), b.picture, 2);
         page->AddChild(b.hold ? new IxPressWrapper(button, CTiltMainSheet::kHoldMs, 0) : button);
     }
@@ -133,7 +133,7 @@ bool IsRelease(int kind)
 
 } // namespace
 
-CTiltMainSheet::CTiltMainSheet() : m_link(HeardActions())
+CTiltMainSheet::CTiltMainSheet() : m_link(TiltMainHeardActions())
 {
     SetId(FID_TILTSCREEN);
     SetFlags(IXF_CREATEONACTIVATE, 0); // built when it first becomes active
@@ -160,20 +160,21 @@ int CTiltMainSheet::OnCreate(const IxElementParams* params)
 IxElement* CTiltMainSheet::BuildMainPage()
 {
     IxView* page = NewPage(PAGE_MAIN);
-    for (const Row& row : kRows) {
-        AddStateImage(page, row.stateId, Box(kRowX, row.y, kRowWidth, kRowHeight), row.picture, 2, kPresenceFrames);
+    for (const TiltMainRow& row : kRows) {
+        AddStateImage(page, row.stateId, Box(kTiltMainRowX, row.y, kTiltMainRowWidth, kTiltMainRowHeight), row.picture,
+                      2, kPresenceFrames);
         AddPopupRow(page, row.textId, RECT{kTextX, row.y + kTextDy, kTextX + kTextWidth, row.y + kTextDy + kTextHeight},
-                    kTextFlags, PopupFont(FONTSLOT_POPUPTEXT), u"");
+                    kTiltMainTextFlags, PopupFont(FONTSLOT_POPUPTEXT), u"");
     }
-    AddButtons(page, kMainButtons, std::size(kMainButtons));
+    TiltMainAddButtons(page, kTiltMainMainButtons, std::size(kTiltMainMainButtons));
     return page;
 }
 
 IxElement* CTiltMainSheet::BuildAnglePage()
 {
     IxView* page = NewPage(PAGE_ANGLE);
-    AddStateImage(page, 0, Box(20, 96, 595, 367), kSubImage, 1);
-    AddButtons(page, kAngleButtons, std::size(kAngleButtons));
+    AddStateImage(page, 0, Box(20, 96, 595, 367), kTiltMainSubImage, 1);
+    TiltMainAddButtons(page, kAngleButtons, std::size(kAngleButtons));
     return page;
 }
 
@@ -186,7 +187,7 @@ void CTiltMainSheet::ReadCardStates()
 
 void CTiltMainSheet::ShowPresence(BOOL repaint)
 {
-    for (const Row& row : kRows) {
+    for (const TiltMainRow& row : kRows) {
         const BOOL present = m_presence[row.word] != 0;
         SetChildSelected(this, row.stateId, present, FALSE);
         SetChildText(this, row.textId, IxString(present ? kReady : u""), repaint);

@@ -14,7 +14,7 @@ constexpr double kToneHz = 440.0;
 constexpr double kToneAmplitude = 0.3;
 constexpr int kDefaultAudioFrame = 1024;
 
-bool Fail(std::string* error, const std::string& why)
+bool MediaWriterFail(std::string* error, const std::string& why)
 {
     if (error)
         *error = why;
@@ -52,12 +52,12 @@ bool OpenEncoder(AVFormatContext* fmt, const AVCodec* codec, Encoder& enc, std::
 {
     enc.stream = avformat_new_stream(fmt, nullptr);
     if (!enc.stream)
-        return Fail(error, "no stream");
+        return MediaWriterFail(error, "no stream");
     if (fmt->oformat->flags & AVFMT_GLOBALHEADER)
         enc.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     enc.codec->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
     if (avcodec_open2(enc.codec.get(), codec, nullptr) < 0)
-        return Fail(error, std::string("cannot open encoder ") + codec->name);
+        return MediaWriterFail(error, std::string("cannot open encoder ") + codec->name);
     avcodec_parameters_from_context(enc.stream->codecpar, enc.codec.get());
     enc.stream->time_base = enc.codec->time_base;
     enc.frame.reset(av_frame_alloc());
@@ -68,7 +68,7 @@ bool OpenVideo(AVFormatContext* fmt, const MediaWriteSpec& spec, Encoder& enc, s
 {
     const AVCodec* codec = avcodec_find_encoder_by_name(spec.videoCodec.c_str());
     if (!codec)
-        return Fail(error, "no video encoder " + spec.videoCodec);
+        return MediaWriterFail(error, "no video encoder " + spec.videoCodec);
     enc.codec.reset(avcodec_alloc_context3(codec));
     AVCodecContext* c = enc.codec.get();
     c->width = spec.width;
@@ -86,14 +86,14 @@ bool OpenVideo(AVFormatContext* fmt, const MediaWriteSpec& spec, Encoder& enc, s
     enc.frame->format = c->pix_fmt;
     enc.frame->width = c->width;
     enc.frame->height = c->height;
-    return av_frame_get_buffer(enc.frame.get(), 0) >= 0 || Fail(error, "no video frame");
+    return av_frame_get_buffer(enc.frame.get(), 0) >= 0 || MediaWriterFail(error, "no video frame");
 }
 
 bool OpenAudio(AVFormatContext* fmt, const MediaWriteSpec& spec, Encoder& enc, std::string* error)
 {
     const AVCodec* codec = avcodec_find_encoder_by_name(spec.audioCodec.c_str());
     if (!codec)
-        return Fail(error, "no audio encoder " + spec.audioCodec);
+        return MediaWriterFail(error, "no audio encoder " + spec.audioCodec);
     enc.codec.reset(avcodec_alloc_context3(codec));
     AVCodecContext* c = enc.codec.get();
     c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
@@ -107,7 +107,7 @@ bool OpenAudio(AVFormatContext* fmt, const MediaWriteSpec& spec, Encoder& enc, s
     av_channel_layout_copy(&enc.frame->ch_layout, &c->ch_layout);
     enc.frame->sample_rate = c->sample_rate;
     enc.frame->nb_samples = c->frame_size > 0 ? c->frame_size : kDefaultAudioFrame;
-    return av_frame_get_buffer(enc.frame.get(), 0) >= 0 || Fail(error, "no audio frame");
+    return av_frame_get_buffer(enc.frame.get(), 0) >= 0 || MediaWriterFail(error, "no audio frame");
 }
 
 bool AddCover(AVFormatContext* fmt, const std::string& jpegPath, PacketPtr& cover, std::string* error)
@@ -116,14 +116,14 @@ bool AddCover(AVFormatContext* fmt, const std::string& jpegPath, PacketPtr& cove
     // reading it as a one-frame file.
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, jpegPath.c_str(), nullptr, nullptr) < 0)
-        return Fail(error, "no cover " + jpegPath);
+        return MediaWriterFail(error, "no cover " + jpegPath);
     InputPtr picture(raw);
     cover.reset(av_packet_alloc());
     if (avformat_find_stream_info(raw, nullptr) < 0 || raw->nb_streams != 1 || av_read_frame(raw, cover.get()) < 0)
-        return Fail(error, "not a picture " + jpegPath);
+        return MediaWriterFail(error, "not a picture " + jpegPath);
     AVStream* st = avformat_new_stream(fmt, nullptr);
     if (!st)
-        return Fail(error, "no stream");
+        return MediaWriterFail(error, "no stream");
     avcodec_parameters_copy(st->codecpar, raw->streams[0]->codecpar);
     st->codecpar->codec_tag = 0;
     st->disposition |= AV_DISPOSITION_ATTACHED_PIC;
@@ -206,12 +206,12 @@ bool WriteAudioFrame(AVFormatContext* fmt, Encoder& enc, const MediaWriteSpec& s
     return Encode(fmt, enc, f);
 }
 
-bool Write(const std::string& path, const MediaWriteSpec& spec, std::string* error)
+bool MediaWriterWrite(const std::string& path, const MediaWriteSpec& spec, std::string* error)
 {
     QuietLibraries();
     AVFormatContext* raw = nullptr;
     if (avformat_alloc_output_context2(&raw, nullptr, spec.container.c_str(), path.c_str()) < 0 || !raw)
-        return Fail(error, "no muxer " + spec.container);
+        return MediaWriterFail(error, "no muxer " + spec.container);
     OutputPtr fmt(raw);
     for (const auto& [key, value] : spec.tags)
         av_dict_set(&fmt->metadata, key.c_str(), value.c_str(), 0);
@@ -224,11 +224,11 @@ bool Write(const std::string& path, const MediaWriteSpec& spec, std::string* err
     if (!spec.coverJpeg.empty() && !AddCover(fmt.get(), spec.coverJpeg, cover, error))
         return false;
     if (!(fmt->oformat->flags & AVFMT_NOFILE) && avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
-        return Fail(error, "cannot create " + path);
+        return MediaWriterFail(error, "cannot create " + path);
     if (avformat_write_header(fmt.get(), nullptr) < 0)
-        return Fail(error, "cannot write the header of " + path);
+        return MediaWriterFail(error, "cannot write the header of " + path);
     if (cover && av_write_frame(fmt.get(), cover.get()) < 0)
-        return Fail(error, "cannot write the cover");
+        return MediaWriterFail(error, "cannot write the cover");
     const double seconds = video.codec ? double(spec.frames) / spec.fps : spec.frames / 10.0;
     bool ok = true;
     while (ok) {
@@ -244,14 +244,14 @@ bool Write(const std::string& path, const MediaWriteSpec& spec, std::string* err
     if (ok && audio.codec)
         ok = Encode(fmt.get(), audio, nullptr);
     ok = ok && av_write_trailer(fmt.get()) >= 0;
-    return ok || Fail(error, "cannot encode " + path);
+    return ok || MediaWriterFail(error, "cannot encode " + path);
 }
 
 } // namespace
 
 extern "C" const MediaWriterModule* WrenMediaWriterModule()
 {
-    static const MediaWriterModule module{kMediaWriterModuleVersion, Write};
+    static const MediaWriterModule module{kMediaWriterModuleVersion, MediaWriterWrite};
     return &module;
 }
 

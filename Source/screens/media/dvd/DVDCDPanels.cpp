@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kPlayRequest = static_cast<int>(devices::DvdOperation::PlayRequest);
-constexpr int kMeterSegments = 20;
+constexpr int kDvdCdMeterSegments = 20;
 
 constexpr DvdButton kButtons[] = {
     {669, 11, 125, 54, u"Mode_all.bmp", DVDV_MODE},
@@ -47,10 +47,10 @@ constexpr WCHAR kRightEnd[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_control_R-emp
 constexpr WCHAR kRightColumn[] = u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_5.bmp";
 constexpr RECT kEntryPadBox = MediaBox(123, 300, CDVDNumberPad::kWidth, CDVDNumberPad::kHeight);
 
-IxStringArray MeterSegments()
+IxStringArray DvdCdMeterSegments()
 {
-    IxStringArray names{kMeterSegments};
-    for (int i = 1; i <= kMeterSegments; ++i) {
+    IxStringArray names{kDvdCdMeterSegments};
+    for (int i = 1; i <= kDvdCdMeterSegments; ++i) {
         char number[12];
         std::snprintf(number, sizeof number, "%02d", i % 100);
         std::u16string path(u"\\NAND\\Wren\\Images\\Radio\\box\\Radio_box_");
@@ -88,8 +88,8 @@ int CCDControlPanel::OnCreate(const IxElementParams* params)
 
 void CCDControlPanel::AddMeter(IxView* page)
 {
-    PlaceMediaElement(page, new (std::nothrow) CSpectrum(MeterSegments(), kMeterColumns, kMeterIntervalMs), DVDD_METER,
-                      MediaBox(53, 127, 388, 118));
+    PlaceMediaElement(page, new (std::nothrow) CSpectrum(DvdCdMeterSegments(), kMeterColumns, kMeterIntervalMs),
+                      DVDD_METER, MediaBox(53, 127, 388, 118));
 }
 
 void CCDControlPanel::AddEndPieces(IxView* page)

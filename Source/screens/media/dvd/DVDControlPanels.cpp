@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr DWORD kCentred = IXF_HCENTER | IXF_VCENTER;
+constexpr DWORD kDvdControlCentred = IXF_HCENTER | IXF_VCENTER;
 
-constexpr DvdButton kFirstPage[] = {
+constexpr DvdButton kDvdControlFirstPage[] = {
     {669, 11, 125, 54, u"mode_all.BMP", DVDV_MODE},
     {661, 75, 139, 68, u"DVD_R_PIP_all.bmp", DVDV_PIP},
     {661, 141, 139, 68, u"DVD_R_Tmenu_all.bmp", DVDV_TITLEMENU},
@@ -46,7 +46,7 @@ constexpr DvdButton kSecondPageKey[] = {
     {563, 413, 93, 67, u"DVD_control_next_all.bmp", DVDV_SECONDPAGE},
 };
 
-constexpr DvdButton kSecondPage[] = {
+constexpr DvdButton kDvdControlSecondPage[] = {
     {669, 11, 125, 54, u"Back_all.bmp", DVDV_BACK},
     {661, 75, 139, 68, u"DVD_R_Track_all.bmp", DVDV_ENTRYPAGE},
     {661, 209, 139, 68, u"DVD_R_CRPT_all.bmp", DVDV_CHAPTERREPEAT},
@@ -59,13 +59,13 @@ constexpr DvdButton kSecondPage[] = {
 
 // The speed indicator's frames by the deck's search step (step 0, normal
 // play, hides it).
-const WCHAR* const kSpeedFrames[] = {
+const WCHAR* const kDvdControlSpeedFrames[] = {
     u"\\NAND\\Wren\\Images\\DVD\\DVD_ff4.bmp",  u"\\NAND\\Wren\\Images\\DVD\\DVD_fb4.bmp",
     u"\\NAND\\Wren\\Images\\DVD\\DVD_fb32.bmp", u"\\NAND\\Wren\\Images\\DVD\\DVD_ff4.bmp",
     u"\\NAND\\Wren\\Images\\DVD\\DVD_ff32.bmp",
 };
-constexpr int kSpeedFrameCount = 5;
-const WCHAR* const kRepeatFrames[] = {
+constexpr int kDvdControlSpeedFrameCount = 5;
+const WCHAR* const kDvdControlRepeatFrames[] = {
     u"\\NAND\\Wren\\Images\\DVD\\DVD_RE_chap.BMP",
     u"\\NAND\\Wren\\Images\\DVD\\DVD_RE_Title.BMP",
 };
@@ -75,13 +75,13 @@ const WCHAR* const kShowAll[] = {
 };
 
 constexpr WCHAR kInfoBarBackground[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_basic_bg.bmp";
-constexpr WCHAR kRightColumn[] = u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_5.bmp";
+constexpr WCHAR kDvdControlRightColumn[] = u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_5.bmp";
 constexpr WCHAR kEmptyStrip[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_control_empty_BG.bmp";
 constexpr WCHAR kCaptureKey[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_capture_all.BMP";
 
 // The deck's title/chapter counter: count and current number.
 constexpr int kCounterStatus = static_cast<int>(devices::DvdInfo::Titles);
-constexpr int kSearchStatus = static_cast<int>(devices::DvdInfo::Search);
+constexpr int kDvdControlSearchStatus = static_cast<int>(devices::DvdInfo::Search);
 
 } // namespace
 
@@ -121,9 +121,9 @@ int CDVDInfoBar::OnCreate(const IxElementParams* params)
     const int r = CDVDStatusBar::OnCreate(params);
     SetBackground(MediaPicture(kInfoBarBackground, 1));
     const int font = unitfont::_fidDVDInfo;
-    AddMediaText(this, DVDV_COUNTER, MediaBox(334, 29, 86, 19), font, kCentred);
-    AddMediaText(this, MSC_TRACKNUMBER, MediaBox(434, 29, 86, 19), font, kCentred);
-    AddMediaText(this, MSC_POSITION, MediaBox(568, 29, 86, 19), font, kCentred);
+    AddMediaText(this, DVDV_COUNTER, MediaBox(334, 29, 86, 19), font, kDvdControlCentred);
+    AddMediaText(this, MSC_TRACKNUMBER, MediaBox(434, 29, 86, 19), font, kDvdControlCentred);
+    AddMediaText(this, MSC_POSITION, MediaBox(568, 29, 86, 19), font, kDvdControlCentred);
     AddMediaText(this, MSC_PROGRESS, MediaBox(0, 0, 0, 0), font, 0);
     SetChildText(this, DVDV_COUNTER, IxString(u"0/0"), FALSE);
     SetChildText(this, MSC_TRACKNUMBER, IxString(u"0/0"), FALSE);
@@ -144,7 +144,7 @@ void CDVDControlBar::AddTop()
 void CDVDControlBar::AddTop(IxView* bar)
 {
     AddDvdTopBar(this, bar);
-    AddMediaPicture(this, 0, MediaBox(661, 75, 139, 405), MediaPicture(kRightColumn, 1));
+    AddMediaPicture(this, 0, MediaBox(661, 75, 139, 405), MediaPicture(kDvdControlRightColumn, 1));
 }
 
 void CDVDControlBar::AddCaptureKey()
@@ -158,16 +158,17 @@ void CDVDControlBar::AddCaptureKey()
 
 void CDVDControlBar::AddIndicators()
 {
-    AddIndicators(kRepeatFrames, 2);
+    AddIndicators(kDvdControlRepeatFrames, 2);
 }
 
 void CDVDControlBar::AddIndicators(const WCHAR* const* repeatFrames, int repeatCount)
 {
-    AddIconElement(this, DVDV_SPEED, MediaBox(540, 273, 111, 30), kSpeedFrames, kSpeedFrameCount, IXF_HIDDEN);
+    AddIconElement(this, DVDV_SPEED, MediaBox(540, 273, 111, 30), kDvdControlSpeedFrames, kDvdControlSpeedFrameCount,
+                   IXF_HIDDEN);
     AddIconElement(this, DVDV_REPEATICON, MediaBox(540, 370, 111, 30), repeatFrames, repeatCount, IXF_HIDDEN);
     PlaceMediaElement(this, new (std::nothrow) CEqPresetPanel(0), 0, MediaBox(540, 313, 111, 47));
     if (m_pModel)
-        ShowSpeed(m_pModel->GetBridgeStatus(kSearchStatus, 0));
+        ShowSpeed(m_pModel->GetBridgeStatus(kDvdControlSearchStatus, 0));
 }
 
 void CDVDControlBar::ShowCounter()
@@ -185,7 +186,7 @@ void CDVDControlBar::SetCounter(const IxString& text)
 
 void CDVDControlBar::ShowSpeed(int step)
 {
-    const BOOL shown = step > 0 && step < kSpeedFrameCount;
+    const BOOL shown = step > 0 && step < kDvdControlSpeedFrameCount;
     if (shown)
         SetChildProperty(this, DVDV_SPEED, IXP_FRAME, step);
     SetChildVisibleInside(this, DVDV_SPEED, shown, TRUE);
@@ -203,7 +204,7 @@ int CDVDControlPanel::OnCreate(const IxElementParams* params)
     const int r = CDVDControlBar::OnCreate(params);
     AddTop();
     AddCaptureKey();
-    AddDvdButtons(this, kFirstPage);
+    AddDvdButtons(this, kDvdControlFirstPage);
     AddDvdTransport(this);
     AddDvdButtons(this, kSecondPageKey);
     AddIndicators();
@@ -220,7 +221,7 @@ int CDVDControlPanel2::OnCreate(const IxElementParams* params)
     const int r = CDVDControlBar::OnCreate(params);
     AddTop();
     AddMediaPicture(this, 0, MediaBox(377, 413, 284, 67), MediaPicture(kEmptyStrip, 1));
-    AddDvdButtons(this, kSecondPage);
+    AddDvdButtons(this, kDvdControlSecondPage);
     AddIndicators();
     return r;
 }

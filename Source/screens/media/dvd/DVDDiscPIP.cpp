@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr COLORREF kColourKey = 0xF800F8;
+constexpr COLORREF kDvdDiscPipColourKey = 0xF800F8;
 constexpr RECT kPage = PipBox(0, 0, PIP_WIDTH, PIP_HEIGHT);
 constexpr RECT kMiddle = PipBox(0, PIP_MIDDLETOP, PIP_WIDTH, PIP_MIDDLEHEIGHT);
 // The total time after the elapsed time.
-constexpr WCHAR kLengthPattern[] = u" / <hour%02d>:<min%02d>:<sec%02d>";
+constexpr WCHAR kDvdDiscPipLengthPattern[] = u" / <hour%02d>:<min%02d>:<sec%02d>";
 
 // The fonts of the panels (slots of the unit's font table).
 constexpr int kFontTime = 49;     // 20 px white, plain
@@ -36,7 +36,7 @@ constexpr int kFontDiscTime = 52; // 22 px white
 // The times are wider than their 77 and 100 px in the 20 px font: the
 // elapsed time runs into the total's leading space, the total into the
 // panel's free width.
-constexpr int kElapsedWidth = 88;
+constexpr int kDvdDiscPipElapsedWidth = 88;
 constexpr int kTotalWidth = 140;
 
 // The panels of a disc (DVD video, video CD, audio CD): their picture at
@@ -67,7 +67,7 @@ void AddNameLines(IxView* view, int x, int y)
 // The two times of a data disc's panel.
 void AddTimes(IxView* view, int x, int y)
 {
-    AddPipText(view, MSC_POSITION, PipBox(x + 55, y + 11, kElapsedWidth, 24), kFontTime);
+    AddPipText(view, MSC_POSITION, PipBox(x + 55, y + 11, kDvdDiscPipElapsedWidth, 24), kFontTime);
     AddPipText(view, MSC_LENGTH, PipBox(x + 132, y + 11, kTotalWidth, 24), kFontTime);
 }
 
@@ -125,13 +125,13 @@ int CDVDDiscPIP::OnCreate(const IxElementParams* params)
 
 void CDVDDiscPIP::BuildVideoPage(const WCHAR* title, void (*panel)(IxView*))
 {
-    SetBackground(new (std::nothrow) IxColorImage(kColourKey, PIP_WIDTH, PIP_HEIGHT));
+    SetBackground(new (std::nothrow) IxColorImage(kDvdDiscPipColourKey, PIP_WIDTH, PIP_HEIGHT));
     auto* page = new (std::nothrow) CPIPControlPage;
     if (!page)
         return;
     IxElementParams place = PlaceElement(PIP_CONTROLPAGE, kPage, IXF_CLICKONPRESS);
     page->Create(&place);
-    AddPipColour(page, PIP_VIDEOWINDOW, kMiddle, kColourKey);
+    AddPipColour(page, PIP_VIDEOWINDOW, kMiddle, kDvdDiscPipColourKey);
     if (auto* info = new (std::nothrow) IxView) {
         const RECT box = panel == MoviePanel || panel == PhotoPanel ? kFilePanel : kDiscPanel;
         IxElementParams at = PlaceElement(PIP_INFOPANEL, box, 0);
@@ -232,7 +232,10 @@ void CVCDPIP::BuildChildren()
     BuildVideoPage(u"pip_title_dvdvcd.bmp", VcdPanel);
 }
 
-CMultiMoviePIP::CMultiMoviePIP() : CDVDDiscPIP(TRUE, kLengthPattern, u"[CMultiMoviePIP] InitialScanTarget \n\r") {}
+CMultiMoviePIP::CMultiMoviePIP()
+    : CDVDDiscPIP(TRUE, kDvdDiscPipLengthPattern, u"[CMultiMoviePIP] InitialScanTarget \n\r")
+{
+}
 
 void CMultiMoviePIP::BuildChildren()
 {
@@ -249,7 +252,7 @@ void CMultiPhotoPIP::BuildChildren()
 // ---------------------------------------------------------------------------
 // The audio pages
 
-CCDPIP::CCDPIP() : CDVDDiscPIP(TRUE, kLengthPattern, nullptr) {}
+CCDPIP::CCDPIP() : CDVDDiscPIP(TRUE, kDvdDiscPipLengthPattern, nullptr) {}
 
 void CCDPIP::BuildChildren()
 {
@@ -261,7 +264,10 @@ void CCDPIP::BuildChildren()
     AddPipControlBar(this, FALSE);
 }
 
-CMultiMusicPIP::CMultiMusicPIP() : CDVDDiscPIP(TRUE, kLengthPattern, u"[CMultiMusicPIP] InitialScanTarget \n\r") {}
+CMultiMusicPIP::CMultiMusicPIP()
+    : CDVDDiscPIP(TRUE, kDvdDiscPipLengthPattern, u"[CMultiMusicPIP] InitialScanTarget \n\r")
+{
+}
 
 void CMultiMusicPIP::BuildChildren()
 {

@@ -38,7 +38,7 @@ constexpr int kModeWaitMs = 500;
 // Status and command 69: the deck holds the file (word 0 is 2 then) and
 // plays it on at command 69 with 1.
 constexpr int kHeldStatus = 69;
-constexpr int kHeld = 2;
+constexpr int kDvdDiscHeld = 2;
 constexpr int kListWaitMs = 100;
 // The navigation program's map in front.
 constexpr int kNaviInFront = 1;
@@ -127,7 +127,7 @@ constexpr int kMusicHeard[][2] = {
     {0, 0},
 };
 
-constexpr int kVideoHeard[][2] = {
+constexpr int kDvdDiscVideoHeard[][2] = {
     {DMP_REPEAT, P},
     {DMP_RANDOM, P},
     {BTN_NAVI, P},
@@ -161,11 +161,11 @@ constexpr int kPhotoHeard[][2] = {
 constexpr int kPbcCommand = static_cast<int>(devices::DvdOperation::Pbc);
 constexpr int kPbcStatus = static_cast<int>(devices::DvdInfo::Pbc);
 constexpr int kPbcNotice = static_cast<int>(devices::DvdReport::HighlightMode);
-constexpr int kDigitCommand = static_cast<int>(devices::DvdOperation::RawControl);
-constexpr int kCursorCommand = static_cast<int>(devices::DvdOperation::SelectKey);
-constexpr int kCursorSelect = 4;
+constexpr int kDvdDiscDigitCommand = static_cast<int>(devices::DvdOperation::RawControl);
+constexpr int kDvdDiscCursorCommand = static_cast<int>(devices::DvdOperation::SelectKey);
+constexpr int kDvdDiscCursorSelect = 4;
 constexpr int kSearchCommand = static_cast<int>(devices::DvdOperation::FastSearch);
-constexpr int kSearchStatus = static_cast<int>(devices::DvdInfo::Search);
+constexpr int kDvdDiscSearchStatus = static_cast<int>(devices::DvdInfo::Search);
 constexpr int kScanCommand = static_cast<int>(devices::DvdOperation::Scan);
 constexpr int kScanStatus = static_cast<int>(devices::DvdInfo::Scan);
 constexpr int kScanNotice = static_cast<int>(devices::DvdReport::Scan);
@@ -318,7 +318,7 @@ int CDVDVCDSheet::OnDeckNotice(int kind, LPARAM param)
             ShowPageB();
         break;
     case DVDVN_SEARCH: {
-        const int step = dvd ? dvd->GetBridgeStatus(kSearchStatus, 0) : 0;
+        const int step = dvd ? dvd->GetBridgeStatus(kDvdDiscSearchStatus, 0) : 0;
         for (CDVDControlBar* bar : m_pBars)
             if (bar)
                 bar->ShowSpeed(step);
@@ -346,13 +346,13 @@ int CDVDVCDSheet::OnSourceKey(int code, int kind)
         // they come and no further.
         const BOOL end = code == KEY_REMOTE_ZOOMHELD || code == KEY_REMOTE_ANGLEHELD;
         if (end ? kind == AEV_SHORTPRESS : press)
-            Send(Dvd(), kDigitCommand, code - KEY_REMOTE_ZOOMHELD);
+            Send(Dvd(), kDvdDiscDigitCommand, code - KEY_REMOTE_ZOOMHELD);
         return 1;
     }
     switch (code) {
     case FID_EXT_ENTER:
         if (press)
-            Send(Dvd(), kCursorCommand, kCursorSelect);
+            Send(Dvd(), kDvdDiscCursorCommand, kDvdDiscCursorSelect);
         return 1;
     case KEY_REMOTE_PLAYPAUSEHELD:
         if (kind == AEV_SHORTPRESS)
@@ -379,7 +379,7 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     switch (code) {
     case BTN_PLAYPAUSE:
     case BTN_PAUSE:
-        if (dvd && dvd->GetBridgeStatus(kSearchStatus, 0) > 0) {
+        if (dvd && dvd->GetBridgeStatus(kDvdDiscSearchStatus, 0) > 0) {
             Send(Dvd(), kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
             return 0;
         }
@@ -466,7 +466,7 @@ int CDVDTimedSheet::TimedNotice(int kind, LPARAM param)
         ShowScan(dvd && dvd->GetBridgeStatus(kScanStatus, 0) != 0);
         break;
     case DVDVN_SEARCH:
-        ShowSpeed(dvd ? dvd->GetBridgeStatus(kSearchStatus, 0) : 0);
+        ShowSpeed(dvd ? dvd->GetBridgeStatus(kDvdDiscSearchStatus, 0) : 0);
         break;
     case DVDVN_PLAYMODE:
         SetIndicator(6, dvd && dvd->IsPlayMode(SPM_REPEATONE) && FindIndicator(6) >= 0);
@@ -589,7 +589,7 @@ int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case BTN_PLAYPAUSE:
     case BTN_PAUSE:
         StopScan();
-        if (dvd && dvd->GetBridgeStatus(kSearchStatus, 0) > 0) {
+        if (dvd && dvd->GetBridgeStatus(kDvdDiscSearchStatus, 0) > 0) {
             Send(Dvd(), kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
             return 0;
         }
@@ -706,7 +706,7 @@ int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case BTN_PLAYPAUSE:
     case BTN_PAUSE:
         StopScan(dvd);
-        if (dvd && dvd->GetBridgeStatus(kSearchStatus, 0) > 0) {
+        if (dvd && dvd->GetBridgeStatus(kDvdDiscSearchStatus, 0) > 0) {
             Send(dvd, kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
             return 0;
         }
@@ -792,7 +792,7 @@ void CDVDMultiMusicSheet::CheckKeepAlive()
         m_nLastElapsed = elapsed;
 }
 
-CDVDMultiVideoSheet::CDVDMultiVideoSheet() : CDVDTimedSheet(DVDP_MOVIE, kVideoHeard, kVideoOffMs, FALSE)
+CDVDMultiVideoSheet::CDVDMultiVideoSheet() : CDVDTimedSheet(DVDP_MOVIE, kDvdDiscVideoHeard, kVideoOffMs, FALSE)
 {
     AddIconIndicator(6, DVDV_REPEATICON, 0, 0);
     AddIconIndicator(10, DVDV_REPEATICON, 1, 0);
@@ -858,12 +858,12 @@ int CDVDMultiVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     }
     case BTN_PLAYPAUSE:
     case BTN_PAUSE:
-        if (dvd && dvd->GetBridgeStatus(kSearchStatus, 0) > 0) {
+        if (dvd && dvd->GetBridgeStatus(kDvdDiscSearchStatus, 0) > 0) {
             Send(dvd, kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
             return 0;
         }
         // A file the deck holds still plays on at its word.
-        if (dvd && dvd->GetBridgeStatus(kHeldStatus, 0) == kHeld) {
+        if (dvd && dvd->GetBridgeStatus(kHeldStatus, 0) == kDvdDiscHeld) {
             Send(dvd, kHeldStatus, 1);
             return 0;
         }

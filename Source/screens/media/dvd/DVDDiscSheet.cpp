@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr WCHAR kCapturePicture[] = u"\\NAND\\Wren\\Images\\DVD\\dvd_capture_popup.bmp";
+constexpr WCHAR kDvdDiscCapturePicture[] = u"\\NAND\\Wren\\Images\\DVD\\dvd_capture_popup.bmp";
 constexpr int kCapturePopupMs = 1000;
 // The deck's picture may take this long beyond its own time to be written.
 constexpr int kCaptureWaitMs = 1000;
@@ -140,7 +140,7 @@ BOOL CDVDDiscSheet::StartCapture()
         PopLayerLater(FID_VOLUME);
     // The capture writes into the folder; the first capture makes it.
     CreateDirectoryW(kCaptureFolder, nullptr);
-    if (auto* popup = new (std::nothrow) CCapturePopup(kCapturePicture, kCapturePopupMs))
+    if (auto* popup = new (std::nothrow) CCapturePopup(kDvdDiscCapturePicture, kCapturePopupMs))
         popup->Show(this, DVDV_CAPTUREPOPUP, kCaptureBox, -1);
     SetElementTimer(this, CaptureTimerId(), m_nCaptureDelay);
     return TRUE;

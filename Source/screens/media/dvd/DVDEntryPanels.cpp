@@ -20,24 +20,24 @@
 
 namespace {
 
-constexpr int kCursorCommand = static_cast<int>(devices::DvdOperation::SelectKey);
-constexpr int kPlayRequest = static_cast<int>(devices::DvdOperation::PlayRequest);
+constexpr int kDvdEntryCursorCommand = static_cast<int>(devices::DvdOperation::SelectKey);
+constexpr int kDvdEntryPlayRequest = static_cast<int>(devices::DvdOperation::PlayRequest);
 // The deck's menu cursor: left, right, up, down, select.
 enum : int { CURSOR_LEFT, CURSOR_RIGHT, CURSOR_UP, CURSOR_DOWN, CURSOR_SELECT };
 
-IxString DvdPath(const char16_t* file)
+IxString EntryDvdPath(const char16_t* file)
 {
     std::u16string path = u"\\NAND\\Wren\\Images\\DVD\\";
     path += file;
     return IxString(path.c_str());
 }
 
-IxString DvdPath(const std::string& file)
+IxString EntryDvdPath(const std::string& file)
 {
-    return DvdPath(std::u16string(file.begin(), file.end()).c_str());
+    return EntryDvdPath(std::u16string(file.begin(), file.end()).c_str());
 }
 
-BOOL IsPress(int kind)
+BOOL DvdEntryIsPress(int kind)
 {
     return kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE;
 }
@@ -91,7 +91,7 @@ const WCHAR* const kChapterKey[] = {u"\\NAND\\Wren\\Images\\DVD\\DVD_track_chapt
 constexpr int kDigitWidth = 89;
 constexpr int kDigitHeight = 58;
 constexpr int kDigitStep = 93;
-constexpr int kRowStep = 62;
+constexpr int kDvdEntryRowStep = 62;
 constexpr int kDigitsPerRow = 5;
 constexpr RECT kNumberPadBox = MediaBox(123, 323, CDVDNumberPad::kWidth, CDVDNumberPad::kHeight);
 constexpr RECT kFieldBoxes[] = {MediaBox(146, 150, 254, 50), MediaBox(400, 150, 254, 50)};
@@ -127,14 +127,14 @@ int CDVDCursorPad::OnCreate(const IxElementParams* params)
     SetBackground(MediaPicture(kCursorBackground, 1));
     for (const PadKey& key : kCursorKeys)
         AddMediaButton(this, key.id, MediaBox(key.x, key.y, key.width, key.height),
-                       MediaPicture(DvdPath(key.file).Text(), 2));
+                       MediaPicture(EntryDvdPath(key.file).Text(), 2));
     return r;
 }
 
 int CDVDCursorPad::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     MarkUpdateOnHeldKeys(this, code, kind);
-    if (!IsPress(kind))
+    if (!DvdEntryIsPress(kind))
         return IxListening<IxView>::ActionIsInvoked(code, kind, param);
     switch (code) {
     case FID_EXT_ROWUP:
@@ -179,13 +179,14 @@ int CDVDNumberPad::OnCreate(const IxElementParams* params)
     // 1 to 9 and 0 in two rows of five, enter beside them over both rows.
     for (int i = 0; i < 10; ++i) {
         const int digit = (i + 1) % 10;
-        AddMediaButton(
-            this, DVDV_DIGIT0 + digit,
-            MediaBox((i % kDigitsPerRow) * kDigitStep, (i / kDigitsPerRow) * kRowStep, kDigitWidth, kDigitHeight),
-            MediaPicture(DvdPath("DVD_track_" + std::to_string(digit) + "_all.bmp").Text(), 2));
+        AddMediaButton(this, DVDV_DIGIT0 + digit,
+                       MediaBox((i % kDigitsPerRow) * kDigitStep, (i / kDigitsPerRow) * kDvdEntryRowStep, kDigitWidth,
+                                kDigitHeight),
+                       MediaPicture(EntryDvdPath("DVD_track_" + std::to_string(digit) + "_all.bmp").Text(), 2));
     }
-    AddMediaButton(this, DVDV_ENTER, MediaBox(kDigitsPerRow * kDigitStep, 0, kDigitWidth, kRowStep + kDigitHeight),
-                   MediaPicture(DvdPath(u"DVD_track_enter_all.bmp").Text(), 2));
+    AddMediaButton(this, DVDV_ENTER,
+                   MediaBox(kDigitsPerRow * kDigitStep, 0, kDigitWidth, kDvdEntryRowStep + kDigitHeight),
+                   MediaPicture(EntryDvdPath(u"DVD_track_enter_all.bmp").Text(), 2));
     return r;
 }
 
@@ -202,7 +203,7 @@ int CDVDNumberPad::ActionIsInvoked(int code, int kind, LPARAM param)
         Click(DVDV_DIGIT0 + (code - KEY_REMOTE_ZOOMHELD));
         return 1;
     }
-    if (code == FID_EXT_ENTER && IsPress(kind)) {
+    if (code == FID_EXT_ENTER && DvdEntryIsPress(kind)) {
         Click(DVDV_ENTER);
         return 1;
     }
@@ -225,9 +226,10 @@ CDVDCursorPanel::CDVDCursorPanel(CDVDModel* model) : m_pModel(IxRef<CDVDModel>::
 int CDVDCursorPanel::OnCreate(const IxElementParams* params)
 {
     const int r = IxListening<IxView>::OnCreate(params);
-    AddMediaButton(this, DVDV_CURSORBACK, MediaBox(0, 0, 125, 53), MediaPicture(DvdPath(u"Back_all.bmp").Text(), 2));
+    AddMediaButton(this, DVDV_CURSORBACK, MediaBox(0, 0, 125, 53),
+                   MediaPicture(EntryDvdPath(u"Back_all.bmp").Text(), 2));
     AddMediaButton(this, DVDV_CURSORMOVE, MediaBox(0, 0, 125, 53),
-                   MediaPicture(DvdPath(u"DVD_cursor_move_all.bmp").Text(), 2));
+                   MediaPicture(EntryDvdPath(u"DVD_cursor_move_all.bmp").Text(), 2));
     PlaceMediaElement(this, new (std::nothrow) CDVDCursorPad, DVDV_PAD,
                       MediaBox(0, 0, CDVDCursorPad::kWidth, CDVDCursorPad::kHeight));
     PlaceParts();
@@ -270,7 +272,7 @@ int CDVDCursorPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         return IxListening<IxView>::ActionIsInvoked(code, kind, param);
     }
     if (m_pModel)
-        m_pModel->SendCommand(kCursorCommand, cursor);
+        m_pModel->SendCommand(kDvdEntryCursorCommand, cursor);
     if (cursor == CURSOR_SELECT)
         PushGlobalAction(MSC_VIDEOCONTROLS, AEV_DEFAULT, 0);
     return 1;
@@ -290,7 +292,7 @@ int CDVDTitleEntryPanel::OnCreate(const IxElementParams* params)
     const int r = IxListening<IxView>::OnCreate(params);
     AddMediaPicture(this, 0, MediaBox(0, 75, 800, 405), MediaPicture(kEntryBackground, 1));
     AddDvdTopBar(this, new (std::nothrow) CDVDInfoBar);
-    AddMediaButton(this, DVDV_BACK, MediaBox(669, 11, 125, 54), MediaPicture(DvdPath(u"Back_all.bmp").Text(), 2));
+    AddMediaButton(this, DVDV_BACK, MediaBox(669, 11, 125, 54), MediaPicture(EntryDvdPath(u"Back_all.bmp").Text(), 2));
     AddMediaButton(this, DVDV_TITLEKEY, MediaBox(146, 212, 254, 71), FieldKeyPicture(kTitleKey));
     AddMediaButton(this, DVDV_CHAPTERKEY, MediaBox(400, 212, 254, 71), FieldKeyPicture(kChapterKey));
     for (int field = 0; field < 2; ++field) {
@@ -362,7 +364,7 @@ int CDVDTitleEntryPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         return 1;
     case DVDV_ENTER:
         if (m_pModel)
-            m_pModel->SendCommand(kPlayRequest, static_cast<LPARAM>((m_value[0] << 16) | m_value[1]));
+            m_pModel->SendCommand(kDvdEntryPlayRequest, static_cast<LPARAM>((m_value[0] << 16) | m_value[1]));
         m_bFresh[0] = m_bFresh[1] = TRUE;
         return 1;
     default:

@@ -22,7 +22,7 @@ char16_t Lower(char16_t c)
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
-bool SameIgnoringCase(std::u16string_view a, std::u16string_view b)
+bool DvdLibTextPatternSameIgnoringCase(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -57,7 +57,7 @@ int CDVDLibTextPattern::IconOf(const IxString& name)
     if (extension.empty())
         return DLI_FILE;
     for (const KindRow& row : kKinds)
-        if (SameIgnoringCase(extension, row.extension))
+        if (DvdLibTextPatternSameIgnoringCase(extension, row.extension))
             return row.icon;
     return DLI_FILE;
 }

@@ -20,7 +20,7 @@
 namespace {
 
 // A page over the whole screen; a page that cannot be made is left out.
-template <class T> T* MakePage(int id, int width, int height)
+template <class T> T* DvdMainMakePage(int id, int width, int height)
 {
     T* page = new (std::nothrow) T;
     if (!page)
@@ -48,16 +48,16 @@ void CDVDMainSheet::SetState(int state, LPARAM param)
 void CDVDMainSheet::Build()
 {
     m_bBuilt = TRUE;
-    m_pManager = MakePage<CDVDManagerSheet>(DVDP_MANAGER, Width(), Height());
+    m_pManager = DvdMainMakePage<CDVDManagerSheet>(DVDP_MANAGER, Width(), Height());
     if (m_pManager)
         AddPage(m_pManager);
-    AddDiscPage(MakePage<CDVDVideoSheet>(DVDP_VIDEO, Width(), Height()));
-    AddDiscPage(MakePage<CDVDVCDSheet>(DVDP_VCD, Width(), Height()));
-    AddDiscPage(MakePage<CDVDCDSheet>(DVDP_CD, Width(), Height()));
-    AddDiscPage(MakePage<CDVDMultiMusicSheet>(DVDP_MUSIC, Width(), Height()));
-    AddDiscPage(MakePage<CDVDMultiVideoSheet>(DVDP_MOVIE, Width(), Height()));
-    AddDiscPage(MakePage<CDVDMultiPhotoSheet>(DVDP_PHOTO, Width(), Height()));
-    AddDiscPage(MakePage<CDVDUpgradeSheet>(DVDP_UPGRADE, Width(), Height()));
+    AddDiscPage(DvdMainMakePage<CDVDVideoSheet>(DVDP_VIDEO, Width(), Height()));
+    AddDiscPage(DvdMainMakePage<CDVDVCDSheet>(DVDP_VCD, Width(), Height()));
+    AddDiscPage(DvdMainMakePage<CDVDCDSheet>(DVDP_CD, Width(), Height()));
+    AddDiscPage(DvdMainMakePage<CDVDMultiMusicSheet>(DVDP_MUSIC, Width(), Height()));
+    AddDiscPage(DvdMainMakePage<CDVDMultiVideoSheet>(DVDP_MOVIE, Width(), Height()));
+    AddDiscPage(DvdMainMakePage<CDVDMultiPhotoSheet>(DVDP_PHOTO, Width(), Height()));
+    AddDiscPage(DvdMainMakePage<CDVDUpgradeSheet>(DVDP_UPGRADE, Width(), Height()));
     // The subtitle and audio popups of the video page.
     IxView* popups[] = {new (std::nothrow) CDVDSubtitlePopup, new (std::nothrow) CDVDAudioPopup};
     const int ids[] = {DVDL_POPUP1, DVDL_POPUP2};

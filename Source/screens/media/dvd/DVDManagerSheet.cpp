@@ -50,11 +50,6 @@ constexpr int kRestoreWithAudio = 3;
 
 constexpr RECT kMessageBox = MediaBox(159, 122, 482, 236);
 
-constexpr int Code(DvdReport report)
-{
-    return static_cast<int>(report);
-}
-
 } // namespace
 
 CDVDManagerSheet::CDVDManagerSheet() : m_listen{{MODELID_DVD, 0}, {ACMD_DVD_CANNOTSTART, AEV_DEFAULT}} {}

@@ -32,7 +32,7 @@ struct MultiButton {
 };
 
 // The right column, then the transport row.
-constexpr MultiButton kButtons[] = {
+constexpr MultiButton kDvdMultiButtons[] = {
     {669, 11, 125, 54, u"Mode_all.bmp", DVDV_MODE, false},
     {661, 75, 139, 68, u"DVD_R_PIP_all.bmp", DVDV_PIP, false},
     {661, 141, 139, 68, u"DVD_multi_list_all.bmp", DMP_LIST, false},
@@ -50,8 +50,8 @@ constexpr MultiButton kButtons[] = {
 // The movie page's random key stands where the music page's scan does.
 constexpr RECT kVideoRandom = MediaBox(661, 277, 139, 68);
 
-const WCHAR* const kScanFrame[] = {u"\\NAND\\Wren\\Images\\DVD\\DVD_CD_re_SCAN.BMP"};
-const WCHAR* const kRepeatFrames[] = {
+const WCHAR* const kDvdMultiScanFrame[] = {u"\\NAND\\Wren\\Images\\DVD\\DVD_CD_re_SCAN.BMP"};
+const WCHAR* const kDvdMultiRepeatFrames[] = {
     u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_re_one.BMP",
     u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_re_RDM.BMP",
 };
@@ -62,7 +62,7 @@ const WCHAR* const kSpeedFrames[] = {
 };
 constexpr int kSpeedFrameCount = 5;
 constexpr int kSearchStatus = static_cast<int>(devices::DvdInfo::Search);
-constexpr WCHAR kRightColumn[] = u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_5.bmp";
+constexpr WCHAR kDvdMultiRightColumn[] = u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_5.bmp";
 
 IxString DvdPath(const WCHAR* file)
 {
@@ -114,16 +114,16 @@ CMultiPanel::~CMultiPanel() = default;
 void CMultiPanel::AddPlayParts(BOOL music, int fontSlot)
 {
     CCDControlPanel::AddEndPieces(this);
-    for (const MultiButton& b : kButtons) {
+    for (const MultiButton& b : kDvdMultiButtons) {
         if (b.music && !music && b.id != DMP_RANDOM)
             continue;
         const RECT box = !music && b.id == DMP_RANDOM ? kVideoRandom : MediaBox(b.x, b.y, b.width, b.height);
         AddMediaButton(this, b.id, box, DvdPicture(b.file, 2));
     }
     if (music)
-        AddIconElement(this, DMP_SCANICON, MediaBox(540, 370, 111, 30), kScanFrame, 1, IXF_HIDDEN);
+        AddIconElement(this, DMP_SCANICON, MediaBox(540, 370, 111, 30), kDvdMultiScanFrame, 1, IXF_HIDDEN);
     AddIconElement(this, DMP_SPEEDICON, MediaBox(540, 273, 111, 30), kSpeedFrames, kSpeedFrameCount, IXF_HIDDEN);
-    AddIconElement(this, DMP_REPEATICON, MediaBox(540, 370, 111, 30), kRepeatFrames, 2, IXF_HIDDEN);
+    AddIconElement(this, DMP_REPEATICON, MediaBox(540, 370, 111, 30), kDvdMultiRepeatFrames, 2, IXF_HIDDEN);
     PlaceMediaElement(this, new (std::nothrow) CEqPresetPanel(0), 0, MediaBox(540, 313, 111, 47));
     AddMediaText(this, MSC_INFO1, MediaBox(59, 298, 432, 19), fontSlot);
     AddMarquee(this, MSC_INFO2, MediaBox(59, 332, 432, 19), fontSlot, 10000, 100);
@@ -154,7 +154,7 @@ int CMultiMusicPanel::OnCreate(const IxElementParams* params)
 {
     const int r = CMultiPanel::OnCreate(params);
     SetBackground(DvdPicture(u"DVD_multi_bg.bmp"));
-    AddMediaPicture(this, 0, MediaBox(661, 75, 139, 405), MediaPicture(kRightColumn, 1));
+    AddMediaPicture(this, 0, MediaBox(661, 75, 139, 405), MediaPicture(kDvdMultiRightColumn, 1));
     AddDvdTopBar(this, new (std::nothrow) CMultiInfoBar(Model()));
     AddMediaPicture(this, 0, MediaBox(0, 75, 661, 338),
                     MediaPicture(MultiMediaPath(u"audio_basic_album_bg.bmp").Text(), 1));

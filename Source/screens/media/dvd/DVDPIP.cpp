@@ -21,11 +21,6 @@ namespace {
 constexpr int kFirstType = 2;
 constexpr int kLastType = 7;
 
-constexpr int Code(devices::DvdReport report)
-{
-    return static_cast<int>(report);
-}
-
 BOOL IsNextKey(int code)
 {
     return code == PIPK_SWNEXT || code == PIPK_NEXT;

@@ -21,13 +21,13 @@ constexpr COLORREF kPageColour = 0x080000;
 constexpr WCHAR kPopupPicture[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_popup_BG01.bmp";
 constexpr int kUpgradeKind = 10;
 constexpr int kMixedKind = 8;
-constexpr int kFirstKnownKind = 2;
+constexpr int kDvdPartsFirstKnownKind = 2;
 
 } // namespace
 
 int DvdPageOffset(int discKind)
 {
-    if (discKind < kFirstKnownKind)
+    if (discKind < kDvdPartsFirstKnownKind)
         return -1;
     if (discKind == kUpgradeKind)
         return DVDP_UPGRADE - DVDP_MANAGER;

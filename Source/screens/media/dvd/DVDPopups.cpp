@@ -30,7 +30,7 @@ template <std::size_t N> const WCHAR* Name(const WCHAR* const (&table)[N], int i
     return index >= 0 && static_cast<std::size_t>(index) < N ? table[index] : u"";
 }
 
-std::u16string Number(int value)
+std::u16string DvdPopupsNumber(int value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -83,7 +83,7 @@ DvdInfoLines ReadDvdInfoLines(AuxModel* model)
     lines.line[0] = IxString(audio.c_str());
     std::u16string sub = u"[Subtitle Language] ";
     if (subtitles >= 1) {
-        sub += Number(subtitle) + u"/" + Number(subtitles) + u" ";
+        sub += DvdPopupsNumber(subtitle) + u"/" + DvdPopupsNumber(subtitles) + u" ";
         sub += DvdLanguageName(subtitleLanguage);
     } else {
         sub += u"0/0 NONE";
@@ -97,7 +97,7 @@ DvdInfoLines ReadDvdInfoLines(AuxModel* model)
 IxString DvdStreamCountText(const WCHAR* label, int current, int count)
 {
     std::u16string text = label;
-    text += Number(count < 1 ? 0 : current) + u"/" + Number(count);
+    text += DvdPopupsNumber(count < 1 ? 0 : current) + u"/" + DvdPopupsNumber(count);
     return IxString(text.c_str());
 }
 

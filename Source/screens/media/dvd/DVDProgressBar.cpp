@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr WCHAR kBackground[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_CD_Progress_BG.bmp";
+constexpr WCHAR kDvdProgressBarBackground[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_CD_Progress_BG.bmp";
 constexpr int kFillHeight = 3;
 
 } // namespace
@@ -21,8 +21,8 @@ int CDVDProgressBar::OnCreate(const IxElementParams* params)
     const int r = CModelProgressBar::OnCreate(params);
     SetTrack(0, Width() - 1);
     // The background over the whole width behind the fill up to the thumb.
-    SetBarImages(new (std::nothrow) IxColorImage(kBarColour, Width(), kFillHeight), MediaPicture(kBackground, 1),
-                 nullptr, nullptr, Height());
+    SetBarImages(new (std::nothrow) IxColorImage(kBarColour, Width(), kFillHeight),
+                 MediaPicture(kDvdProgressBarBackground, 1), nullptr, nullptr, Height());
     return r;
 }
 

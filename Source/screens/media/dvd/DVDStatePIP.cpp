@@ -22,20 +22,15 @@ namespace {
 
 using devices::DvdReport;
 
-constexpr int kLoaderNoDisc = 0;
-constexpr int kLoaderEjected = 1;
-constexpr int kLoaderReading = 4;
+constexpr int kDvdStatePipLoaderNoDisc = 0;
+constexpr int kDvdStatePipLoaderEjected = 1;
+constexpr int kDvdStatePipLoaderReading = 4;
 // The disc type the deck does not know yet, and the first type of a disc.
 constexpr int kTypeUnknown = -1;
-constexpr int kFirstType = 2;
+constexpr int kDvdStatePipFirstType = 2;
 constexpr int kUpgradeType = 10;
 constexpr int kUpgradePage = 7;
 constexpr RECT kStateLine = PipBox(0, 200, PIP_WIDTH, 28);
-
-constexpr int Code(DvdReport report)
-{
-    return static_cast<int>(report);
-}
 
 } // namespace
 
@@ -73,7 +68,7 @@ void CDVDStatePIP::BuildChildren()
     SetBackground(new (std::nothrow) IxColorImage(kBackground, PIP_WIDTH, PIP_HEIGHT));
     AddPipTitleBar(this, u"pip_title_dvd.bmp", 62);
     AddPopupRow(this, DVDPIP_STATELINE, kStateLine, IXF_HCENTER | IXF_VCENTER, PopupFont(PIPF_WHITE),
-                CDVDManagerSheet::LoaderText(kLoaderReading));
+                CDVDManagerSheet::LoaderText(kDvdStatePipLoaderReading));
     AddPipPicture(this, 0, PipBox(0, 390, PIP_WIDTH, PIP_BARHEIGHT), u"pip_bottom_bar.bmp");
     AddPipButton(this, PIP_FULLSCREEN, PipBox(269, 407, 125, 54), u"pip_dmb_zoom_all.bmp", FALSE);
     AddPipMute(this, POINT{0, PIP_MIDDLETOP});
@@ -122,7 +117,7 @@ void CDVDStatePIP::Attach()
     if (!dvd)
         return;
     if (!GetUnitLink().IsDiscInSlot()) {
-        ShowState(kLoaderNoDisc);
+        ShowState(kDvdStatePipLoaderNoDisc);
         StartGiveUp(FALSE);
         return;
     }
@@ -132,7 +127,7 @@ void CDVDStatePIP::Attach()
             dvd->ConnectDevice();
             return;
         }
-        if (type >= kFirstType) {
+        if (type >= kDvdStatePipFirstType) {
             PushGlobalAction(DVDPIP_SHOWPAGE, AEV_DEFAULT, PageNumber(type));
             return;
         }
@@ -175,7 +170,7 @@ void CDVDStatePIP::OnDeckReady()
     if (IxModelCenter* center = IxModelCenter::GetInstance())
         center->Sources().RequestSource(dvd, SourceRequestFlags(dvd), ZONE_MAIN);
     const int type = dvd->DiscStatus(1);
-    if (type >= kFirstType) {
+    if (type >= kDvdStatePipFirstType) {
         PushGlobalAction(DVDPIP_SHOWPAGE, AEV_DEFAULT, PageNumber(type));
         return;
     }
@@ -192,9 +187,9 @@ void CDVDStatePIP::OnDiscState()
     ShowState(state);
     if (FollowState(state, TRUE))
         return;
-    if (state == kLoaderReading && dvd->IsDeviceReady()) {
+    if (state == kDvdStatePipLoaderReading && dvd->IsDeviceReady()) {
         const int type = dvd->DiscStatus(1);
-        if (type >= kFirstType)
+        if (type >= kDvdStatePipFirstType)
             PushGlobalAction(DVDPIP_SHOWPAGE, AEV_DEFAULT, PageNumber(type));
     }
     PushGlobalAction(TILTLASTANGLE, AEV_DEFAULT, 0);
@@ -213,7 +208,7 @@ void CDVDStatePIP::ShowText(const WCHAR* text)
 
 BOOL CDVDStatePIP::FollowState(int state, BOOL allTimers)
 {
-    if (state == kLoaderNoDisc || state == kLoaderEjected) {
+    if (state == kDvdStatePipLoaderNoDisc || state == kDvdStatePipLoaderEjected) {
         StartGiveUp(FALSE);
         return TRUE;
     }

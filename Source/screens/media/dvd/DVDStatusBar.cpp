@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr WCHAR kTitle[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_Title_DVD.BMP";
+constexpr WCHAR kDvdStatusBarTitle[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_Title_DVD.BMP";
 const WCHAR* const kVoice[]
     = {u"\\NAND\\Wren\\Images\\Basic\\voice_nor.bmp", u"\\NAND\\Wren\\Images\\Basic\\voice_touch.bmp"};
 constexpr WCHAR kMute[] = u"\\NAND\\Wren\\Images\\Basic\\mute_nor.bmp";
@@ -24,7 +24,8 @@ int CDVDStatusBar::OnCreate(const IxElementParams* params)
 {
     const int r = CSystemStatusView::OnCreate(params);
     SetBackground(MediaPicture(MultiMediaPath(u"top_bar_bg.bmp").Text(), 1));
-    AddMediaPicture(this, DVDC_TITLE, MediaBox(0, 6, 183, 63), MediaPicture(m_pTitle ? m_pTitle : kTitle, 1));
+    AddMediaPicture(this, DVDC_TITLE, MediaBox(0, 6, 183, 63),
+                    MediaPicture(m_pTitle ? m_pTitle : kDvdStatusBarTitle, 1));
     // The voice icon: normal and touched, one picture each.
     AddIconElement(this, DVDC_VOICE, MediaBox(190, 10, 58, 54), kVoice, 2, IXF_HIDDEN);
     Hide(AddMediaPicture(this, DVDC_MUTE, MediaBox(260, 10, 58, 54), MediaPicture(kMute, 1, TRUE)));

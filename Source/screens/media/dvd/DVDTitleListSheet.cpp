@@ -23,14 +23,14 @@
 
 namespace {
 
-constexpr COLORREF kTransparent = 0xFF00FF;
-constexpr DWORD kListStyle = IXLS_PAGED | IXLS_WRAP | IXLS_KEEPINVIEW | IXLS_OWNINPUT | IXLS_MOVEPIXELS;
-constexpr DWORD kButtonFlags = IXF_HITCLIENT | IXF_INVALIDATEALL;
+constexpr COLORREF kDvdTitleListTransparent = 0xFF00FF;
+constexpr DWORD kDvdTitleListListStyle = IXLS_PAGED | IXLS_WRAP | IXLS_KEEPINVIEW | IXLS_OWNINPUT | IXLS_MOVEPIXELS;
+constexpr DWORD kDvdTitleListButtonFlags = IXF_HITCLIENT | IXF_INVALIDATEALL;
 
 // Fonts (slots of the unit's font index array).
-constexpr int kRowFont = 61;    // 24 px white: a row
-constexpr int kFolderFont = 52; // 22 px white: the folder shown
-constexpr int kPageFont = 36;   // 18 px white: the page text
+constexpr int kDvdTitleListRowFont = 61;    // 24 px white: a row
+constexpr int kDvdTitleListFolderFont = 52; // 22 px white: the folder shown
+constexpr int kDvdTitleListPageFont = 36;   // 18 px white: the page text
 // The disc kinds (status 87, part 1) of the movie and photo pages.
 constexpr int kMovieDisc = 6;
 constexpr int kPhotoDisc = 7;
@@ -38,19 +38,19 @@ constexpr int kPhotoDisc = 7;
 #define DVD_PICTURE(name) u"\\NAND\\Wren\\Images\\DVD\\" name
 #define MEDIA_PICTURE(name) u"\\NAND\\Wren\\Images\\Multi media\\" name
 
-constexpr const WCHAR* kFolderIcon = DVD_PICTURE("Photo_folder_icon.bmp");
+constexpr const WCHAR* kDvdTitleListFolderIcon = DVD_PICTURE("Photo_folder_icon.bmp");
 constexpr const WCHAR* kMovieIcon = DVD_PICTURE("movie_small_icon.bmp");
 constexpr const WCHAR* kSongIcon = DVD_PICTURE("audio_small_icon.bmp");
 constexpr const WCHAR* kPictureIcon = DVD_PICTURE("Photo_small_icon.bmp");
-constexpr const WCHAR* kBackground = DVD_PICTURE("DVD_VCD_basic_BG1.BMP");
-constexpr const WCHAR* kTitle = DVD_PICTURE("DVD_title_multi.bmp");
-constexpr const WCHAR* kPanel = MEDIA_PICTURE("video_play list_bg.bmp");
-constexpr const WCHAR* kRowBar = MEDIA_PICTURE("long_list_play.bmp");
+constexpr const WCHAR* kDvdTitleListBackground = DVD_PICTURE("DVD_VCD_basic_BG1.BMP");
+constexpr const WCHAR* kDvdTitleListTitle = DVD_PICTURE("DVD_title_multi.bmp");
+constexpr const WCHAR* kDvdTitleListPanel = MEDIA_PICTURE("video_play list_bg.bmp");
+constexpr const WCHAR* kDvdTitleListRowBar = MEDIA_PICTURE("long_list_play.bmp");
 constexpr const WCHAR* kRowPressed = MEDIA_PICTURE("long_list_touch.bmp");
 constexpr const WCHAR* kCheck = MEDIA_PICTURE("check_all.bmp");
-constexpr const WCHAR* kBack = MEDIA_PICTURE("back_all.bmp");
-constexpr const WCHAR* kPageUp = u"\\NAND\\Wren\\Images\\Bluetooth\\list_page_longup_all.bmp";
-constexpr const WCHAR* kPageDown = u"\\NAND\\Wren\\Images\\Bluetooth\\list_page_longdown_all.bmp";
+constexpr const WCHAR* kDvdTitleListBack = MEDIA_PICTURE("back_all.bmp");
+constexpr const WCHAR* kDvdTitleListPageUp = u"\\NAND\\Wren\\Images\\Bluetooth\\list_page_longup_all.bmp";
+constexpr const WCHAR* kDvdTitleListPageDown = u"\\NAND\\Wren\\Images\\Bluetooth\\list_page_longdown_all.bmp";
 
 #undef DVD_PICTURE
 #undef MEDIA_PICTURE
@@ -58,20 +58,20 @@ constexpr const WCHAR* kPageDown = u"\\NAND\\Wren\\Images\\Bluetooth\\list_page_
 // The check mark's frames: off, on (the strip has two more).
 constexpr int kCheckFrames = 4;
 
-IxImage* KeyedPicture(const WCHAR* path, int frames)
+IxImage* DvdTitleListKeyedPicture(const WCHAR* path, int frames)
 {
     IxImage* image = LoadPicture(path, frames);
     if (image)
-        image->Control(IXIC_COLORKEY, kTransparent);
+        image->Control(IXIC_COLORKEY, kDvdTitleListTransparent);
     return image;
 }
 
-RECT Box(int x, int y, int width, int height)
+RECT DvdTitleListBox(int x, int y, int width, int height)
 {
     return RECT{x, y, x + width, y + height};
 }
 
-void AddButton(IxView* view, int id, const RECT& box, const WCHAR* picture)
+void DvdTitleListAddButton(IxView* view, int id, const RECT& box, const WCHAR* picture)
 {
     IxImage* image = LoadPicture(picture, 2);
     auto* button = new (std::nothrow) IxStateButton(0, 0);
@@ -80,14 +80,14 @@ void AddButton(IxView* view, int id, const RECT& box, const WCHAR* picture)
             image->Release();
         return;
     }
-    IxElementParams params = PlaceElement(id, box, kButtonFlags);
+    IxElementParams params = PlaceElement(id, box, kDvdTitleListButtonFlags);
     button->Create(&params);
     if (image)
         button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));
     view->AddChild(button);
 }
 
-void AddLabel(IxView* view, int id, const RECT& box, int fontSlot)
+void DvdTitleListAddLabel(IxView* view, int id, const RECT& box, int fontSlot)
 {
     auto* label = new (std::nothrow) IxStaticText;
     if (!label)
@@ -113,14 +113,14 @@ constexpr int kAnyKindKeys[] = {
     FID_EXT_SEEKDOWNHELD,
 };
 // The buttons of the play page the list takes while it shows.
-constexpr int kSubscribed[] = {DTL_BACK, BTN_PREV, BTN_NEXT, BTN_LEFTUP, BTN_LEFTDOWN};
+constexpr int kDvdTitleListSubscribed[] = {DTL_BACK, BTN_PREV, BTN_NEXT, BTN_LEFTUP, BTN_LEFTDOWN};
 
 bool IsStep(int kind)
 {
     return kind == AEV_SHORTEND || kind == AEV_HOLDREPEAT;
 }
 
-bool IsPress(int kind)
+bool DvdTitleListIsPress(int kind)
 {
     return kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE;
 }
@@ -132,9 +132,9 @@ bool IsPress(int kind)
 
 void CDVDFileRow::BuildRow(int height, int font)
 {
-    AddPictureElement(this, DTL_CHECK, Box(11, 6, 38, 38), KeyedPicture(kCheck, kCheckFrames));
+    AddPictureElement(this, DTL_CHECK, DvdTitleListBox(11, 6, 38, 38), DvdTitleListKeyedPicture(kCheck, kCheckFrames));
     SetChildVisible(this, DTL_CHECK, FALSE, FALSE);
-    Build(Box(55, 0, 32, height), Box(97, 0, 552, height), font, font);
+    Build(DvdTitleListBox(55, 0, 32, height), DvdTitleListBox(97, 0, 552, height), font, font);
 }
 
 void CDVDFileRow::ShowTextValue(const IxString& text, LPARAM value)
@@ -153,7 +153,7 @@ void CDVDFileRow::ShowTextValue(const IxString& text, LPARAM value)
 // ---------------------------------------------------------------------------
 // The list
 
-CDVDFileList::CDVDFileList(AuxModel* model) : CModelListCtrl(model, DTL_ROWS, kListStyle) {}
+CDVDFileList::CDVDFileList(AuxModel* model) : CModelListCtrl(model, DTL_ROWS, kDvdTitleListListStyle) {}
 
 int CDVDFileList::FolderCount() const
 {
@@ -256,7 +256,7 @@ CDVDTitleListSheet::CDVDTitleListSheet(CDVDModel* model) : CModelListSheet(model
         m_keys.Hear(id, AEV_DEFAULT);
     for (int id : kAnyKindKeys)
         m_keys.Hear(id, 0);
-    m_keys.Subscribe(kSubscribed);
+    m_keys.Subscribe(kDvdTitleListSubscribed);
 }
 
 CDVDTitleListSheet::~CDVDTitleListSheet() {}
@@ -269,24 +269,25 @@ CDVDFileList* CDVDTitleListSheet::GetFileList() const
 int CDVDTitleListSheet::OnCreate(const IxElementParams* params)
 {
     const int result = CModelListSheet::OnCreate(params);
-    AddPictureElement(this, 0, Box(0, 0, 800, 480), LoadPicture(kBackground, 1));
-    AddPictureElement(this, 0, Box(0, 75, 661, 405), LoadPicture(kPanel, 1));
-    AddLabel(this, MLS_FOLDERTEXT, Box(38, 110, 500, 25), kFolderFont);
-    AddLabel(this, DTL_TITLETEXT, Box(38, 110, 300, 25), kFolderFont);
-    AddLabel(this, DTL_PAGETEXT, Box(531, 111, 100, 20), kPageFont);
+    AddPictureElement(this, 0, DvdTitleListBox(0, 0, 800, 480), LoadPicture(kDvdTitleListBackground, 1));
+    AddPictureElement(this, 0, DvdTitleListBox(0, 75, 661, 405), LoadPicture(kDvdTitleListPanel, 1));
+    DvdTitleListAddLabel(this, MLS_FOLDERTEXT, DvdTitleListBox(38, 110, 500, 25), kDvdTitleListFolderFont);
+    DvdTitleListAddLabel(this, DTL_TITLETEXT, DvdTitleListBox(38, 110, 300, 25), kDvdTitleListFolderFont);
+    DvdTitleListAddLabel(this, DTL_PAGETEXT, DvdTitleListBox(531, 111, 100, 20), kDvdTitleListPageFont);
     if (auto* bar = new (std::nothrow) CIndicatorBar) {
-        IxElementParams place = PlaceElement(0, Box(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight), 0);
+        IxElementParams place
+            = PlaceElement(0, DvdTitleListBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight), 0);
         bar->Create(&place);
         AddChild(bar);
     }
-    AddPictureElement(this, 0, Box(0, 6, 183, 62), LoadPicture(kTitle, 1));
+    AddPictureElement(this, 0, DvdTitleListBox(0, 6, 183, 62), LoadPicture(kDvdTitleListTitle, 1));
     if (auto* list = new (std::nothrow) CDVDFileList(m_pModel)) {
-        IxElementParams place = PlaceElement(MLS_LIST, Box(84, 154, 552, 300), 0);
+        IxElementParams place = PlaceElement(MLS_LIST, DvdTitleListBox(84, 154, 552, 300), 0);
         list->Create(&place);
-        list->SetItemData(DLI_FOLDER, KeyedPicture(kFolderIcon, 1));
-        list->SetItemData(DLI_MOVIE, KeyedPicture(kMovieIcon, 1));
-        list->SetItemData(DLI_SONG, KeyedPicture(kSongIcon, 1));
-        list->SetItemData(DLI_PICTURE, KeyedPicture(kPictureIcon, 1));
+        list->SetItemData(DLI_FOLDER, DvdTitleListKeyedPicture(kDvdTitleListFolderIcon, 1));
+        list->SetItemData(DLI_MOVIE, DvdTitleListKeyedPicture(kMovieIcon, 1));
+        list->SetItemData(DLI_SONG, DvdTitleListKeyedPicture(kSongIcon, 1));
+        list->SetItemData(DLI_PICTURE, DvdTitleListKeyedPicture(kPictureIcon, 1));
         const RECT content = list->GetContentRect();
         const int width = content.right - content.left;
         const int height = (content.bottom - content.top) / DTL_ROWS;
@@ -296,21 +297,21 @@ int CDVDTitleListSheet::OnCreate(const IxElementParams* params)
                 continue;
             row->SetRectNow(RECT{0, 0, width, height});
             row->SetFlags(IXF_DIRECTNOTIFY, 0);
-            if (PopupPictureExists(kRowBar) && PopupPictureExists(kRowPressed)) {
+            if (PopupPictureExists(kDvdTitleListRowBar) && PopupPictureExists(kRowPressed)) {
                 IxStringArray bars;
-                bars.AddText(kRowBar);
+                bars.AddText(kDvdTitleListRowBar);
                 bars.AddText(kRowPressed);
                 // Scaled to the row once: each page's rows are then copied.
                 row->SetBackground(IxImageRef::CreateScaledList(nullptr, bars, width, height));
             }
-            row->BuildRow(height, PopupFont(kRowFont));
+            row->BuildRow(height, PopupFont(kDvdTitleListRowFont));
             list->AddItemElement(row);
         }
         AddChild(list);
     }
-    AddButton(this, DTL_BACK, Box(669, 11, 125, 54), kBack);
-    AddButton(this, DTL_PAGEUP, Box(17, 154, 66, 150), kPageUp);
-    AddButton(this, DTL_PAGEDOWN, Box(17, 304, 66, 150), kPageDown);
+    DvdTitleListAddButton(this, DTL_BACK, DvdTitleListBox(669, 11, 125, 54), kDvdTitleListBack);
+    DvdTitleListAddButton(this, DTL_PAGEUP, DvdTitleListBox(17, 154, 66, 150), kDvdTitleListPageUp);
+    DvdTitleListAddButton(this, DTL_PAGEDOWN, DvdTitleListBox(17, 304, 66, 150), kDvdTitleListPageDown);
     return result;
 }
 
@@ -346,17 +347,17 @@ int CDVDTitleListSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case FID_EXT_RIGHT:
     case KEY_REMOTE_RIGHTUPHELD:
     case FID_EXT_SEEKUPHELD:
-        if (IsPress(kind))
+        if (DvdTitleListIsPress(kind))
             PushGlobalAction(DTL_PAGEUP, AEV_DEFAULT, 0);
         return 1;
     case FID_EXT_LEFT:
     case KEY_REMOTE_RIGHTDOWNHELD:
     case FID_EXT_SEEKDOWNHELD:
-        if (IsPress(kind))
+        if (DvdTitleListIsPress(kind))
             PushGlobalAction(DTL_PAGEDOWN, AEV_DEFAULT, 0);
         return 1;
     case FID_EXT_ENTER:
-        if (IsPress(kind))
+        if (DvdTitleListIsPress(kind))
             PushGlobalAction(MLS_PLAYCURRENT, AEV_DEFAULT, 0);
         return 1;
     case DTL_PAGEUP:

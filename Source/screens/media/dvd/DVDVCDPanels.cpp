@@ -37,7 +37,7 @@ constexpr DvdButton kSecondPage[] = {
 };
 
 const WCHAR* const kRepeatOne[] = {u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_re_one.BMP"};
-constexpr WCHAR kBarBackground[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_basic_BG.BMP";
+constexpr WCHAR kDvdVcdBarBackground[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_basic_BG.BMP";
 
 // The number page's places: back, the move key, the pad (x, y each).
 struct NumberLayout {
@@ -53,7 +53,7 @@ constexpr NumberLayout kNumberLayouts[] = {
 int CDiscInfoBar::OnCreate(const IxElementParams* params)
 {
     const int r = CDVDStatusBar::OnCreate(params);
-    SetBackground(MediaPicture(kBarBackground, 1));
+    SetBackground(MediaPicture(kDvdVcdBarBackground, 1));
     const int font = unitfont::_fidDVDInfo;
     AddMediaText(this, MSC_TRACKNUMBER, MediaBox(334, 29, 86, 19), font, kCentred);
     AddMediaText(this, DVDD_BITRATE, MediaBox(427, 29, 51, 19), font, kCentred);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr WCHAR kDrivePicture[] = u"\\NAND\\Wren\\Images\\etc\\drive01.bmp";
+constexpr WCHAR kDvdVideoDrivePicture[] = u"\\NAND\\Wren\\Images\\etc\\drive01.bmp";
 constexpr RECT kMuteBox = MediaBox(260, 10, CMuteIndicator::kWidth, CMuteIndicator::kHeight);
 // Another source screen or back is coming: the video goes off at once.
 constexpr int kVideoOffNow = 1;
@@ -30,7 +30,7 @@ IxImage* Colour(COLORREF colour)
 }
 
 // The screens whose coming the page hears while attached.
-constexpr int kSubscribed[] = {FID_BLUETOOTH, FID_MOVIE, FID_MUSIC, IXA_BACK};
+constexpr int kDvdVideoSubscribed[] = {FID_BLUETOOTH, FID_MOVIE, FID_MUSIC, IXA_BACK};
 
 } // namespace
 
@@ -39,7 +39,7 @@ CDVDVideoPage::CDVDVideoPage(CDVDModel* model, IxView* panel, BOOL touchToDeck)
       m_pStoppedFace(IxRef<IxImage>::Adopt(Colour(kBackground))), m_pPanel(panel),
       m_bTouchToDeck(touchToDeck), m_listen{{DVDV_TAP, AEV_DEFAULT}}
 {
-    m_listen.Subscribe(kSubscribed);
+    m_listen.Subscribe(kDvdVideoSubscribed);
 }
 
 CDVDVideoPage::~CDVDVideoPage()
@@ -52,7 +52,7 @@ CDVDVideoPage::~CDVDVideoPage()
 int CDVDVideoPage::OnCreate(const IxElementParams* params)
 {
     const int r = CVideoPanel::OnCreate(params);
-    if (IxImageElement* drive = AddMediaPicture(this, MSC_PARKBRAKE, kDriveBox, MediaPicture(kDrivePicture, 1)))
+    if (IxImageElement* drive = AddMediaPicture(this, MSC_PARKBRAKE, kDriveBox, MediaPicture(kDvdVideoDrivePicture, 1)))
         drive->SetFlags(IXF_HIDDEN, 0);
     PlaceMediaElement(this, new (std::nothrow) CMuteIndicator, 0, kMuteBox);
     if (m_pPanel) {

@@ -21,18 +21,18 @@ namespace {
 using devices::DvdInfo;
 using devices::DvdOperation;
 
-constexpr int P = AEV_DEFAULT;
-constexpr int kHeard[][2] = {
-    {DVDV_SECONDPAGE, P},
-    {DVDV_BACK, P},
-    {DVDV_CURSORBACK, P},
-    {DVDV_CURSORPAGE, P},
-    {DVDV_ENTRYPAGE, P},
-    {DVDV_BACKTOSECOND, P},
-    {BTN_LEFTDOWN, P},
-    {BTN_LEFTUP, P},
-    {DVDV_SHOWALL, P},
-    {DVDC_CAPTURE, P},
+constexpr int kDefault = AEV_DEFAULT;
+constexpr int kDvdVideoHeard[][2] = {
+    {DVDV_SECONDPAGE, kDefault},
+    {DVDV_BACK, kDefault},
+    {DVDV_CURSORBACK, kDefault},
+    {DVDV_CURSORPAGE, kDefault},
+    {DVDV_ENTRYPAGE, kDefault},
+    {DVDV_BACKTOSECOND, kDefault},
+    {BTN_LEFTDOWN, kDefault},
+    {BTN_LEFTUP, kDefault},
+    {DVDV_SHOWALL, kDefault},
+    {DVDC_CAPTURE, kDefault},
     {KEY_REMOTE_LEFTUPHELD, 0},
     {KEY_REMOTE_LEFTDOWNHELD, 0},
     {KEY_REMOTE_RIGHTUPHELD, 0},
@@ -44,32 +44,32 @@ constexpr int kHeard[][2] = {
     {FID_EXT_RIGHT, 0},
     {FID_EXT_ROWDOWN, 0},
     {FID_EXT_ROWUP, 0},
-    {DVDV_INFO, P},
-    {FID_EXT_REMOTEPBC, P},
-    {DVDV_AUDIO, P},
-    {DVDV_SUBTITLE, P},
-    {DVDV_ANGLE, P},
-    {DVDV_RETURN, P},
+    {DVDV_INFO, kDefault},
+    {FID_EXT_REMOTEPBC, kDefault},
+    {DVDV_AUDIO, kDefault},
+    {DVDV_SUBTITLE, kDefault},
+    {DVDV_ANGLE, kDefault},
+    {DVDV_RETURN, kDefault},
     {KEY_REMOTE_AUDIOHELD, 0},
     {KEY_REMOTE_SUBTITLEHELD, 0},
     {KEY_REMOTE_ANGLEHELD, 0},
-    {FID_EXT_REMOTERETURN, P},
+    {FID_EXT_REMOTERETURN, kDefault},
     {KEY_REMOTE_PLAYPAUSEHELD, 0},
-    {DVDV_TITLEMENU, P},
-    {DVDV_ROOTMENU, P},
+    {DVDV_TITLEMENU, kDefault},
+    {DVDV_ROOTMENU, kDefault},
     {KEY_REMOTE_MENUHELD, 0},
     {KEY_REMOTE_TITLEHELD, 0},
     {0, 0},
 };
 
 // The deck's play states of a playing disc (the remote's play key pauses).
-constexpr int kPlayStates[] = {16, 32, 52};
+constexpr int kDvdVideoPlayStates[] = {16, 32, 52};
 // The deck's menu cursor: up, down, left, right, select.
 constexpr int kCursorUp = 2;
 constexpr int kCursorDown = 3;
 constexpr int kCursorLeft = 0;
 constexpr int kCursorRight = 1;
-constexpr int kCursorSelect = 4;
+constexpr int kDvdVideoCursorSelect = 4;
 
 int Op(DvdOperation operation)
 {
@@ -83,7 +83,7 @@ int Status(DvdInfo info)
 
 } // namespace
 
-CDVDVideoSheet::CDVDVideoSheet() : CDVDDiscSheet(DVDP_VIDEO, kHeard, kVideoOffMs)
+CDVDVideoSheet::CDVDVideoSheet() : CDVDDiscSheet(DVDP_VIDEO, kDvdVideoHeard, kVideoOffMs)
 {
     AddIconIndicator(6, DVDV_REPEATICON, 0, 0);
     AddIconIndicator(7, DVDV_REPEATICON, 1, 0);
@@ -314,9 +314,9 @@ int CDVDVideoSheet::OnSourceKey(int code, int kind)
             : code == FID_EXT_ROWDOWN            ? kCursorDown
             : code == FID_EXT_LEFT               ? kCursorLeft
             : code == FID_EXT_RIGHT              ? kCursorRight
-                                                 : kCursorSelect;
+                                                 : kDvdVideoCursorSelect;
         Send(Op(DvdOperation::SelectKey), cursor);
-        if (cursor == kCursorSelect)
+        if (cursor == kDvdVideoCursorSelect)
             ClickDvdButton(MSC_VIDEOCONTROLS);
         return 0;
     }
@@ -324,7 +324,7 @@ int CDVDVideoSheet::OnSourceKey(int code, int kind)
         if (kind == AEV_SHORTPRESS && dvd) {
             const int state = dvd->GetPlayState();
             BOOL playing = FALSE;
-            for (int s : kPlayStates)
+            for (int s : kDvdVideoPlayStates)
                 playing = playing || s == state;
             ClickDvdButton(playing ? BTN_PAUSE : BTN_PLAYPAUSE);
         }
@@ -421,7 +421,7 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             return 0;
         }
         if (dvd && dvd->GetBridgeStatus(Status(DvdInfo::RootMenu), 0) > 0) {
-            Send(Op(DvdOperation::SelectKey), kCursorSelect);
+            Send(Op(DvdOperation::SelectKey), kDvdVideoCursorSelect);
             return 0;
         }
         ClickDvdButton(DVDV_TAP);
