@@ -10,7 +10,6 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <iterator>
-#include <link.h>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -96,114 +95,6 @@ std::vector<std::string> GiveBackFilePages(const std::set<std::string>& brought)
     return {mapped.begin(), mapped.end()};
 }
 
-// The objects (their paths) the dynamic loader holds now.
-std::set<std::string> LoadedObjects()
-{
-    std::set<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* out) {
-            if (info->dlpi_name && *info->dlpi_name)
-                static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
-            return 0;
-        },
-        &names);
-    return names;
-}
-
-// Whether the object's relocations write into its read-only segments (text
-// relocations): those pages are then the process's own, not the file's.
-bool WritesItsText(const dl_phdr_info& info)
-{
-    for (int i = 0; i < info.dlpi_phnum; ++i) {
-        const ElfW(Phdr)& segment = info.dlpi_phdr[i];
-        if (segment.p_type != PT_DYNAMIC)
-            continue;
-        const auto* entry = reinterpret_cast<const ElfW(Dyn)*>(info.dlpi_addr + segment.p_vaddr);
-        for (; entry->d_tag != DT_NULL; ++entry)
-            if (entry->d_tag == DT_TEXTREL || (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL)))
-                return true;
-    }
-    return false;
-}
-
-// Gives back the pages of the read-only segments (code and constants) of
-// the objects named, whole pages within each segment only; a page used
-// again is read back from the file at its first touch.
-void GiveBackReadOnlySegments(const std::set<std::string>& names)
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* wanted) {
-            if (!info->dlpi_name || !static_cast<const std::set<std::string>*>(wanted)->contains(info->dlpi_name)
-                || WritesItsText(*info))
-                return 0;
-            const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W))
-                    continue;
-                const std::uintptr_t start = (info->dlpi_addr + segment.p_vaddr + page - 1) & ~(page - 1);
-                const std::uintptr_t end = (info->dlpi_addr + segment.p_vaddr + segment.p_memsz) & ~(page - 1);
-                if (end > start)
-                    madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
-            }
-            return 0;
-        },
-        const_cast<std::set<std::string>*>(&names));
-}
-
-// The libraries the module at path needs, as the build listed them beside
-// it (path + kNeedsSuffix: one path a line, each after those it needs);
-// none when there is no list.
-std::vector<std::string> NeedsListed(const std::string& path)
-{
-    std::vector<std::string> libraries;
-    std::ifstream list(path + kNeedsSuffix);
-    std::string line;
-    while (std::getline(list, line))
-        if (!line.empty() && line.front() == '/')
-            libraries.push_back(line);
-    return libraries;
-}
-
-// Loads the libraries the module at path needs that are not loaded yet,
-// one at a time in the order listed, giving back each one's read-only pages
-// before the next: the pages resident at once while the module loads are
-// then about one library's rather than a hundred's (each load reads its
-// library's symbols and relocations and runs its start-up code). A library
-// that does not load alone (one that leaves names for its users' other
-// libraries to give) is left to the module's own load, which also brings
-// whatever the list lacks. Answers the handles taken.
-std::vector<void*> LoadNeededLibraries(const std::string& path)
-{
-    std::vector<void*> handles;
-    for (const std::string& library : NeedsListed(path)) {
-        if (void* loaded = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
-            dlclose(loaded);
-            continue;
-        }
-        const std::set<std::string> before = LoadedObjects();
-        void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            dlerror();
-            continue;
-        }
-        handles.push_back(handle);
-        std::set<std::string> brought;
-        std::ranges::set_difference(LoadedObjects(), before, std::inserter(brought, brought.end()));
-        GiveBackReadOnlySegments(brought);
-    }
-    return handles;
-}
-
-// Lets go of the libraries LoadNeededLibraries loaded, the last first: once
-// the module is gone they unload as they would have with it.
-void UnloadNeededLibraries(std::vector<void*>& handles)
-{
-    for (auto handle = handles.rbegin(); handle != handles.rend(); ++handle)
-        dlclose(*handle);
-    handles.clear();
-}
-
 // Taken around every unload and by the program's end, after which no
 // unload starts.
 std::mutex g_unloadsLock;
@@ -237,11 +128,9 @@ void LoadableModule::Load()
     std::string why = "not found";
     const std::set<std::string> before = MappedLibraries();
     for (const std::string& path : {ProgramFolder() + m_spec.file, m_spec.buildPath}) {
-        std::vector<void*> needed = LoadNeededLibraries(path);
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             why = dlerror();
-            UnloadNeededLibraries(needed);
             continue;
         }
         void* const entry = dlsym(handle, m_spec.entry.c_str());
@@ -249,7 +138,6 @@ void LoadableModule::Load()
         if (table && *static_cast<const int*>(table) == m_spec.version) {
             m_handle = handle;
             m_table = table;
-            m_needed = std::move(needed);
             m_brought.clear();
             std::ranges::set_difference(MappedLibraries(), before, std::inserter(m_brought, m_brought.end()));
             // The load read the symbol tables and relocations of every
@@ -262,7 +150,6 @@ void LoadableModule::Load()
         }
         why = path + ": not this program's module";
         dlclose(handle);
-        UnloadNeededLibraries(needed);
     }
     m_failed = true;
     DebugWrite(FromUtf8(m_spec.failure + " (" + why + "): " + m_spec.outcome + "\n"));
@@ -291,7 +178,6 @@ void LoadableModule::UnloadWhenIdle()
             if (!g_unloadsEnded) {
                 m_table = nullptr;
                 dlclose(std::exchange(m_handle, nullptr));
-                UnloadNeededLibraries(m_needed);
                 // What stays mapped (libraries that mark themselves never to
                 // be unloaded, and those they use) runs no code once the
                 // module is gone.

@@ -20,11 +20,6 @@
 
 namespace platform {
 
-// Beside a module, the list of the libraries it needs (their paths, one a
-// line, each after those it needs), which the build writes: they are loaded
-// one at a time before the module.
-inline constexpr const char* kNeedsSuffix = ".needs";
-
 struct ModuleSpec {
     std::string file;          // the module's file name, looked for beside the program first
     std::string buildPath;     // then this path (where the build put it)
@@ -41,11 +36,8 @@ struct ModuleSpec {
 // One module: loaded (again) when a hold is taken while it is not loaded,
 // and unloaded graceMs after the last hold went unless a new hold came
 // meanwhile (by a thread of its own, started with the first unload to
-// come). The libraries the module needs are loaded one at a time before it
-// when the build listed them beside it (kNeedsSuffix), each giving back its
-// read-only pages before the next, so that their pages are never resident
-// all at once. The libraries the module brought give back their pages that
-// are still the file's once it is loaded (what its work uses comes back at its
+// come). The libraries the module brought give back their pages that are
+// still the file's once it is loaded (what its work uses comes back at its
 // first touch), and again after its unload when they stay mapped (they
 // mark themselves never to be unloaded, or such a one uses them). A module
 // that no copy of loads gives null holds from then on, the failure logged
@@ -91,7 +83,6 @@ private:
     bool m_quit = false;
     std::uint64_t m_looks = 0;
     std::set<std::string> m_brought;       // the libraries the last load mapped
-    std::vector<void*> m_needed;           // those loaded one at a time before the module
     std::vector<std::string> m_leftBehind; // those still mapped after the last unload
     std::thread m_unloader;
 };

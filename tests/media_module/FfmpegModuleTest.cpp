@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <string>
 #include <thread>
 
 namespace {
@@ -22,24 +20,6 @@ constexpr long kLeftBehindKb = 256;
 // What the libraries FFmpeg's module brought keep of their files' pages
 // once it is loaded, before any decode: those its decoder's making touched.
 constexpr long kLoadedKeepsKb = 1024;
-
-// The most the module's load may add to what this program holds resident
-// at once, in kB: about one library's symbols, relocations and start-up
-// code beside what the loaded libraries keep (their written data). All
-// loaded together, a hundred libraries' pages are resident at once: some
-// 20 MB.
-constexpr long kLoadPeakKb = 14 * 1024;
-
-// A line of this program's /proc/self/status, in kB.
-long StatusKb(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
 
 bool ComesTo(bool loaded)
 {
@@ -101,30 +81,6 @@ TEST(FfmpegModuleTest, FfmpegIsUnloadedAfterTheLastDecoderAndLoadedAgainForTheNe
     MediaDecoder again;
     EXPECT_TRUE(FfmpegModuleLoaded());
     Plays(again);
-}
-
-// The libraries FFmpeg's module needs are loaded one at a time before it,
-// each giving back its read-only pages before the next: the most resident
-// at once while it loads stays far below their sum.
-TEST(FfmpegModuleTest, TheModulesLibrariesAreNotAllResidentAtOnceWhileItLoads)
-{
-    platform::ManualClock clock;
-    clock.Advance(kFfmpegModuleGraceMs * 10); // past a grace period still running
-    ASSERT_TRUE(ComesTo(false));
-    if (!kMapsTell)
-        GTEST_SKIP() << "the sanitizer's runtime holds the libraries' memory";
-    // The peak (VmHWM) starts again from what is resident now.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = StatusKb("VmRSS");
-    ASSERT_LE(StatusKb("VmHWM"), before + 256) << "the peak was not reset";
-    {
-        MediaDecoder decoder;
-        ASSERT_TRUE(FfmpegModuleLoaded());
-        EXPECT_LE(StatusKb("VmHWM") - before, kLoadPeakKb);
-        Plays(decoder);
-    }
-    clock.Advance(kFfmpegModuleGraceMs);
-    EXPECT_TRUE(ComesTo(false));
 }
 
 // Loading FFmpeg reads every library it brings (some hundred: codecs,
