@@ -159,7 +159,9 @@ bool Encode(AVFormatContext* fmt, Encoder& enc, AVFrame* frame)
 bool WriteVideoFrame(AVFormatContext* fmt, Encoder& enc, int n, const MediaWriteSpec& spec)
 {
     AVCodecContext* c = enc.codec.get();
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(c->width) * c->height * 3);
+    // The scaler reads its source a vector at a time, past the last pixel:
+    // the padding FFmpeg asks of its inputs keeps that within the buffer.
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(c->width) * c->height * 3 + AV_INPUT_BUFFER_PADDING_SIZE);
     if (spec.picture)
         spec.picture(n, rgb.data(), c->width, c->height);
     for (int y = 0; y < c->height && !spec.picture; ++y)
