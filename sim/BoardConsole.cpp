@@ -174,7 +174,7 @@ std::string CBoardConsole::Touches(const BoardCommand& command)
     // The finger rests where it touched for the hold, as a held key does
     // (the unit runs on meanwhile: its long presses and repeats come).
     Touch(platform::kPointerDown, command.x1, command.y1);
-    m_fingerHold.Hold(static_cast<std::uint32_t>(command.holdMs), [this, command] {
+    m_fingerHold.Hold(static_cast<std::uint32_t>(command.holdMs), [command] {
         if (command.kind == BoardCommand::Kind::Tap) {
             Touch(platform::kPointerUp, command.x1, command.y1);
             return;

@@ -62,9 +62,12 @@ void IxElementParams::Set(int left, int top, int width, int height, int id, DWOR
 // IxElementWatch
 
 // Watches live on the stack and always unlink themselves in their
-// destructor; GCC cannot see that through the inlined constructor.
+// destructor; GCC cannot see that through the inlined constructor (the
+// warning is GCC's own: clang has no such group).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 IxElementWatch::IxElementWatch(IxElement* element) : m_pElement(element)
 {
     if (m_pElement) {
@@ -72,7 +75,9 @@ IxElementWatch::IxElementWatch(IxElement* element) : m_pElement(element)
         m_pElement->m_pWatches = this;
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 IxElementWatch::~IxElementWatch()
 {

@@ -392,7 +392,6 @@ private:
         return was;
     }
 
-    int m_nLead = 1;
     BOOL m_bInvalidateAll = FALSE;
     int m_nWindowRequest = IXWR_NONE;
     BOOL m_bDeferredWork = FALSE;
