@@ -8,27 +8,45 @@
 #include "platform/os/Thread.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform::wm {
 namespace {
 
-// The thread's queue, dropped when the thread ends.
-struct QueueHolder {
-    std::shared_ptr<MessageQueue> queue;
-    ~QueueHolder()
+// The thread's queue. It is reached through a plain pointer, which stays
+// readable after the thread's objects with destructors are gone: a
+// program's static destructors run on its main thread after that and may
+// still pump messages, and must find no freed queue. The queue is dropped
+// when the thread ends; one made after that (the main thread at the
+// program's exit) stays until the process ends.
+thread_local std::shared_ptr<MessageQueue>* t_queue = nullptr;
+thread_local bool t_dropArmed = false;
+
+// The queues made after their thread's own were dropped, kept here so that
+// they stay reachable until the process ends.
+std::vector<std::shared_ptr<MessageQueue>*>& LateQueues()
+{
+    static auto* late = new std::vector<std::shared_ptr<MessageQueue>*>;
+    return *late;
+}
+
+struct DropQueue {
+    ~DropQueue()
     {
-        if (!queue)
+        const std::unique_ptr<std::shared_ptr<MessageQueue>> held(std::exchange(t_queue, nullptr));
+        if (!held)
             return;
-        AbandonSentMessages(*queue);
+        MessageQueue& queue = **held;
+        AbandonSentMessages(queue);
         {
             std::lock_guard<std::mutex> lock(Sys().queuesLock);
-            Sys().queues.erase(queue->threadId);
+            Sys().queues.erase(queue.threadId);
         }
-        DropThreadCaret(queue->threadId);
+        DropThreadCaret(queue.threadId);
     }
 };
-
-thread_local QueueHolder t_queue;
 
 } // namespace
 
@@ -77,21 +95,29 @@ Window* FindOrFail(HWND hwnd)
 
 std::shared_ptr<MessageQueue> CurrentQueue()
 {
-    if (!t_queue.queue) {
+    if (!t_queue) {
         auto q = std::make_shared<MessageQueue>();
         q->threadId = GetCurrentThreadId();
         {
             std::lock_guard<std::mutex> lock(Sys().queuesLock);
             Sys().queues[q->threadId] = q;
         }
-        t_queue.queue = q;
+        t_queue = new std::shared_ptr<MessageQueue>(std::move(q));
+        if (t_dropArmed) {
+            std::lock_guard<std::mutex> lock(Sys().queuesLock);
+            LateQueues().push_back(t_queue);
+        } else {
+            t_dropArmed = true;
+            thread_local DropQueue drop;
+            (void)drop;
+        }
     }
-    return t_queue.queue;
+    return *t_queue;
 }
 
 bool IsCurrentQueue(const std::shared_ptr<MessageQueue>& q)
 {
-    return q == t_queue.queue;
+    return t_queue && q == *t_queue;
 }
 
 std::shared_ptr<MessageQueue> QueueOf(HWND hwnd)

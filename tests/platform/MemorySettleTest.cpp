@@ -20,8 +20,9 @@
 
 namespace {
 
-// The process's private resident memory in kB (RssAnon).
-long AnonKb()
+// The process's private resident memory in kB (RssAnon); unused where the
+// sanitizer's allocator skips the test.
+[[maybe_unused]] long AnonKb()
 {
     std::ifstream status("/proc/self/status");
     std::string line;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -291,6 +292,32 @@ TEST_F(Window, MessagesCarryTheirPostingTime)
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_EQ(msg.time, 5080u);
     EXPECT_EQ(GetMessageTime(), 5080);
+}
+
+// Code that runs after a thread's own objects are gone (a program's static
+// destructors on its main thread) still posts and takes messages: its
+// thread's queue was dropped with those objects, and a queue of its own
+// serves it.
+TEST(WindowMessage, CodeRunAfterTheThreadsObjectsAreGoneStillHasAQueue)
+{
+    struct LateCaller {
+        bool* taken;
+        ~LateCaller()
+        {
+            MSG msg{};
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            const bool posted = PostThreadMessageW(GetCurrentThreadId(), U1, 7, 0);
+            *taken = posted && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == U1 && msg.wParam == 7;
+        }
+    };
+    bool taken = false;
+    std::thread([&taken] {
+        // Made before the thread's queue, so it goes after it.
+        thread_local LateCaller late{&taken};
+        MSG msg{};
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    }).join();
+    EXPECT_TRUE(taken);
 }
 
 TEST(WindowMessage, RegisteredIdsFollowTheNameInAnyCase)
