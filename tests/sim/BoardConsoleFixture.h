@@ -649,6 +649,11 @@ public:
 
     // A 24-bit BMP of 72 x 48 in one colour (0xRRGGBB), bottom row first.
     static void WriteBmp(const fs::path& path, std::uint32_t colour);
+    // A film of the test pattern as the walks' discs hold it: MPEG-1 video
+    // at the test films' size and rate, its sound mono at 16 kHz (the
+    // deck plays it alike, and two minutes of it are written in a fraction
+    // of the time a CD-quality track takes).
+    static platform::media::MediaWriteSpec DiscFilm(int seconds = 120);
     // A DVD's folder: two titles, each a film of the test pattern (the
     // first of `firstSeconds`, the second of 120 s; chapters at 0:00, 0:40
     // and 1:20), a menu of two buttons side by side on a dark red picture,
