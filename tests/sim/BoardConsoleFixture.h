@@ -30,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -691,13 +692,17 @@ protected:
         int buttonX = 0, buttonY = 0;
     };
 
-    // Whether the screen (taken now when not given) shows the page.
+    // Whether the screen (taken now when not given) shows the page. A page's
+    // reference is read once: a press looks at the page again and again.
     bool Shows(const Page& page, const std::vector<std::uint32_t>& screen = {})
     {
-        std::vector<std::uint32_t> expected;
+        static std::map<std::string, std::vector<std::uint32_t>> references;
+        std::vector<std::uint32_t>& expected = references[page.reference];
         int width = 0, height = 0;
-        if (!platform::ReadPng(std::string(WREN_TEST_DATA) + "/" + page.reference, width, height, expected)
-            || width * height != 800 * 480) {
+        if (expected.empty()
+            && (!platform::ReadPng(std::string(WREN_TEST_DATA) + "/" + page.reference, width, height, expected)
+                || width * height != 800 * 480)) {
+            expected.clear();
             ADD_FAILURE() << "no reference " << page.reference;
             return false;
         }
