@@ -776,11 +776,14 @@ protected:
     }
 
     // The unit on the radio, then a disc of the kind written and pushed in,
-    // until the DVD screen shows and the deck plays its first track.
+    // until the DVD screen shows and the deck plays its first track. The
+    // slot draws the disc in at a quarter of its time: the walk waits on
+    // the load, and no disc goes out while it runs.
     void PlayDisc(const std::string& kind)
     {
         ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
         const fs::path disc = WriteDisc(m_folder.Path() + "/" + kind, kind);
+        EXPECT_EQ(0, Console({"disc", "pace", "25"}));
         EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
         EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
         EXPECT_TRUE(WaitForConsole({"disc"}, "(" + kind + ", 3 tracks)"));
