@@ -54,8 +54,9 @@ BigDisc WriteBigDataDisc(const fs::path& folder)
     };
     const fs::path first = filesOf(folder).front();
     const fs::path played = filesOf(deep).at(1);
+    // Both the same song: written once.
     BoardConsole::WriteLongSong(first);
-    BoardConsole::WriteLongSong(played);
+    fs::copy_file(first, played, fs::copy_options::overwrite_existing);
     disc.firstSong = first.filename().string();
     disc.deepSong = fs::relative(played, folder).string();
     std::ofstream(folder / "disc.txt") << "kind data\nsong " << disc.deepSong

@@ -27,13 +27,25 @@ void BoardConsole::WriteBmp(const fs::path& path, std::uint32_t colour)
     std::ofstream(path.string(), std::ios::binary) << bmp;
 }
 
+platform::media::MediaWriteSpec BoardConsole::DiscFilm(int seconds)
+{
+    platform::media::MediaWriteSpec spec = TestPatternFilm(seconds);
+    spec.sampleRate = 16000;
+    spec.channels = 1;
+    spec.audioBitRate = 32000;
+    return spec;
+}
+
 fs::path BoardConsole::WriteDvd(const fs::path& folder, int firstSeconds)
 {
     fs::create_directories(folder);
-    for (const auto& [name, seconds] : {std::pair{"one.mpg", firstSeconds}, std::pair{"two.mpg", 120}}) {
-        std::string error;
-        EXPECT_TRUE(platform::media::WriteMedia((folder / name).string(), TestPatternFilm(seconds), &error)) << error;
-    }
+    std::string error;
+    EXPECT_TRUE(platform::media::WriteMedia((folder / "one.mpg").string(), DiscFilm(firstSeconds), &error)) << error;
+    // The second title is the first's film when that runs two minutes too.
+    if (firstSeconds == 120)
+        fs::copy_file(folder / "one.mpg", folder / "two.mpg", fs::copy_options::overwrite_existing);
+    else
+        EXPECT_TRUE(platform::media::WriteMedia((folder / "two.mpg").string(), DiscFilm(120), &error)) << error;
     WriteBmp(folder / "menu.bmp", 0x802020);
     std::ofstream((folder / "disc.txt").string()) << "kind dvd\n"
                                                      "title 1 one.mpg chapters 0:00 0:40 1:20\n"
@@ -74,7 +86,7 @@ fs::path BoardConsoleDisc::WriteDisc(const fs::path& folder, const std::string& 
     fs::create_directories(folder);
     platform::media::MediaWriteSpec spec;
     if (kind == "vcd") {
-        spec = TestPatternFilm();
+        spec = DiscFilm();
     } else {
         spec.container = "wav";
         spec.audioCodec = "pcm_s16le";

@@ -30,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -649,6 +650,11 @@ public:
 
     // A 24-bit BMP of 72 x 48 in one colour (0xRRGGBB), bottom row first.
     static void WriteBmp(const fs::path& path, std::uint32_t colour);
+    // A film of the test pattern as the walks' discs hold it: MPEG-1 video
+    // at the test films' size and rate, its sound mono at 16 kHz (the
+    // deck plays it alike, and two minutes of it are written in a fraction
+    // of the time a CD-quality track takes).
+    static platform::media::MediaWriteSpec DiscFilm(int seconds = 120);
     // A DVD's folder: two titles, each a film of the test pattern (the
     // first of `firstSeconds`, the second of 120 s; chapters at 0:00, 0:40
     // and 1:20), a menu of two buttons side by side on a dark red picture,
@@ -686,13 +692,17 @@ protected:
         int buttonX = 0, buttonY = 0;
     };
 
-    // Whether the screen (taken now when not given) shows the page.
+    // Whether the screen (taken now when not given) shows the page. A page's
+    // reference is read once: a press looks at the page again and again.
     bool Shows(const Page& page, const std::vector<std::uint32_t>& screen = {})
     {
-        std::vector<std::uint32_t> expected;
+        static std::map<std::string, std::vector<std::uint32_t>> references;
+        std::vector<std::uint32_t>& expected = references[page.reference];
         int width = 0, height = 0;
-        if (!platform::ReadPng(std::string(WREN_TEST_DATA) + "/" + page.reference, width, height, expected)
-            || width * height != 800 * 480) {
+        if (expected.empty()
+            && (!platform::ReadPng(std::string(WREN_TEST_DATA) + "/" + page.reference, width, height, expected)
+                || width * height != 800 * 480)) {
+            expected.clear();
             ADD_FAILURE() << "no reference " << page.reference;
             return false;
         }
@@ -766,11 +776,14 @@ protected:
     }
 
     // The unit on the radio, then a disc of the kind written and pushed in,
-    // until the DVD screen shows and the deck plays its first track.
+    // until the DVD screen shows and the deck plays its first track. The
+    // slot draws the disc in at a quarter of its time: the walk waits on
+    // the load, and no disc goes out while it runs.
     void PlayDisc(const std::string& kind)
     {
         ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
         const fs::path disc = WriteDisc(m_folder.Path() + "/" + kind, kind);
+        EXPECT_EQ(0, Console({"disc", "pace", "25"}));
         EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
         EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
         EXPECT_TRUE(WaitForConsole({"disc"}, "(" + kind + ", 3 tracks)"));

@@ -266,23 +266,41 @@ TEST_F(BoardConsole, TheStatusNamesTheChooserStandingOverTheRadio)
 // whatever the screen had just begun (a card's scan, a tuner's search, a
 // device's connection, a disc's start): nothing that holds a timer outlives
 // the kernel's timers. The unit's kept history brings each screen back at the
-// start, with a card of songs in its slot and a DVD in the deck.
-TEST_F(BoardConsole, EachSourceScreenClosedRightAfterItsFirstFrameEndsCleanly)
-{
-    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
-    const fs::path card = m_folder.Path() + "/card";
-    fs::create_directories(card / "Music");
-    WriteLongSong(card / "Music" / "song.mp3");
-    EXPECT_EQ(0, Console({"card", "insert", "sd1", card.string()}));
-    EXPECT_EQ(0, Console({"disc", "insert", WriteDvd(m_folder.Path() + "/dvd").string()}));
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
-    EXPECT_EQ(0, Console({"ipod", "attach", WREN_DEMO_CARD}));
-    StopWren();
+// start, with a card of songs in its slot and a DVD in the deck. The screens
+// are closed in two walks of four, each standing alone, so that they run side
+// by side.
+class BoardConsoleSources : public BoardConsole {
+protected:
+    // The card, the DVD and the iPod put in on the radio, the unit stopped;
+    // then each view's screen brought back at a start and closed after its
+    // first frame.
+    void CloseEachRightAfterItsFirstFrame(const std::vector<std::uint32_t>& views)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+        const fs::path card = m_folder.Path() + "/card";
+        fs::create_directories(card / "Music");
+        // A song of a minute: the unit closes long before it could end.
+        WriteLongSong(card / "Music" / "song.mp3", 600);
+        EXPECT_EQ(0, Console({"card", "insert", "sd1", card.string()}));
+        EXPECT_EQ(0, Console({"disc", "insert", WriteDvd(m_folder.Path() + "/dvd").string()}));
+        EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+        EXPECT_EQ(0, Console({"ipod", "attach", WREN_DEMO_CARD}));
+        StopWren();
 
-    const std::string state = Root() + "/board/NEC1.state";
-    for (const std::uint32_t view : {FID_MUSIC, FID_FM, FID_AM, FID_DMB, FID_AUX, FID_IPOD, FID_DVD, FID_BLUETOOTH}) {
-        SCOPED_TRACE("view " + std::to_string(view));
-        // The screen the kept history's only one, the block's sum made again.
+        for (const std::uint32_t view : views) {
+            SCOPED_TRACE("view " + std::to_string(view));
+            ASSERT_NO_FATAL_FAILURE(KeepOnlyInTheHistory(view));
+            m_wren = Spawn(WREN_EXE, {"--headless", "--exit-after-frame=" + std::to_string(view)},
+                           m_folder.Path() + "/wren.txt");
+            EXPECT_EQ(0, Wait(m_wren)) << ReadText(m_folder.Path() + "/wren.txt");
+            m_wren = -1;
+        }
+    }
+
+    // The view the kept history's only one, the block's sum made again.
+    void KeepOnlyInTheHistory(std::uint32_t view)
+    {
+        const std::string state = Root() + "/board/NEC1.state";
         std::string block = ReadText(state);
         ASSERT_EQ(block.size(), kMicomBlock0Size + kMicomTextBlockSize);
         for (int i = 0; i < 20; ++i)
@@ -293,10 +311,15 @@ TEST_F(BoardConsole, EachSourceScreenClosedRightAfterItsFirstFrameEndsCleanly)
         for (int i = 0; i < 4; ++i)
             block[kMicomBlock0SumOffset + i] = static_cast<char>(sum >> (8 * i));
         std::ofstream(state, std::ios::binary | std::ios::trunc) << block;
-
-        m_wren = Spawn(WREN_EXE, {"--headless", "--exit-after-frame=" + std::to_string(view)},
-                       m_folder.Path() + "/wren.txt");
-        EXPECT_EQ(0, Wait(m_wren)) << ReadText(m_folder.Path() + "/wren.txt");
-        m_wren = -1;
     }
+};
+
+TEST_F(BoardConsoleSources, TheCardsAndTunersScreensClosedRightAfterTheirFirstFrameEndCleanly)
+{
+    CloseEachRightAfterItsFirstFrame({FID_MUSIC, FID_FM, FID_AM, FID_DMB});
+}
+
+TEST_F(BoardConsoleSources, TheDevicesScreensClosedRightAfterTheirFirstFrameEndCleanly)
+{
+    CloseEachRightAfterItsFirstFrame({FID_AUX, FID_IPOD, FID_DVD, FID_BLUETOOTH});
 }
