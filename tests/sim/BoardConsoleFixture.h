@@ -378,6 +378,9 @@ protected:
     // shows (the key is pressed again while the unit is not yet ready for
     // the card's program). The program may run before its map is on the
     // screen (it starts behind the radio): the map's view is waited for.
+    // A program the press started shows its map first and the unit runs
+    // again only once the program's start-up warning has closed; a mode
+    // key before that changes nothing, so that step is waited for too.
     void ShowTheMap()
     {
         const fs::path card = m_folder.Path() + "/map-card";
@@ -392,11 +395,16 @@ protected:
         // would toggle a late map away again.
         const std::string handled = ">>>>>>>>> ACMD_KEY_MODE  AV/MAIN";
         const std::string launched = "[CKernelObj]LaunchNavi()";
+        const std::string initial = "[ViewCenter] NaviIsInitial()";
         std::string status;
         const auto shown = [&] {
             Console({"status"}, &status);
             return status.find("\nview 3001\n") != std::string::npos;
         };
+        // (Counted before the status is asked: a program not running then
+        // has not reported its start-up yet.)
+        const int initials = CountInLog(initial);
+        const bool starts = !shown() && status.find("\nnavi running\n") == std::string::npos;
         for (int tries = 0; tries < 24 && !shown(); ++tries) {
             const int presses = CountInLog(handled);
             const int launches = CountInLog(launched);
@@ -410,6 +418,9 @@ protected:
             }
         }
         ASSERT_TRUE(shown()) << status;
+        if (starts) {
+            ASSERT_TRUE(WaitForLog(initial, initials + 1)) << "the unit did not run after the program's start";
+        }
     }
 
     // Presses the key until the condition holds. The frame drops a key that
