@@ -36,13 +36,18 @@ namespace platform::fileimpl {
 // Open file handles of the process by file, for the share-mode checks.
 std::mutex g_openLock;
 std::map<FileKey, std::vector<const FileObject*>> g_openFiles;
+// Open handles of files made new whose identity no check has needed yet:
+// most such files (an archive's, a copy's) are written and closed before
+// any other open or delete looks, and are never looked up at all.
+std::vector<FileObject*> g_newFiles;
 
 FileObject::~FileObject()
 {
     {
         std::lock_guard guard(g_openLock);
-        auto found = g_openFiles.find(key);
-        if (found != g_openFiles.end()) {
+        if (!key) {
+            std::erase(g_newFiles, this);
+        } else if (auto found = g_openFiles.find(*key); found != g_openFiles.end()) {
             std::erase(found->second, this);
             if (found->second.empty())
                 g_openFiles.erase(found);
@@ -164,10 +169,25 @@ bool Conflicts(DWORD access, DWORD share, const FileObject& open)
         || ((open.access & GENERIC_WRITE) && !(share & FILE_SHARE_WRITE));
 }
 
+void IdentifyNewFiles()
+{
+    // A descriptor's status fails only on a failing medium: such a file is
+    // tried again at the next check.
+    std::erase_if(g_newFiles, [](FileObject* file) {
+        struct stat st;
+        if (fstat(file->fd, &st) != 0)
+            return false;
+        file->key = FileKey{st.st_dev, st.st_ino};
+        g_openFiles[*file->key].push_back(file);
+        return true;
+    });
+}
+
 // Whether a handle holds the file open without FILE_SHARE_DELETE. Called
 // with g_openLock held.
 bool HeldAgainstDelete(const struct stat& st)
 {
+    IdentifyNewFiles();
     auto found = g_openFiles.find(FileKey{st.st_dev, st.st_ino});
     if (found == g_openFiles.end())
         return false;
@@ -247,23 +267,34 @@ std::shared_ptr<FileObject> OpenResolved(const Resolved& r, DWORD access, DWORD 
         const int e = errno;
         return Fail(e == EEXIST ? ERROR_FILE_EXISTS : e == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(e), nullptr);
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool fromMedium = (attributes & FILE_FLAG_NO_BUFFERING) && !(access & GENERIC_WRITE);
+    // A file made by the exclusive create is a new regular file (O_EXCL
+    // refuses whatever was there, a link included) that no other handle
+    // holds: it can conflict with none, and its identity is read only once
+    // a check needs it. A read-only one needs its mode here, and one read
+    // from the medium its identity before the descriptor is replaced.
+    const bool madeNew = (flags & O_EXCL) && !fromMedium && !(attributes & FILE_ATTRIBUTE_READONLY);
+    struct stat st {};
+    if (!madeNew && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         close(fd);
         return Fail(ERROR_ACCESS_DENIED, nullptr);
     }
     // O_NONBLOCK stays: reads and writes of a regular file do not heed it.
-    if ((attributes & FILE_FLAG_NO_BUFFERING) && !(access & GENERIC_WRITE) && !ReadFromMedium(fd))
+    if (fromMedium && !ReadFromMedium(fd))
         return Fail(ERROR_READ_FAULT, nullptr);
 
-    const FileKey key{st.st_dev, st.st_ino};
+    std::optional<FileKey> key;
+    if (!madeNew)
+        key = FileKey{st.st_dev, st.st_ino};
     std::unique_lock guard(g_openLock);
     auto failClosed = [&](DWORD error) {
         guard.unlock();
         close(fd);
         return Fail(error, std::shared_ptr<FileObject>());
     };
-    if (auto found = g_openFiles.find(key); found != g_openFiles.end()) {
+    if (key)
+        IdentifyNewFiles();
+    if (auto found = key ? g_openFiles.find(*key) : g_openFiles.end(); found != g_openFiles.end()) {
         for (const FileObject* open : found->second) {
             if (Conflicts(access, share, *open))
                 return failClosed(ERROR_SHARING_VIOLATION);
@@ -285,7 +316,10 @@ std::shared_ptr<FileObject> OpenResolved(const Resolved& r, DWORD access, DWORD 
             fchmod(fd, st.st_mode & 07555);
     }
     auto object = std::make_shared<FileObject>(fd, access, share, key);
-    g_openFiles[key].push_back(object.get());
+    if (key)
+        g_openFiles[*key].push_back(object.get());
+    else
+        g_newFiles.push_back(object.get());
     guard.unlock();
     SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                          : ERROR_SUCCESS);

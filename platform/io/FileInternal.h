@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -218,7 +219,13 @@ extern std::mutex g_openLock;
 
 class FileObject : public IoObject {
 public:
-    FileObject(int fd, DWORD access, DWORD share, FileKey key) : fd(fd), access(access), share(share), key(key) {}
+    // key: the file's identity; none for a file the open made new with an
+    // exclusive create, which no other handle can hold until its identity
+    // is read (IdentifyNewFiles).
+    FileObject(int fd, DWORD access, DWORD share, std::optional<FileKey> key)
+        : fd(fd), access(access), share(share), key(key)
+    {
+    }
     ~FileObject() override;
 
     BOOL Read(void* buffer, DWORD size, DWORD* read) override;
@@ -231,9 +238,14 @@ public:
     const int fd;
     const DWORD access;
     const DWORD share;
-    const FileKey key;
+    // Set once known, under g_openLock.
+    std::optional<FileKey> key;
 };
 
+// Reads the identity of every file made new whose identity no share check
+// has needed yet, and enters them among the open files. Called with
+// g_openLock held, before any check that looks a file up there.
+void IdentifyNewFiles();
 bool HeldAgainstDelete(const struct stat& st);
 std::shared_ptr<FileObject> OpenResolved(const Resolved& r, DWORD access, DWORD share, DWORD disposition,
                                          DWORD attributes);

@@ -27,6 +27,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -535,6 +536,74 @@ TEST_F(FileTest, ShareModesBetweenHandles)
         File reader(u"\\NAND\\shared.bin", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING);
         EXPECT_TRUE(DeleteFileW(u"\\NAND\\shared.bin"));
     }
+}
+
+// A file just made by an exclusive create, by either call that makes one,
+// is held by its share mode like any other open file: against a second
+// open, a delete, a move, a replacement, a kept save or a copy onto it, from
+// this thread or another; once closed, nothing holds it.
+TEST_F(FileTest, AFileMadeNewIsHeldLikeAnyOpenFile)
+{
+    ASSERT_TRUE(WriteText(u"\\HDD\\other.bin", "other"));
+    const std::string hdd = platform::HostPath(u"\\HDD", true);
+    const std::function<HANDLE(DWORD share)> makers[] = {
+        [](DWORD share) {
+            return CreateFileW(u"\\HDD\\new.bin", GENERIC_WRITE, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+        },
+        [&](DWORD) { return platform::CreateNewFileIn(hdd, u"\\HDD\\new.bin", FILE_ATTRIBUTE_NORMAL); },
+    };
+    struct Attempt {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Attempt attempts[] = {
+        {"open", [] { return File(u"\\hdd\\NEW.bin", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE).Ok(); }},
+        {"delete", [] { return DeleteFileW(u"\\HDD\\new.bin") != FALSE; }},
+        {"move", [] { return MoveFileW(u"\\HDD\\new.bin", u"\\HDD\\moved.bin") != FALSE; }},
+        {"replace",
+         [] { return MoveFileExW(u"\\HDD\\other.bin", u"\\HDD\\new.bin", MOVEFILE_REPLACE_EXISTING) != FALSE; }},
+        {"keep", [] { return platform::KeepFile(u"\\HDD\\new.bin", "kept", 4, FILE_ATTRIBUTE_NORMAL) != FALSE; }},
+        {"copy onto", [] { return CopyFileW(u"\\HDD\\other.bin", u"\\HDD\\new.bin", FALSE) != FALSE; }},
+    };
+    for (const auto& make : makers) {
+        for (const Attempt& attempt : attempts) {
+            for (const bool elsewhere : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << (&make - makers) << " " << attempt.what << (elsewhere ? " (thread)" : ""));
+                fs::remove(Host("HDD/new.bin"));
+                fs::remove(Host("HDD/moved.bin"));
+                HANDLE file = make(0);
+                ASSERT_NE(INVALID_HANDLE_VALUE, file);
+                bool done = true;
+                DWORD error = 0;
+                auto run = [&] {
+                    done = attempt.run();
+                    error = GetLastError();
+                };
+                if (elsewhere)
+                    std::thread(run).join();
+                else
+                    run();
+                EXPECT_FALSE(done);
+                EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), error);
+                EXPECT_TRUE(fs::exists(Host("HDD/new.bin")));
+                EXPECT_EQ("other", HostText(Host("HDD/other.bin")));
+                CloseHandle(file);
+                EXPECT_TRUE(attempt.run());
+                if (!fs::exists(Host("HDD/other.bin"))) {
+                    ASSERT_TRUE(WriteText(u"\\HDD\\other.bin", "other"));
+                }
+            }
+        }
+    }
+    // A new file opened with a share mode lets in what the mode shares.
+    fs::remove(Host("HDD/new.bin"));
+    HANDLE shared = makers[0](FILE_SHARE_READ);
+    ASSERT_NE(INVALID_HANDLE_VALUE, shared);
+    EXPECT_TRUE(File(u"\\HDD\\new.bin", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING).Ok());
+    EXPECT_FALSE(File(u"\\HDD\\new.bin", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING).Ok());
+    CloseHandle(shared);
 }
 
 TEST_F(FileTest, ReadWriteSeekSizeAndTruncate)
