@@ -272,16 +272,17 @@ protected:
         return history;
     }
 
-    // The source chooser, drawn, then its button at (x, y); touched again
-    // until `chosen` holds when it is given. The mode key is pressed again
-    // when the frame dropped it (a loaded unit, busy with the screen), and
+    // The source chooser, opened by the key (the mode key unless another is
+    // given) and drawn, then its button at (x, y); touched again until
+    // `chosen` holds when it is given. The key is pressed again when the
+    // frame dropped it (a loaded unit, busy with the screen), and
     // the chooser opened again when it closed by itself before a loaded
     // machine's touch reached it.
-    void ChooseSource(int x, int y, const std::function<bool()>& chosen = nullptr)
+    void ChooseSource(int x, int y, const std::function<bool()>& chosen = nullptr, const std::string& key = "sw-mode")
     {
         const auto open = [&] {
             const std::vector<std::uint8_t> before = unitscreen::Png(Root());
-            EXPECT_TRUE(PressUntilStatus("sw-mode", "\nview 10062\n"));
+            EXPECT_TRUE(PressUntilStatus(key, "\nview 10062\n"));
             EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "the chooser was not drawn";
         };
         open();

@@ -231,10 +231,8 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 9590 on"));
 
     // The mode key's source chooser: its AM button opens the AM screen.
-    const std::vector<std::uint8_t> before = unitscreen::Png(Root());
-    EXPECT_TRUE(PressUntilStatus("sw-phone-on", "\nview 10062\n"));
-    EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "the chooser was not drawn";
-    EXPECT_TRUE(TouchUntilConsole(130, 308, {"status"}, "\nview 5205\n"));
+    ChooseSource(
+        130, 308, [&] { return ShowsView("5205"); }, "sw-phone-on");
 }
 
 // The screen shown last is the one a restart brings back: the history goes to
