@@ -7,6 +7,7 @@
 #include "platform/os/Mapping.h"
 
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -83,6 +84,7 @@ BOOL IxSerialComm::Open(LPCWSTR port, DWORD flags)
     if (!IsValid(handle))
         return FALSE;
     m_hComm = handle;
+    m_readingStopped = false;
     DCB dcb = {};
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(m_hComm, &dcb)) {
@@ -130,12 +132,38 @@ BOOL IxSerialComm::AbortRead()
     return IsOpen() && PurgeComm(m_hComm, PURGE_RXABORT);
 }
 
+BOOL IxSerialComm::StopReading()
+{
+    if (!IsOpen())
+        return FALSE;
+    m_readingStopped = true;
+    // The port's abort ends only a read that already waits. A Read that
+    // began before the flag was raised may not wait yet: cut again until it
+    // has ended. A Read that begins after it sees the flag (the counter is
+    // raised before the flag is read, so one of the two sees the other).
+    do {
+        if (!PurgeComm(m_hComm, PURGE_RXABORT))
+            return FALSE;
+        if (m_readers == 0)
+            break;
+        std::this_thread::yield();
+    } while (true);
+    return TRUE;
+}
+
 DWORD IxSerialComm::Read(LPVOID buffer, DWORD size)
 {
     if (!IsOpen())
         return 0;
+    ++m_readers;
     DWORD read = 0;
-    return ReadFile(m_hComm, buffer, size, &read, nullptr) ? read : kFailed;
+    BOOL ok = FALSE;
+    if (m_readingStopped)
+        SetLastError(ERROR_OPERATION_ABORTED);
+    else
+        ok = ReadFile(m_hComm, buffer, size, &read, nullptr);
+    --m_readers;
+    return ok ? read : kFailed;
 }
 
 DWORD IxSerialComm::Write(LPCVOID data, DWORD size)
@@ -151,6 +179,7 @@ void IxSerialComm::Close()
     if (m_hComm != INVALID_HANDLE_VALUE)
         CloseHandle(m_hComm);
     m_hComm = INVALID_HANDLE_VALUE;
+    m_readingStopped = false;
 }
 
 // ---- IxSharedMemory ----

@@ -9,6 +9,8 @@
 
 #include "platform/base/Types.h"
 
+#include <atomic>
+
 class IxDeviceHandle {
 public:
     IxDeviceHandle() = default;
@@ -79,6 +81,13 @@ public:
     // Ends a Read that another thread is blocked in now (it answers what it
     // had read, or kFailed); the port stays open. Whether the port took it.
     BOOL AbortRead();
+    // Ends the Read another thread is in now, and every Read after it until
+    // ResumeReading, the next Open or Close (they answer kFailed at once): a
+    // worker's stop that comes just before the worker's next read ends that
+    // read too instead of waiting out its time-out. The port stays open.
+    // Whether the port took it.
+    BOOL StopReading();
+    void ResumeReading() { m_readingStopped = false; }
     void Close();
     BOOL IsOpen() const { return m_hComm != INVALID_HANDLE_VALUE; }
     HANDLE Handle() const { return m_hComm; }
@@ -88,6 +97,8 @@ public:
 
 private:
     HANDLE m_hComm = INVALID_HANDLE_VALUE;
+    std::atomic<bool> m_readingStopped{false};
+    std::atomic<int> m_readers{0}; // threads inside Read
 };
 
 // Holder of a shared memory block: the mapping, its view and an owned holder

@@ -5,6 +5,9 @@
 #include "platform/base/Error.h"
 #include "platform/ui/Window.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 constexpr LPCWSTR kSourceName = u"..\\Lib_cpp\\PavoCore";
@@ -36,6 +39,25 @@ BOOL ThreadActive(HANDLE thread)
     return thread && GetExitCodeThread(thread, &code) && code == STILL_ACTIVE;
 }
 
+// Waits up to timeoutMs for the thread to end. Under a test's manual clock
+// the thread that would move the clock is often the one stopping, so a
+// bounded wait there also ends once its length has passed in real time:
+// a stop that times out warns and goes on instead of waiting for ever.
+bool WaitForEnd(HANDLE thread, DWORD timeoutMs)
+{
+    if (timeoutMs == INFINITE || !platform::ManualClockActive())
+        return WaitForSingleObject(thread, timeoutMs) == WAIT_OBJECT_0;
+    const std::uint64_t deadline = platform::NowMs() + timeoutMs;
+    const auto realDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (WaitForSingleObject(thread, 0) == WAIT_OBJECT_0)
+            return true;
+        if (platform::NowMs() >= deadline || std::chrono::steady_clock::now() >= realDeadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // Asks a thread to end (run flag cleared, wake event set) and waits up to
 // timeoutMs for it, raising it first to the caller's priority when asked, so
 // that a low-priority thread cannot hold up the wait. A thread never waits
@@ -52,7 +74,7 @@ bool EndAndWait(HANDLE thread, DWORD threadId, HANDLE wake, std::atomic<LONG>& r
         if (callerPriority < GetThreadPriority(thread))
             SetThreadPriority(thread, callerPriority);
     }
-    return WaitForSingleObject(thread, timeoutMs) == WAIT_OBJECT_0;
+    return WaitForEnd(thread, timeoutMs);
 }
 
 // Makes the thread suspended, applies a priority of 0 or more (and stores

@@ -1,5 +1,6 @@
 #include "Lib_cpp/core/DeviceHandle.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/base/Handle.h"
 #include "platform/io/Device.h"
@@ -7,12 +8,15 @@
 #include "platform/io/Serial.h"
 #include "platform/os/Mapping.h"
 #include "platform/os/Sync.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -264,6 +268,100 @@ TEST_F(SerialCommTest, FailedOpenLeavesItClosed)
     EXPECT_FALSE(first.IsOpen());
     EXPECT_FALSE(m_peer->IsOpen());
     EXPECT_TRUE(second.Open(kPort, IXCOMM_9600));
+}
+
+// A Read on a thread of its own: whether it has ended, and what it answered.
+class ReadOnThread {
+public:
+    ReadOnThread(IxSerialComm& comm, DWORD size)
+        : m_thread([this, &comm, size] {
+              m_answer = comm.Read(m_buffer, size);
+              m_ended = true;
+          })
+    {
+    }
+    ~ReadOnThread() { m_thread.join(); }
+    // Whether the read ended within the suites' limit.
+    bool Ends()
+    {
+        return WaitUntil([this] { return m_ended.load(); });
+    }
+    DWORD Answer() const { return m_answer; }
+
+private:
+    BYTE m_buffer[8] = {};
+    std::atomic<bool> m_ended{false};
+    std::atomic<DWORD> m_answer{0};
+    std::thread m_thread;
+};
+
+TEST_F(SerialCommTest, StoppedReadingEndsTheReadUnderWayAndEveryLaterOneUntilResumed)
+{
+    // The port's default time-outs: a read waits for all its bytes, without
+    // limit, and under a test's clock nothing else would end it.
+    platform::ManualClock clock;
+    IxSerialComm comm;
+    ASSERT_TRUE(comm.Open(kPort, IXCOMM_115200));
+    BYTE buffer[4] = {};
+    {
+        ReadOnThread blocked(comm, 4);
+        ASSERT_TRUE(WaitUntil([] { return platform::BlockedSerialReaderCount() == 1; }));
+        ASSERT_TRUE(comm.StopReading());
+        EXPECT_TRUE(blocked.Ends());
+        EXPECT_EQ(blocked.Answer(), IxSerialComm::kFailed);
+    }
+    // A stop that came before the read ends that read too: the stop of a
+    // worker that was about to read.
+    {
+        ReadOnThread late(comm, 4);
+        const bool ended = late.Ends();
+        if (!ended)
+            comm.Close(); // an old port forgot the stop: let the read go
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(late.Answer(), IxSerialComm::kFailed);
+    }
+    // Resumed, the port reads as before.
+    comm.ResumeReading();
+    ASSERT_TRUE(comm.SetTimeouts(-2, 0));
+    const BYTE reply[] = {0x06, 0x07};
+    ASSERT_EQ(m_peer->Send(reply, 2), 2u);
+    EXPECT_EQ(comm.Read(buffer, 4), 2u);
+    // A port opened again has forgotten a stop.
+    ASSERT_TRUE(comm.StopReading());
+    EXPECT_EQ(comm.Read(buffer, 4), IxSerialComm::kFailed);
+    comm.Close();
+    ASSERT_TRUE(comm.Open(kPort, IXCOMM_115200));
+    ASSERT_TRUE(comm.SetTimeouts(-2, 0));
+    ASSERT_EQ(m_peer->Send(reply, 2), 2u);
+    EXPECT_EQ(comm.Read(buffer, 4), 2u);
+}
+
+TEST_F(SerialCommTest, AStopRacingTheReadsStartAlwaysEndsIt)
+{
+    // The stop and the read begin together, round after round: whichever
+    // comes first, the read ends.
+    platform::ManualClock clock;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        IxSerialComm comm;
+        ASSERT_TRUE(comm.Open(kPort, IXCOMM_115200));
+        std::atomic<bool> go{false};
+        std::atomic<bool> ended{false};
+        std::thread reader([&] {
+            while (!go)
+                std::this_thread::yield();
+            BYTE buffer[4];
+            comm.Read(buffer, 4);
+            ended = true;
+        });
+        go = true;
+        ASSERT_TRUE(comm.StopReading());
+        const bool done = WaitUntil([&] { return ended.load(); }, testwait::kLimit, std::chrono::milliseconds(1));
+        if (!done)
+            comm.Close();
+        reader.join();
+        ASSERT_TRUE(done);
+    }
 }
 
 // ---- IxSharedMemory ----

@@ -7,6 +7,7 @@
 #include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Window.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,36 @@ TEST(IxThread, StopThatTimesOutWarnsAndDestructorStillWaits)
     EXPECT_TRUE(record.returned);
     EXPECT_EQ(record.executed, 1); // the stop request held: no further round
     releaser.join();
+}
+
+TEST(IxThread, BoundedStopUnderAManualClockEndsWhenItsTimeHasPassed)
+{
+    // Nothing moves the clock while the test's own thread stops the worker:
+    // the stop's wait ends after its length in real time, warns, and the
+    // worker, still running, is waited for when it goes.
+    platform::ManualClock clock(1000);
+    Record record;
+    BareWorker::s_record = &record;
+    auto* worker = new IxFinalThread<BareWorker>;
+    ASSERT_TRUE(worker->Start());
+    record.entered.WaitFor();
+
+    platform::DebugCapture log;
+    std::atomic<bool> stopped{false};
+    std::atomic<BOOL> result{TRUE};
+    std::thread stopper([&] {
+        result = worker->Stop(50);
+        stopped = true;
+    });
+    const bool ended = WaitUntil([&] { return stopped.load(); });
+    record.proceed.Set(); // lets an old, unbounded wait end too
+    stopper.join();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(log.Contains("did not end within 50 ms"));
+    EXPECT_EQ(clock.Now(), 1000u); // the clock was not moved for it
+    delete worker;
+    EXPECT_TRUE(record.returned);
 }
 
 // ---------------------------------------------------------------------------

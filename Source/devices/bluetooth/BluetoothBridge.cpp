@@ -187,14 +187,14 @@ void XxBluetoothBridge::Wake()
 
 void XxBluetoothBridge::Cleanup(DWORD, DWORD)
 {
-    // The worker ends after its current pass: a read it waits in is cut
-    // short and its pauses end on the stop, so the stop does not wait out
-    // the port's time-outs.
+    // The worker ends after its current pass: the read it waits in, or is
+    // about to begin, is cut short and its pauses end on the stop, so the
+    // stop does not wait out the port's time-outs.
     RequestStop();
     {
         IxLockGuard hold(m_lock);
         if (m_session.link)
-            m_session.link->AbortReceive();
+            m_session.link->StopReceive();
     }
     if (!IxThread::Stop(kStopWaitMs))
         EndThread(); // the link must not go while the worker still uses it

@@ -45,9 +45,15 @@ public:
     // Reads the port in pieces of kReadPiece until a read gives nothing,
     // adding every byte to the receive buffer. 1 when the buffer holds any.
     BOOL Receive();
-    // From another thread: ends the read Receive is blocked in (Receive
-    // then ends with what it had); 0 when closed.
-    BOOL AbortReceive() { return IsOpen() && m_port->AbortRead(); }
+    // From another thread, for a stop of the bridge's worker: ends the read
+    // Receive waits in now (Receive then ends with what it had) and every
+    // read after it until ResumeReceive; the port stays open. 0 when closed.
+    BOOL StopReceive() { return IsOpen() && m_port->StopReading(); }
+    void ResumeReceive()
+    {
+        if (m_port)
+            m_port->ResumeReading();
+    }
     // Moves every received byte to the end of the buffer given; 0 when
     // there was none.
     BOOL TakeReceived(std::vector<BYTE>* into);

@@ -46,9 +46,15 @@ public:
     // or a write fails.
     BOOL Write(std::size_t count);
     void ClearReceive() { m_received.clear(); }
-    // Ends a Receive that another thread waits in now (a stop of the
-    // bridge's worker); the port stays open.
-    BOOL AbortReceive() { return IsOpen() && m_port->AbortRead(); }
+    // From another thread, for a stop of the bridge's worker: ends the read
+    // Receive waits in now (Receive then ends with what it had) and every
+    // read after it until ResumeReceive; the port stays open. 0 when closed.
+    BOOL StopReceive() { return IsOpen() && m_port->StopReading(); }
+    void ResumeReceive()
+    {
+        if (m_port)
+            m_port->ResumeReading();
+    }
     // Reads the port in pieces until a read gives nothing. Whether the
     // receive buffer then holds a byte; 0 when closed.
     BOOL Receive();

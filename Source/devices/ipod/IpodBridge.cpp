@@ -212,18 +212,24 @@ void XxiPodBridge::Fail(IpodError error)
     Post(BridgeReport::Failure);
 }
 
-// The worker ends after its current pass: a read it waits in is cut short,
-// so the stop does not wait out the port's time-outs.
+// The worker ends after its current pass: the read it waits in, or is about
+// to begin, is cut short, so the stop does not wait out the port's
+// time-outs. The link reads again once the worker has ended (the stop's own
+// commands wait for their answers).
 void XxiPodBridge::StopWorker()
 {
     RequestStop();
+    XxExDeviceiPod* link = nullptr;
     {
         IxLockGuard hold(m_lock);
-        if (m_session.link)
-            m_session.link->AbortReceive();
+        link = m_session.link;
+        if (link)
+            link->StopReceive();
     }
     if (!IxThread::Stop(kStopWaitMs))
         EndThread(); // the link must not go while the worker still uses it
+    if (link)
+        link->ResumeReceive();
 }
 
 void XxiPodBridge::CloseLink()
