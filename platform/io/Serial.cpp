@@ -692,6 +692,14 @@ public:
     }
 
 protected:
+    void DrainWake()
+    {
+        std::uint64_t count = 0;
+        if (::read(m_wake, &count, sizeof count) < 0) {
+            // Nothing to take: another reader took it.
+        }
+    }
+
     void WakeReaders() override
     {
         const std::uint64_t one = 1;
@@ -709,11 +717,7 @@ protected:
             if (m_closed)
                 return AbortedRead(done, read);
             if (m_abortCount != aborts) {
-                // The wake-up is spent: later reads wait again.
-                std::uint64_t count = 0;
-                if (::read(m_wake, &count, sizeof count) < 0) {
-                    // Nothing to take: another reader took it.
-                }
+                DrainWake(); // later reads wait again
                 return AbortedRead(done, read);
             }
             const std::uint64_t deadline = NextDeadline(plan, done, lastByteMs);
@@ -722,8 +726,14 @@ protected:
             ++g_blockedReaders;
             const int ready = poll(fds, m_wake >= 0 ? 2 : 1, PollTimeout(deadline));
             --g_blockedReaders;
-            if (ready > 0 && !(p.revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)))
-                continue; // only the wake-up: the loop sees the close or the abort
+            if (ready > 0 && !(p.revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL))) {
+                // Only the wake-up: the loop sees the close or the abort. One
+                // of neither is left from an abort that came while no read
+                // waited: spent here, so that the poll waits again.
+                if (!m_closed && m_abortCount == aborts)
+                    DrainWake();
+                continue;
+            }
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready < 0)
