@@ -92,7 +92,7 @@ constexpr const char* kIpodHelp
       "                           time in the mode entry\n";
 constexpr const char* kDmbRunTimeHelp
     = "dmb channels FILE          the DMB/DAB broadcasts: regions, their ensembles and services\n"
-      "                           (see README), kept in board/dmb.channels\n"
+      "                           (see docs/board.md), kept in board/dmb.channels\n"
       "dmb region NAME            the car moves into the region\n"
       "dmb level NAME LEVEL       a service's reception here (0-100; 0: off air)\n"
       "dmb list                   the region, the tuned service, its level, the scan\n"
