@@ -14,6 +14,11 @@
 //              among them, with the songs' names in its description
 //   demo-ipod  an iPod: songs by two artists on three albums, a film, two
 //              playlists
+//   demo-board what the board starts with when it has stored none of its
+//              own, laid out as under the unit root (the run command copies
+//              it there): board/demo/ holds the tuner's stations, the DMB
+//              and DAB broadcasts, the phone's songs and the AUX input's
+//              signal and film, NAND/Demo/ that film
 #include "assets/Canvas.h"
 #include "assets/DemoMedia.h"
 #include "platform/media/MediaWriter.h"
@@ -49,6 +54,7 @@ struct Slate {
 };
 
 constexpr int kSlateFps = 10;
+constexpr int kSlateAudioBitRate = 64000; // a tone needs no more; the films stay small
 
 void SlateFrame(const Slate& slate, cairo_t* cr, int width, int height, int frame)
 {
@@ -64,11 +70,12 @@ void SlateFrame(const Slate& slate, cairo_t* cr, int width, int height, int fram
     assets::CentredText(cr, slate.source, h * 0.13, w / 2, h * 0.16, 0xFFFFFF, assets::Weight::Bold, w * 0.9);
     assets::CentredText(cr, slate.name, h * 0.1, w / 2, h * 0.36, 0xFFFFFF, assets::Weight::Bold, w * 0.9);
     char line[64];
+    const int second = frame / kSlateFps;
     if (slate.chapterSeconds > 0)
-        std::snprintf(line, sizeof line, "CHAPTER %d   0:%02d", frame / (kSlateFps * slate.chapterSeconds) + 1,
-                      frame / kSlateFps);
+        std::snprintf(line, sizeof line, "CHAPTER %d   %d:%02d", second / slate.chapterSeconds + 1, second / 60,
+                      second % 60);
     else
-        std::snprintf(line, sizeof line, "0:%02d", frame / kSlateFps);
+        std::snprintf(line, sizeof line, "%d:%02d", second / 60, second % 60);
     assets::CentredText(cr, line, h * 0.08, w / 2, h * 0.53, 0xF0F0F0, assets::Weight::Regular, w * 0.9);
     // The time played as a bar along the bottom.
     assets::SetColour(cr, 0x000000, 0.4);
@@ -115,6 +122,7 @@ bool WriteFilm(const fs::path& path, const Slate& slate, int width, int height,
     movie.fps = kSlateFps;
     movie.frames = kSlateFps * slate.seconds;
     movie.gopSize = kSlateFps;
+    movie.audioBitRate = kSlateAudioBitRate;
     movie.tags = tags;
     movie.picture = Frames([&slate](cairo_t* cr, int w, int h, int frame) { SlateFrame(slate, cr, w, h, frame); });
     movie.sound
@@ -165,9 +173,11 @@ void DvdMenu(cairo_t* cr, int width, int height, int)
     }
 }
 
+// Long enough that a title still plays while a person reads the screen and
+// types the next command; three chapters each.
 constexpr Slate kDvdTitles[] = {
-    {"DVD  TITLE 1", "바다 (Sea)", {0x0D47A1, 0x4FC3F7}, 440, 12, 4},
-    {"DVD  TITLE 2", "도시 (City)", {0xBF360C, 0xFFB74D}, 587, 12, 4},
+    {"DVD  TITLE 1", "바다 (Sea)", {0x0D47A1, 0x4FC3F7}, 440, 90, 30},
+    {"DVD  TITLE 2", "도시 (City)", {0xBF360C, 0xFFB74D}, 587, 90, 30},
 };
 
 bool WriteDvd(const fs::path& root)
@@ -184,8 +194,10 @@ bool WriteDvd(const fs::path& root)
         const std::string file = "title" + std::to_string(i + 1) + ".mpg";
         if (!WriteFilm(root / file, kDvdTitles[i], 352, 240))
             return false;
-        text += "title " + std::to_string(i + 1) + " " + file + " chapters 0:00 0:04 0:08\n"
-            + "audio en/ac3/5.1ch ko/ac3/2ch\nsubtitle ko\n";
+        text += "title " + std::to_string(i + 1) + " " + file + " chapters";
+        for (int at = 0; at < kDvdTitles[i].seconds; at += kDvdTitles[i].chapterSeconds)
+            text += " " + std::to_string(at / 60) + ":" + (at % 60 < 10 ? "0" : "") + std::to_string(at % 60);
+        text += "\naudio en/ac3/5.1ch ko/ac3/2ch\nsubtitle ko\n";
     }
     return WriteText(root / "disc.txt", text);
 }
@@ -439,6 +451,47 @@ bool WriteIpod(const fs::path& root)
                          + "\nMovies/Coast Drive.mp4\n");
 }
 
+// ---------------------------------------------------------------------------
+// The board's demo: stations on both bands, DMB television and DAB radio
+// services in one region, songs on the phone, a film on the AUX input. The
+// stations lie where the unit tunes on its first start and on names the
+// unit's tables know.
+
+constexpr Slate kAuxFilm = {"AUX", "외부 입력", {0x4E342E, 0xA1887F}, 330, 30, 0};
+
+// As the board writes the file: frequency, level, stereo or mono, region.
+constexpr const char* kDemoStations = "FM 8750:45:stereo:0 8910:60:stereo:0 9190:55:stereo:0 9510:40:mono:0\n"
+                                      "AM 531:45:mono:0 603:50:mono:0 1530:40:mono:0\n";
+
+constexpr const char* kDemoBroadcasts = "at Seoul\n"
+                                        "region Seoul\n"
+                                        "ensemble 8\n"
+                                        "tv 1 70 KBS1\n"
+                                        "tv 2 65 MBC\n"
+                                        "radio 3 60 KBS Radio | label Wren demo: KBS Radio\n"
+                                        "ensemble 12\n"
+                                        "tv 1 60 SBS\n"
+                                        "radio 2 55 FM4U | label Wren demo: Morning show\n";
+
+constexpr const char* kDemoPhoneSongs = "Open Road\nSunday Drive\nNight Highway\n";
+
+// The AUX input's signal on and its film; the cameras as a new board has
+// them. Whole, as the board keeps the file.
+constexpr const char* kDemoInputs = "aux\ton\n"
+                                    "aux\tfile\t\\NAND\\Demo\\aux.mp4\n"
+                                    "camera\tfront\toff\n"
+                                    "camera\tfront\tscene\tparking\n"
+                                    "camera\trear\ton\n"
+                                    "camera\trear\tscene\tparking\n";
+
+bool WriteBoard(const fs::path& root)
+{
+    const fs::path board = root / "board" / "demo";
+    return WriteFilm(root / "NAND/Demo/aux.mp4", kAuxFilm, 320, 240)
+        && WriteText(board / "tuner.stations", kDemoStations) && WriteText(board / "dmb.channels", kDemoBroadcasts)
+        && WriteText(board / "phone.tracks", kDemoPhoneSongs) && WriteText(board / "video.inputs", kDemoInputs);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -457,7 +510,7 @@ int main(int argc, char** argv)
         bool (*write)(const fs::path&);
     } kMedia[] = {
         {"demo-dvd", WriteDvd},       {"demo-vcd", WriteVcd},   {"demo-cd", WriteCd},
-        {"demo-data", WriteDataDisc}, {"demo-ipod", WriteIpod},
+        {"demo-data", WriteDataDisc}, {"demo-ipod", WriteIpod}, {"demo-board", WriteBoard},
     };
     bool ok = true;
     for (const auto& media : kMedia) {

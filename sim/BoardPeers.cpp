@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace sim {
 
@@ -92,7 +93,7 @@ constexpr const char* kIpodHelp
       "                           time in the mode entry\n";
 constexpr const char* kDmbRunTimeHelp
     = "dmb channels FILE          the DMB/DAB broadcasts: regions, their ensembles and services\n"
-      "                           (see README), kept in board/dmb.channels\n"
+      "                           (see docs/board.md), kept in board/dmb.channels\n"
       "dmb region NAME            the car moves into the region\n"
       "dmb level NAME LEVEL       a service's reception here (0-100; 0: off air)\n"
       "dmb list                   the region, the tuned service, its level, the scan\n"
@@ -112,6 +113,23 @@ constexpr const char* kDvdDeckHelp
       "                           to command CMD left out once, answers held back MS, mode 1 at the\n"
       "                           next power-on, a disc that cannot start\n";
 
+// The unit's board plays something on every source on a first run: these
+// state files start as the demo's when none is stored.
+std::vector<PeerRow> WithDemoFiles(std::vector<PeerRow> rows)
+{
+    const std::pair<const char*, const char*> demoFiles[] = {
+        {"tuner", "board/tuner.stations"},
+        {"COM3:", "board/phone.tracks"},
+        {"video", "board/video.inputs"},
+        {"COM1:", "board/dmb.channels"},
+    };
+    for (PeerRow& row : rows)
+        for (const auto& [name, file] : demoFiles)
+            if (row.name == name && row.boards == static_cast<unsigned>(BoardKind::Unit))
+                row.demoFiles.emplace_back(file);
+    return rows;
+}
+
 } // namespace
 
 std::vector<PeerRow> BoardPeers(const BoardOptions& options)
@@ -121,7 +139,7 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
     constexpr unsigned kBoth = BoardKind::Unit | BoardKind::Updater;
     using Board = CPeerSet;
     using Path = const std::string&;
-    return {
+    return WithDemoFiles({
         // A car on a desk; what it sets at its start is no message of the test's.
         Peer<CCarModel>("car", kUnit, "",
                         [](Board& board, Path) {
@@ -247,7 +265,7 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                  kDvdDeckHelp, {{"disc", "insert"}}),
         Peer<CDvdDeck>("DVD1:", kUpdater, "", [](Board&, Path) { return CDvdDeck::Install(); }),
         Peer<CBluetoothModule>("COM3:", kUpdater, "", [](Board&, Path) { return CBluetoothModule::Install(); }),
-    };
+    });
 }
 
 std::string BoardPeersUsage()

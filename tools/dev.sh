@@ -56,6 +56,10 @@ run)
     # each only when it is missing there or older than the drawn one.
     mkdir -p "$WREN_ROOT"/{NAND,HDD,Windows}
     cp -r --update "$BUILD/assets/unit/." "$WREN_ROOT/"
+    # The board's demo, which it starts from where it has stored none of its
+    # own: radio stations, DMB and DAB channels, the phone's songs, the AUX
+    # input's film (so that every source plays on a first run).
+    cp -r --update "$BUILD/assets/demo-board/." "$WREN_ROOT/"
     exec "$BUILD/Source/Wren" "$@"
     ;;
 test)

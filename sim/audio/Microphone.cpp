@@ -8,6 +8,7 @@
 #include "sim/kit/Scheduler.h"
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <optional>
 #include <sstream>
@@ -84,14 +85,24 @@ void CMicrophone::HearVoice()
     Save();
 }
 
-void CMicrophone::HearFile(const std::u16string& unitPath)
+std::string CMicrophone::HearFile(const std::u16string& unitPath)
 {
+    const std::string named = platform::ToUtf8(unitPath);
+    const std::string host = platform::HostPath(unitPath.c_str(), true);
+    std::error_code error;
+    if (host.empty() || !std::filesystem::is_regular_file(host, error))
+        return "no such file: " + named;
+    const std::optional<std::string> bytes = ReadBoardFile(host, kMostWaveBytes);
+    platform::WaveSound sound;
+    if (!bytes || !platform::ParseWave(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), &sound))
+        return "not a WAV file (of at most 64 MiB): " + named;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_file = unitPath;
-        LoadFile();
+        m_sound = std::move(sound);
     }
     Save();
+    return {};
 }
 
 std::string CMicrophone::Hears() const
@@ -261,14 +272,16 @@ std::vector<CConsoleRegistry::CEntry> CMicrophone::AddConsole(CConsoleRegistry& 
         return ok;
     };
     verb.run = [this](const std::vector<std::string>& words) {
-        if (words[1] == "voice")
+        if (words[1] == "voice") {
             HearVoice();
-        else if (words[1] == "file")
-            HearFile(platform::FromUtf8(words[2]));
-        else if (words[2] == "on")
+        } else if (words[1] == "file") {
+            if (const std::string refused = HearFile(platform::FromUtf8(words[2])); !refused.empty())
+                return "ERR " + refused;
+        } else if (words[2] == "on") {
             m_faults.Add({FaultWhen::Stage, kStageOpen, 1, FaultRule::kForever, FaultWhat::Refuse, 0});
-        else
+        } else {
             m_faults.Remove(FaultWhen::Stage, kStageOpen, FaultWhat::Refuse);
+        }
         return std::string("OK");
     };
     entries.push_back(console.AddVerb(std::move(verb)));

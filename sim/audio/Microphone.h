@@ -43,9 +43,11 @@ public:
     explicit CMicrophone(std::string statePath);
     ~CMicrophone() override;
 
-    // What it hears: the voice, or a WAV file at a unit path.
+    // What it hears: the voice, or a WAV file at a unit path. A path that
+    // leads to no file, or to one that is no WAV file, is refused: the
+    // answer says why (empty: taken), and the microphone hears what it did.
     void HearVoice();
-    void HearFile(const std::u16string& unitPath);
+    std::string HearFile(const std::u16string& unitPath);
     // "voice" or "file <path>".
     std::string Hears() const;
 

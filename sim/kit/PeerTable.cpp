@@ -3,6 +3,7 @@
 #include "sim/kit/Scheduler.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace sim {
@@ -56,6 +57,7 @@ void* CPeerSet::Make(const std::string& name, std::type_index type)
     if (made->making)
         throw std::logic_error("the peer " + name + " needs itself to be made");
     made->making = true;
+    StartFromDemo(made->row);
     const std::string statePath = made->row.stateFile.empty() ? std::string() : m_root + "/" + made->row.stateFile;
     made->peer = made->row.make(*this, statePath);
     made->making = false;
@@ -63,6 +65,21 @@ void* CPeerSet::Make(const std::string& name, std::type_index type)
         throw std::logic_error("the peer " + name + " was not made");
     m_madeOrder.push_back(made);
     return made->peer.get();
+}
+
+void CPeerSet::StartFromDemo(const PeerRow& row) const
+{
+    namespace fs = std::filesystem;
+    for (const std::string& file : row.demoFiles) {
+        const fs::path stored = fs::path(m_root) / file;
+        const fs::path demo = fs::path(m_root) / kBoardDemoFolder / stored.filename();
+        std::error_code error;
+        if (fs::exists(stored, error) || error || !fs::is_regular_file(demo, error))
+            continue;
+        // A copy that fails leaves the peer as it is without it: empty.
+        fs::create_directories(stored.parent_path(), error);
+        fs::copy_file(demo, stored, error);
+    }
 }
 
 std::vector<CConsoleRegistry::CEntry> CPeerSet::AddConsole(CConsoleRegistry& console)

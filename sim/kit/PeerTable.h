@@ -59,7 +59,15 @@ struct PeerRow {
     // path ({"disc", "insert"}): the console sends it absolute, as the unit
     // runs in another folder.
     std::vector<std::vector<std::string>> pathWords;
+    // State files under the unit root ("board/tuner.stations") that start as
+    // the board's demo copy of them (board/demo/ and the file's name, put
+    // under the unit root by the run command) when none is stored yet; a
+    // root without that copy, as a test's, starts without them.
+    std::vector<std::string> demoFiles;
 };
+
+// The folder under the unit root holding the board's demo state files.
+inline constexpr const char* kBoardDemoFolder = "board/demo";
 
 // The row with the help of its peer's console verbs and their path words.
 inline PeerRow WithHelp(PeerRow row, std::string help, std::vector<std::vector<std::string>> pathWords = {})
@@ -125,6 +133,7 @@ private:
         bool making = false;
     };
     void* Make(const std::string& name, std::type_index type);
+    void StartFromDemo(const PeerRow& row) const;
     Made* Find(const std::string& name);
     const Made* Find(const std::string& name) const;
 

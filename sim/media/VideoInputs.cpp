@@ -5,6 +5,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/File.h"
+#include "platform/media/MediaDecoder.h"
 #include "sim/kit/BoardFile.h"
 #include "sim/kit/Install.h"
 #include "sim/kit/Scheduler.h"
@@ -1054,9 +1055,48 @@ void CVideoInputs::LoadPicture(Camera& camera) const
         camera.picture = platform::Picture();
 }
 
+namespace {
+
+// Why the command's file cannot be what an input plays or shows (empty: it
+// can): a path that leads nowhere, or to a file that is no film or sound
+// for the AUX input or no picture for a camera, would leave the input
+// black, and is refused instead.
+std::string FileRefusal(const VideoCommand& command)
+{
+    using Kind = VideoCommand::Kind;
+    if (command.path.empty() || (command.kind != Kind::AuxFile && command.kind != Kind::CameraPicture))
+        return {};
+    const std::string named = platform::ToUtf8(command.path);
+    if (command.kind == Kind::CameraPicture) {
+        std::vector<BYTE> bytes;
+        const platform::PictureStatus read = platform::ReadPictureFile(command.path.c_str(), bytes);
+        if (read == platform::PictureStatus::NotFound)
+            return "no such file: " + named;
+        platform::PictureInfo info;
+        platform::Picture picture;
+        if (read != platform::PictureStatus::Ok
+            || platform::DecodePicture(bytes.data(), bytes.size(), platform::DecodeOptions(), info, picture)
+                != platform::PictureStatus::Ok)
+            return "not a picture (BMP, PNG, JPEG): " + named;
+        return {};
+    }
+    const std::string host = platform::HostPath(command.path.c_str(), true);
+    platform::media::MediaDecoder film;
+    const platform::media::OpenResult opened = host.empty() ? platform::media::OpenResult::NotFound : film.Open(host);
+    if (opened == platform::media::OpenResult::NotFound)
+        return "no such file: " + named;
+    if (opened != platform::media::OpenResult::Ok)
+        return "not a film or sound file: " + named;
+    return {};
+}
+
+} // namespace
+
 std::string CVideoInputs::Run(const VideoCommand& command)
 {
     using Kind = VideoCommand::Kind;
+    if (const std::string refused = FileRefusal(command); !refused.empty())
+        return "ERR " + refused;
     const int cameraInput = command.camera == VideoCamera::Front ? kFrontCameraInput : kRearCameraInput;
     switch (command.kind) {
     case Kind::Aux:

@@ -79,7 +79,12 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
     EXPECT_EQ(0, Console({"ipod", "detach"}));
     EXPECT_EQ("", ReadText(Root() + "/board/ipod.state"));
 
-    // The car's microphone: what it hears is kept in the board's state.
+    // The car's microphone: what it hears is kept in the board's state (a
+    // file that is not there is refused).
+    EXPECT_EQ(1, Console({"mic", "file", "\\NAND\\talk.wav"}, &output));
+    EXPECT_NE(std::string::npos, output.find("no such file: \\NAND\\talk.wav")) << output;
+    fs::create_directories(Root() + "/NAND");
+    fs::copy_file(fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "wav" / "Intro.wav", Root() + "/NAND/talk.wav");
     EXPECT_EQ(0, Console({"mic", "file", "\\NAND\\talk.wav"}));
     EXPECT_EQ(0, Console({"status"}, &output));
     EXPECT_NE(std::string::npos, output.find("mic file \\NAND\\talk.wav\n")) << output;

@@ -5,6 +5,7 @@
 #include "sim/Board.h"
 #include "sim/kit/Install.h"
 #include "tests/common/TempRoot.h"
+#include "tests/common/TestPaths.h"
 
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +58,15 @@ std::vector<sim::PeerRow> WithScripted(unsigned boards)
         return sim::InstallDevice(std::make_shared<CScriptedPeer>(), u"TST1:");
     }));
     return rows;
+}
+
+namespace fs = std::filesystem;
+
+// A file's whole text (empty when there is none).
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool Has(const std::vector<std::string>& names, const std::string& name)
@@ -107,6 +120,44 @@ TEST(BoardPeers, CallsReachesEveryDriverOfTheBoardAndTheHelpNamesEveryDriver)
         // Each once, though the unit's board and the updater's both have it.
         EXPECT_EQ(1, std::count(all.begin(), all.end(), std::string(driver))) << driver;
     }
+}
+
+// The board's demo, as the run command installs the build's under the unit
+// root: a source whose state file is not stored starts from the demo's copy
+// (board/demo/), so that a first run plays on every source; a file stored
+// stays the board's own; a root without the demo (a test's) starts empty.
+TEST(BoardPeers, AFirstRunStartsFromTheDemoWhereNothingIsStored)
+{
+    TempRoot root("board-demo");
+    {
+        sim::CBoard board;
+        EXPECT_NE(board.Run({"tuner", "list"}).find("no stations"), std::string::npos);
+        EXPECT_NE(board.Run({"status"}).find("\naux off, file none\n"), std::string::npos);
+    }
+    fs::remove_all(fs::path(root.Root()) / "board");
+    fs::copy(fs::path(WREN_DEMO_CARD).parent_path() / "demo-board", root.Root(), fs::copy_options::recursive);
+    const fs::path board = fs::path(root.Root()) / "board";
+    std::ofstream(board / "phone.tracks") << "My Own Song\n";
+    {
+        sim::CBoard demo;
+        const std::string tuner = demo.Run({"tuner", "list"});
+        EXPECT_NE(tuner.find("FM 8750:45:stereo:0\n"), std::string::npos) << tuner;
+        EXPECT_NE(tuner.find("AM 531:45:mono:0\n"), std::string::npos) << tuner;
+        const std::string dmb = demo.Run({"dmb", "list"});
+        EXPECT_EQ(dmb.rfind("OK\nregion Seoul", 0), 0u) << dmb;
+        const std::string status = demo.Run({"status"});
+        EXPECT_NE(status.find("\naux on, file \\NAND\\Demo\\aux.mp4\n"), std::string::npos) << status;
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::path(root.Root()) / "NAND" / "Demo" / "aux.mp4"));
+    for (const char* kept : {"tuner.stations", "dmb.channels", "video.inputs"})
+        EXPECT_EQ(ReadText(board / kept), ReadText(board / "demo" / kept)) << kept;
+    EXPECT_EQ(ReadText(board / "phone.tracks"), "My Own Song\n");
+    fs::remove(board / "phone.tracks");
+    {
+        sim::CBoard demo;
+    }
+    EXPECT_EQ(ReadText(board / "phone.tracks"), ReadText(board / "demo" / "phone.tracks"));
+    EXPECT_NE(ReadText(board / "phone.tracks"), "");
 }
 
 } // namespace

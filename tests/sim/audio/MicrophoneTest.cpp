@@ -16,10 +16,19 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
 constexpr WAVEFORMATEX kStereo44{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+
+// A file's bytes (none: empty).
+std::string ReadKept(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Writes a mono 16-bit WAV file of the samples.
 void WriteWave(const std::string& path, const std::vector<std::int16_t>& samples, int rate)
@@ -167,6 +176,30 @@ TEST_F(MicrophoneTest, AWaveFileNamedInTheBoardsStateIsHeardRoundAndRound)
     }
     EXPECT_EQ(board.Run({"mic", "voice"}), "OK");
     EXPECT_EQ(board.Microphone().Hears(), "voice");
+}
+
+// A path that leads to no file, or to one that is no WAV file, is refused
+// with why, and the microphone hears what it heard.
+TEST_F(MicrophoneTest, AFileThatIsMissingOrNoWaveIsRefusedWithWhy)
+{
+    WriteWave(root.Root() + "/NAND/talk.wav", std::vector<std::int16_t>(800, 1000), 8000);
+    std::ofstream(root.Root() + "/NAND/notes.txt") << "not a sound";
+    std::filesystem::create_directories(root.Root() + "/NAND/folder.wav");
+    sim::CBoard board;
+    ASSERT_EQ(board.Run({"mic", "file", "\\NAND\\talk.wav"}), "OK");
+    const struct {
+        const char* path;
+        const char* answer;
+    } kCases[] = {
+        {"\\NAND\\missing.wav", "ERR no such file: \\NAND\\missing.wav"},
+        {"\\NOWHERE\\talk.wav", "ERR no such file: \\NOWHERE\\talk.wav"},
+        {"\\NAND\\folder.wav", "ERR no such file: \\NAND\\folder.wav"},
+        {"\\NAND\\notes.txt", "ERR not a WAV file (of at most 64 MiB): \\NAND\\notes.txt"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(board.Run({"mic", "file", c.path}), c.answer) << c.path;
+    EXPECT_EQ(board.Microphone().Hears(), "file \\NAND\\talk.wav");
+    EXPECT_EQ(ReadKept(root.Root() + "/board/microphone.state"), "file \\NAND\\talk.wav\n");
 }
 
 TEST_F(MicrophoneTest, AFaultMakesTheOpenFail)

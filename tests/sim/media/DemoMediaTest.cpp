@@ -1,6 +1,7 @@
 // The demo discs and the demo iPod the build writes beside the demo card, as
 // the board's DVD deck and iPod read them: what the README's tour inserts
 // and attaches is what they take.
+#include "platform/media/MediaDecoder.h"
 #include "sim/media/DvdDataDisc.h"
 #include "sim/media/DvdDisc.h"
 #include "sim/media/IpodLibrary.h"
@@ -20,14 +21,19 @@ std::string DemoMediaFolder(const char* name)
     return (std::filesystem::path(WREN_DEMO_CARD).parent_path() / name).string();
 }
 
-TEST(DemoMedia, TheDvdHasItsMenuTitlesChaptersAndStreams)
+TEST(DemoMedia, TheDvdHasItsMenuTitlesOfAMinuteAndMoreChaptersAndStreams)
 {
     const sim::DvdDisc disc = sim::DvdDisc::Read(DemoMediaFolder("demo-dvd"));
     ASSERT_EQ(disc.Code(), sim::DvdDiscCode::Dvd) << disc.Describe();
     ASSERT_EQ(disc.text.titles.size(), 2u);
     for (const sim::DvdTitle& title : disc.text.titles) {
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(disc.folder) / title.file)) << title.file;
-        EXPECT_EQ(title.chapters, (std::vector<int>{0, 4, 8}));
+        EXPECT_EQ(title.chapters, (std::vector<int>{0, 30, 60}));
+        // Still playing when a person pasting the tour gives the next line.
+        platform::media::MediaDecoder film;
+        ASSERT_EQ(film.Open((std::filesystem::path(disc.folder) / title.file).string()),
+                  platform::media::OpenResult::Ok);
+        EXPECT_GE(film.Info().durationUs, 60'000'000) << title.file;
         EXPECT_EQ(title.audio.size(), 2u);
         EXPECT_EQ(title.subtitles, std::vector<std::string>{"ko"});
     }

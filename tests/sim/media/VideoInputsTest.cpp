@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,16 @@ protected:
         DWORD returned = 0;
         EXPECT_TRUE(DeviceIoControl(asp, static_cast<DWORD>(AudioIoctl::MainSource), &input, 1, nullptr, 0, &returned,
                                     nullptr));
+    }
+    // The demo card's film and one of its photos, at these host paths.
+    static void PutDemoFiles(const std::filesystem::path& film, const std::filesystem::path& picture)
+    {
+        const std::filesystem::path card = WREN_DEMO_CARD;
+        for (const auto& [from, to] :
+             {std::pair{card / "Movie" / "Coast Road.avi", film}, std::pair{card / "Photo" / "Flowers.jpg", picture}}) {
+            std::filesystem::create_directories(to.parent_path());
+            std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+        }
     }
     std::string Console(const std::vector<std::string>& words)
     {
@@ -238,16 +249,20 @@ TEST_F(VideoInputsTest, EachFaultMisbehavesAsNamed)
 
 TEST_F(VideoInputsTest, TheInputsAreKeptInTheirFile)
 {
-    std::filesystem::create_directories(std::filesystem::path(root.Root()) / "NAND");
-    Console({"aux", "on"});
-    Console({"aux", "file", "/NAND/movie.mp4"});
-    Console({"camera", "front", "on"});
-    Console({"camera", "front", "picture", "/NAND/missing.png"});
-    Console({"camera", "rear", "scene", "street"});
+    const std::filesystem::path nand = std::filesystem::path(root.Root()) / "NAND";
+    PutDemoFiles(nand / "movie.avi", nand / "gone.jpg");
+    EXPECT_EQ(Console({"aux", "on"}), "OK");
+    EXPECT_EQ(Console({"aux", "file", "/NAND/movie.avi"}), "OK");
+    EXPECT_EQ(Console({"camera", "front", "on"}), "OK");
+    EXPECT_EQ(Console({"camera", "front", "picture", "/NAND/gone.jpg"}), "OK");
+    EXPECT_EQ(Console({"camera", "rear", "scene", "street"}), "OK");
     const std::string kept = inputs->DescribeInputs();
     EXPECT_EQ(kept,
-              "aux on, file /NAND/movie.mp4\ncamera front on, picture /NAND/missing.png\n"
+              "aux on, file /NAND/movie.avi\ncamera front on, picture /NAND/gone.jpg\n"
               "camera rear on, scene street\n");
+    // Files that went after they were chosen are still the inputs' own.
+    std::filesystem::remove(nand / "movie.avi");
+    std::filesystem::remove(nand / "gone.jpg");
     inputs.reset();
     inputs = Install();
     EXPECT_EQ(inputs->DescribeInputs(), kept);
@@ -264,12 +279,14 @@ TEST_F(VideoInputsTest, TheInputsAreKeptInTheirFile)
 // camera's picture, and are kept as such.
 TEST_F(VideoInputsTest, TheUnitsOwnPathsNameTheFilmAndThePicture)
 {
+    PutDemoFiles(std::filesystem::path(root.Root()) / "NAND" / "media" / "x.mp4",
+                 std::filesystem::path(root.Root()) / "HDD" / "x.jpg");
     EXPECT_EQ(Console({"aux", "on"}).rfind("ERR", 0), std::string::npos);
     EXPECT_EQ(Console({"aux", "file", "\\NAND\\media\\x.mp4"}).rfind("ERR", 0), std::string::npos);
-    EXPECT_EQ(Console({"camera", "rear", "picture", "\\HDD\\x.png"}).rfind("ERR", 0), std::string::npos);
+    EXPECT_EQ(Console({"camera", "rear", "picture", "\\HDD\\x.jpg"}).rfind("ERR", 0), std::string::npos);
     const std::string kept = inputs->DescribeInputs();
     EXPECT_NE(kept.find("aux on, file \\NAND\\media\\x.mp4\n"), std::string::npos) << kept;
-    EXPECT_NE(kept.find("camera rear on, picture \\HDD\\x.png\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("camera rear on, picture \\HDD\\x.jpg\n"), std::string::npos) << kept;
     inputs.reset();
     inputs = Install();
     EXPECT_EQ(inputs->DescribeInputs(), kept);
@@ -277,6 +294,33 @@ TEST_F(VideoInputsTest, TheUnitsOwnPathsNameTheFilmAndThePicture)
     const std::string refused = Console({"aux", "file", "NAND\\x.mp4"});
     EXPECT_EQ(refused.rfind("ERR", 0), 0u);
     EXPECT_NE(refused.find("UNIT_PATH"), std::string::npos) << refused;
+}
+
+// A path that leads to no file, or to a file the input cannot play or show,
+// is refused with why, and the input keeps what it had.
+TEST_F(VideoInputsTest, AFileThatIsMissingOrOfAnotherKindIsRefusedWithWhy)
+{
+    const std::filesystem::path nand = std::filesystem::path(root.Root()) / "NAND";
+    PutDemoFiles(nand / "film.avi", nand / "still.jpg");
+    std::ofstream(nand / "notes.txt") << "not a film, not a picture";
+    ASSERT_EQ(Console({"aux", "file", "/NAND/film.avi"}), "OK");
+    ASSERT_EQ(Console({"camera", "rear", "picture", "/NAND/still.jpg"}), "OK");
+    const std::string kept = inputs->DescribeInputs();
+    const struct {
+        std::vector<std::string> words;
+        const char* answer;
+    } kCases[] = {
+        {{"aux", "file", "/NAND/missing.avi"}, "ERR no such file: /NAND/missing.avi"},
+        {{"aux", "file", "/NOWHERE/film.avi"}, "ERR no such file: /NOWHERE/film.avi"},
+        {{"aux", "file", "/NAND/notes.txt"}, "ERR not a film or sound file: /NAND/notes.txt"},
+        {{"camera", "rear", "picture", "/NAND/missing.png"}, "ERR no such file: /NAND/missing.png"},
+        {{"camera", "front", "picture", "/NAND/notes.txt"}, "ERR not a picture (BMP, PNG, JPEG): /NAND/notes.txt"},
+        {{"camera", "front", "picture", "/NAND/film.avi"}, "ERR not a picture (BMP, PNG, JPEG): /NAND/film.avi"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(Console(c.words), c.answer) << c.words[0] << " " << c.words.back();
+    EXPECT_EQ(inputs->DescribeInputs(), kept);
+    EXPECT_EQ(Console({"aux", "file", "none"}), "OK");
 }
 
 } // namespace
