@@ -178,7 +178,7 @@ enum KernelCommand : int {
     FID_EXT_VC_SHOWVIEW = 10090, // show a screen (value: the view id) after the voice screen
     FID_ALIVEINVOKE = 10092,   // the micom alive signal; also the AV/NAVI key, to the kernel application object at once
     FID_EXT_MODEPOPUP = 10100, // open the mode popup (the source chooser)
-    FID_EXT_STEERINGMODE = 10104, // the steering mode key
+    FID_EXT_ENDCALLKEY = 10104,   // the steering wheel's end-call key
     FID_EXT_LEARN_SEEKUP = 10110, // steering-key learning results, 10110 ... 10121
     FID_EXT_LEARN_SEEKDOWN = 10111,
     FID_EXT_LEARN_MUTE = 10112,
@@ -251,7 +251,7 @@ enum KeyCommand : int {
     KEY_TILT = 13180,
     KEY_SEEKUP = 10425,
     KEY_SEEKDOWN = 10426,
-    KEY_PHONEON = 10420,
+    KEY_STEERINGMODE = 10420,
     KEY_STEERINGMUTE = 10450,
     KEY_POWER = 10432,
     KEY_PHONEOFF = 10430,

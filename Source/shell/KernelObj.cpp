@@ -198,9 +198,6 @@ int CKernelObj::ExtKeyIsInvoked(int code, int kind)
         return m_powerKeys.PowerKey(code, kind);
     if (pressKind && code == FID_EXT_MODEKEY)
         return m_modeKey.ModeKey(kind);
-    // The steering wheel's mode key goes down once: a press of the mode key.
-    if (code == FID_EXT_STEERINGMODE && kind == AEV_DEFAULT)
-        return m_modeKey.ModeKey(AEV_SHORTPRESS);
     if (code == TILT_FULLCLOSE || code == ACMD_RT_OPENCLOSE || code == KEY_TILTHELD)
         return m_tilt.TiltKey(code, kind);
     // The audio processor's request of key 14 is taken here once the audio

@@ -19,6 +19,7 @@
 #include "Source/models/DVDModel.h"
 #include "Source/models/Model.h"
 #include "Source/models/ModelCenter.h"
+#include "Source/models/PlayMark.h"
 #include "Source/models/SettingModel.h"
 #include "Source/shell/LumoBridge.h"
 #include "Source/shell/MainWndCodes.h"
@@ -372,6 +373,8 @@ int CKernelObj::NoticeIsInvoked(int code, int kind, LPARAM param)
         NKDbgPrintfW(u"[CkernelObj] FID_NAVI_DETACH_POPUP Reset \n\r");
         if (frame)
             frame->PopLayer(FID_NAVI_DETACH_POPUP);
+        // The unit resets itself: the file in play did not end it.
+        CPlayMark::Played();
         GetUnitLink().m_hMicom.Ioctl(IoctlCode(MicomIoctl::Reset), nullptr, 0, nullptr, 0, nullptr);
         return 0;
     case FID_ALIVEINVOKE:

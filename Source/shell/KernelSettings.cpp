@@ -12,6 +12,7 @@
 #include "Source/base/UnitLink.h"
 #include "Source/models/FMRadioModel.h"
 #include "Source/models/ModelCenter.h"
+#include "Source/models/PlayMark.h"
 #include "Source/models/SettingModel.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/KeyTranslators.h"
@@ -313,6 +314,8 @@ void CKernelSettings::FactoryResetEnd()
             NKDbgPrintfW(u"[CKernelObj] FactoryReset() $PSTMPWDN not written \r\n");
         m_gpsPort.Close();
     }
+    // The unit resets itself: the file in play did not end it.
+    CPlayMark::Played();
     if (!GetUnitLink().m_hMicom.Ioctl(IoctlCode(MicomIoctl::Reset), nullptr, 0, nullptr, 0, nullptr)) {
         NKDbgPrintfW(u"ERROR: %s line %d: ", u".\\Source\\Main", __LINE__);
         NKDbgPrintfW(u"CNEC: IOCTL_DEVICE_NECMICOM_RESET %d\r\n", static_cast<int>(GetLastError()));

@@ -13,7 +13,7 @@ constexpr int kFast = 100;
 constexpr int kSlow = 500;
 
 const CKeyTranslation kTranslations[] = {
-    {KEY_PHONEON, FID_EXT_MODEKEY, 0},
+    {KEY_STEERINGMODE, FID_EXT_MODEKEY, 0},
     {KEY_MUTE, ACMD_KEY_POWER, 0},
     {KEY_STEERINGMUTE, KEY_STEERINGMUTEHELD, 0},
     {KEY_TILT, KEY_TILTHELD, kSlow},

@@ -130,14 +130,14 @@ constexpr MicomKeyRow kMicomKeys[] = {
     {MicomKey::RightEncoder, u"NEC_MSG_HK_RIGHT_ENC", MKA::EncoderLogged, 0, 0, KC::None, KC::None},
     {MicomKey::SteeringSeekUp, nullptr, MKA::Key, KEY_SEEKUP, BTN_NEXT, KC::Blocked, KC::None},
     {MicomKey::SteeringSeekDown, nullptr, MKA::Key, KEY_SEEKDOWN, BTN_PREV, KC::Blocked, KC::None},
-    {MicomKey::SteeringPhoneOn, nullptr, MKA::Key, KEY_PHONEON, 0, KC::Blocked, KC::None},
+    {MicomKey::SteeringMode, nullptr, MKA::Key, KEY_STEERINGMODE, 0, KC::Blocked, KC::None},
     {MicomKey::SteeringMute, nullptr, MKA::Key, KEY_STEERINGMUTE, 0, KC::Blocked, KC::None},
     {MicomKey::SteeringVolumeUp, nullptr, MKA::Key, KEY_VOLUP, BTN_VOLUP, KC::Blocked, KC::None},
     {MicomKey::SteeringVolumeDown, nullptr, MKA::Key, KEY_VOLDOWN, BTN_VOLDOWN, KC::Blocked, KC::None},
     {MicomKey::SteeringPower, nullptr, MKA::KeyThenPress, KEY_POWER, 0, KC::Blocked, KC::None},
     {MicomKey::SteeringVoice, nullptr, MKA::Voice, 0, 0, KC::NoCamera, KC::Blocked},
-    {MicomKey::SteeringMode, nullptr, MKA::NotifyOnDown, FID_EXT_STEERINGMODE, 0, KC::Blocked, KC::None},
-    {MicomKey::SteeringPhoneOff, nullptr, MKA::Key, KEY_PHONEOFF, 0, KC::NoCamera, KC::Blocked},
+    {MicomKey::SteeringPhoneOff, nullptr, MKA::NotifyOnDown, FID_EXT_ENDCALLKEY, 0, KC::Blocked, KC::None},
+    {MicomKey::SteeringPhoneOn, nullptr, MKA::Key, KEY_PHONEOFF, 0, KC::NoCamera, KC::Blocked},
 };
 
 // ---------------------------------------------------------------------------

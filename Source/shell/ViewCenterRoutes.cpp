@@ -83,10 +83,9 @@ std::vector<ActionRoute<ViewCenter>> ViewCenter::MakeRoutes()
     // full close (queued by the factory reset), the tilt open/close key and
     // the tilt key held, the
     // steering keys it forwards, the mute key, the screen-off key (the
-    // steering wheel's and the remote's power), the mode key and the
-    // steering wheel's mode key.
+    // steering wheel's and the remote's power) and the mode key.
     add({TILT_FULLCLOSE, ACMD_RT_OPENCLOSE, KEY_TILTHELD, KEY_SEEKUPHELD, KEY_SEEKDOWNHELD, KEY_PHONEOFFHELD,
-         KEY_STEERINGMUTEHELD, ACMD_KEY_SCREENOFF, FID_EXT_MODEKEY, FID_EXT_STEERINGMODE},
+         KEY_STEERINGMUTEHELD, ACMD_KEY_SCREENOFF, FID_EXT_MODEKEY},
         &VC::ExtKeyActionIsInvoked);
     return routes;
 }

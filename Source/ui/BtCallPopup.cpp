@@ -71,7 +71,7 @@ BOOL BtCallPopupIsOneOf(int id, int a, int b)
 } // namespace
 
 CBTCallPopup::CBTCallPopup(int kind, CBluetoothModel* model)
-    : CPopupCore(0, PopupNotices::None), m_nKind(kind), m_listen{{FID_EXT_STEERINGMODE, AEV_DEFAULT}}
+    : CPopupCore(0, PopupNotices::None), m_nKind(kind), m_listen{{FID_EXT_ENDCALLKEY, AEV_DEFAULT}}
 {
     if (!model)
         model = CenterModelOf<CBluetoothModel>(MODELID_BLUETOOTH);
@@ -217,7 +217,7 @@ int CBTCallPopup::OnButton(int code)
         Command(BTO_ANSWER);
         return 1;
     case BTC_END:
-    case FID_EXT_STEERINGMODE:
+    case FID_EXT_ENDCALLKEY:
         if (state == CALLSTATE_DIALLING || state == CALLSTATE_TALKING)
             Command(BTO_ENDCALL);
         else if (state == CALLSTATE_RINGING)

@@ -180,12 +180,12 @@ enum class MicomKey : DWORD {
     RightEncoder = 29,
     SteeringSeekUp = 119,
     SteeringSeekDown = 120,
-    SteeringPhoneOn = 121,
+    SteeringMode = 121, // the source chooser: a press, and a long press held on the unit
     SteeringMute = 122,
     SteeringVolumeUp = 123,
     SteeringVolumeDown = 124,
     SteeringPower = 125,
     SteeringVoice = 126,
-    SteeringMode = 127,
-    SteeringPhoneOff = 128,
+    SteeringPhoneOff = 127, // ends a call: the micom sends its press only
+    SteeringPhoneOn = 128,  // the phone: the Bluetooth screen, a call taken
 };

@@ -236,8 +236,7 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 9590 on"));
 
     // The mode key's source chooser: its AM button opens the AM screen.
-    ChooseSource(
-        130, 308, [&] { return ShowsView("5205"); }, "sw-phone-on");
+    ChooseSource(130, 308, [&] { return ShowsView("5205"); });
 }
 
 // The screen shown last is the one a restart brings back: the history goes to
@@ -263,6 +262,24 @@ TEST_F(BoardConsole, TheStatusNamesTheChooserStandingOverTheRadio)
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
     EXPECT_EQ(0, Console({"key", "sw-mode"}));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 10062\n"));
+}
+
+// The steering wheel's mode key alone chooses a source: a press opens the
+// chooser on the source that plays, a second press steps its highlight on,
+// and a long press takes the highlighted source.
+TEST_F(BoardConsole, TheWheelsModeKeyAloneStepsTheChooserAndTakesASource)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const std::vector<std::uint8_t> radio = unitscreen::Png(Root());
+    ASSERT_TRUE(PressUntilStatus("sw-mode", "\nview 10062\n"));
+    const std::vector<std::uint8_t> onFm = unitscreen::WaitForStill(Root(), radio);
+    ASSERT_FALSE(onFm.empty()) << "the chooser was not drawn";
+    // The highlight goes from FM to DMB: the chooser is drawn anew.
+    EXPECT_EQ(0, Console({"key", "sw-mode"}));
+    EXPECT_FALSE(unitscreen::WaitForStill(Root(), onFm).empty()) << "the highlight stayed";
+    EXPECT_TRUE(ShowsView("10062"));
+    EXPECT_EQ(0, Console({"key", "sw-mode", "--hold", "1500"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
 }
 
 // The unit closed right after a source screen's first frame ends cleanly,

@@ -49,11 +49,11 @@ constexpr CScreenEntry kBluetoothScreens[] = {
 
 // The clicks the page sheet hears, and the keys of any kind.
 constexpr IxListenScope::Row kPageSheetHeard[] = {
-    {FID_EXT_BTPHONEBOOK, AEV_DEFAULT},  {BTB_CALLPAGE, AEV_DEFAULT},   {BTB_DIALPAGE, AEV_DEFAULT},
-    {BTB_PHONEBOOKPAGE, AEV_DEFAULT},    {BTB_MUSICPAGE, AEV_DEFAULT},  {BTB_DEVICEPAGE, AEV_DEFAULT},
-    {FID_EXT_STEERINGMODE, AEV_DEFAULT}, {FID_EXT_SEEKUPHELD, 0},       {FID_EXT_SEEKDOWNHELD, 0},
-    {KEY_REMOTE_LEFTUPHELD, 0},          {KEY_REMOTE_LEFTDOWNHELD, 0},  {KEY_REMOTE_RIGHTUPHELD, 0},
-    {KEY_REMOTE_RIGHTDOWNHELD, 0},       {KEY_REMOTE_PLAYPAUSEHELD, 0},
+    {FID_EXT_BTPHONEBOOK, AEV_DEFAULT}, {BTB_CALLPAGE, AEV_DEFAULT},   {BTB_DIALPAGE, AEV_DEFAULT},
+    {BTB_PHONEBOOKPAGE, AEV_DEFAULT},   {BTB_MUSICPAGE, AEV_DEFAULT},  {BTB_DEVICEPAGE, AEV_DEFAULT},
+    {FID_EXT_ENDCALLKEY, AEV_DEFAULT},  {FID_EXT_SEEKUPHELD, 0},       {FID_EXT_SEEKDOWNHELD, 0},
+    {KEY_REMOTE_LEFTUPHELD, 0},         {KEY_REMOTE_LEFTDOWNHELD, 0},  {KEY_REMOTE_RIGHTUPHELD, 0},
+    {KEY_REMOTE_RIGHTDOWNHELD, 0},      {KEY_REMOTE_PLAYPAUSEHELD, 0},
 };
 
 // The model's key actions and the shell's actions the sheet subscribes to.
@@ -302,7 +302,7 @@ int CBluetoothPageSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         if (Status(BTV_SUMMARY) >= BTSUM_AUDIO)
             Command(Op(code == FID_EXT_BTPREVIOUS ? BtOperation::Backward : BtOperation::Forward));
         return 1;
-    case FID_EXT_STEERINGMODE:
+    case FID_EXT_ENDCALLKEY:
         return kind == AEV_DEFAULT ? OnEndCallKey() : 0;
     case ACMD_KEY_MODE:
         if (m_pModel && Status(BTQ_CALLSTATE) > CALLSTATE_NONE)

@@ -2,6 +2,7 @@
 // (with its kind, parameter and the state of the unit) reaches which step of
 // ViewCenter, which actions it queues, what it sends to the micom, the audio
 // processor and the display, and which layers it opens and closes.
+#include "Source/models/PlayMark.h"
 #include "Source/models/SettingModel.h"
 #include "Source/shell/KernelObj.h"
 
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -433,8 +435,15 @@ TEST_F(KernelObjActionsTest, TailLampSetsTheDisplaysDayMode)
     }
 }
 
+// The popup's end resets the unit through the micom. The song that had just
+// started did not end the unit: the unit starting anew plays it again.
 TEST_F(KernelObjActionsTest, CardRemovalPopupsEndResetsTheMicom)
 {
+    const WCHAR song[] = u"\\Storage Card2\\Music\\one.mp3";
+    std::filesystem::create_directories(std::filesystem::path(unit.Root()) / "NAND" / "DATA");
+    CPlayMark::Forget();
+    ASSERT_TRUE(CPlayMark::Start(song));
+    ASSERT_TRUE(CPlayMark::IsMarked());
     PushLayer(FID_NAVI_DETACH_POPUP);
     Invoke(FID_NAVI_DETACH_POPUP, AEV_DEFAULT, 0);
     EXPECT_TRUE(micom->Resets().empty());
@@ -443,6 +452,11 @@ TEST_F(KernelObjActionsTest, CardRemovalPopupsEndResetsTheMicom)
     EXPECT_EQ(micom->Resets(), std::vector<DWORD>{0});
     Pump();
     EXPECT_FALSE(frame->IsLayerShown(FID_NAVI_DETACH_POPUP));
+    EXPECT_FALSE(CPlayMark::IsMarked());
+    CPlayMark::Forget();
+    EXPECT_TRUE(CPlayMark::Start(song)) << "the song is skipped as if it had ended the unit";
+    CPlayMark::Played();
+    CPlayMark::Forget();
 }
 
 TEST_F(KernelObjActionsTest, AliveActionGoesToTheMicomAtOnce)

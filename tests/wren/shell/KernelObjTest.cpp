@@ -571,8 +571,8 @@ TEST_F(KernelObjTest, PowerKeyAfterTheCoverLeavesNoBlackLayerBehind)
     EXPECT_EQ(blackLayers(), 0);
 }
 
-// The keys the tables hand on as the screen-off key and the two mode keys
-// reach the object: the screen goes black, the mode popup opens.
+// The keys the tables hand on as the screen-off key and the mode key reach
+// the object: the screen goes black, the mode popup opens.
 TEST_F(KernelObjTest, ScreenOffAndModeKeysAreHeard)
 {
     auto post = [this](int code, int kind) {
@@ -590,13 +590,13 @@ TEST_F(KernelObjTest, ScreenOffAndModeKeysAreHeard)
     frame->PopLayer(FID_SCREENOFF);
     core->SetMode(ViewMode::Run);
 
-    for (int code : {static_cast<int>(FID_EXT_MODEKEY), static_cast<int>(FID_EXT_STEERINGMODE)}) {
-        SCOPED_TRACE(code);
-        post(code, code == FID_EXT_MODEKEY ? AEV_SHORTPRESS : AEV_DEFAULT);
-        EXPECT_NE(frame->IsLayerShown(FID_MODEPOPUP), nullptr);
-        frame->PopLayer(FID_MODEPOPUP);
-        Drain();
-    }
+    post(FID_EXT_MODEKEY, AEV_SHORTPRESS);
+    EXPECT_NE(frame->IsLayerShown(FID_MODEPOPUP), nullptr);
+    frame->PopLayer(FID_MODEPOPUP);
+    Drain();
+    // The steering wheel's end-call key is no mode key: it opens nothing.
+    post(FID_EXT_ENDCALLKEY, AEV_DEFAULT);
+    EXPECT_EQ(frame->IsLayerShown(FID_MODEPOPUP), nullptr);
 }
 
 TEST_F(KernelObjTest, ScreenOffKeyWithAvOffOnlyTurnsAvOn)

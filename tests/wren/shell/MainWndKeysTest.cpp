@@ -107,7 +107,7 @@ TEST_F(MainWndKeys, EveryMicomKeyTurnsIntoItsActions)
         {120,
          {U1, KP, Press(KEY_SEEKDOWN), Button(BTN_PREV, true)},
          {U0, Release(KEY_SEEKDOWN), Button(BTN_PREV, false)}},
-        {121, {U1, KP, Press(KEY_PHONEON)}, {U0, Release(KEY_PHONEON)}},
+        {121, {U1, KP, Press(KEY_STEERINGMODE)}, {U0, Release(KEY_STEERINGMODE)}},
         {122, {U1, KP, Press(KEY_STEERINGMUTE)}, {U0, Release(KEY_STEERINGMUTE)}},
         {123, {U1, Press(480), Button(BTN_VOLUP, true)}, {U0, Release(480), Button(BTN_VOLUP, false)}},
         {124, {U1, Press(482), Button(BTN_VOLDOWN, true)}, {U0, Release(482), Button(BTN_VOLDOWN, false)}},

@@ -182,7 +182,7 @@ TEST_F(CallPopupTest, KeysAndButtonsBecomeTheModelsCommandsByCallState)
     IncomingCall(u"01012345678");
     info[BTQ_CALLSTATE] = CALLSTATE_RINGING;
     OpenPanel();
-    PushGlobalAction(FID_EXT_STEERINGMODE, AEV_DEFAULT, 0);
+    PushGlobalAction(FID_EXT_ENDCALLKEY, AEV_DEFAULT, 0);
     PushGlobalAction(FID_EXT_PHONEOFFHELD, AEV_SHORTEND, 0);
     PushGlobalAction(FID_EXT_PHONEOFFHELD, AEV_DEFAULT, 0); // not a key's end: nothing
     Settle();

@@ -186,7 +186,7 @@ TEST_F(BtMainSheetTest, TheEndCallKeyEndsOrRejectsByTheCallState)
     Open();
     for (const auto& c : cases) {
         info[BTQ_CALLSTATE] = c.state;
-        Key(FID_EXT_STEERINGMODE, AEV_DEFAULT);
+        Key(FID_EXT_ENDCALLKEY, AEV_DEFAULT);
         EXPECT_EQ(c.sent, Sent()) << c.state;
     }
 }
