@@ -90,9 +90,12 @@ void XxFilterBridge::Activate(BOOL on)
 {
     m_bActive = on != FALSE;
     IxPostEvent(IXA_MODELBROADCAST, on ? AEV_ATTACH : AEV_DETACH, m_input.modelId);
-    // Taken again while its signal stands without a picture: the video is
+    // Taken again while its signal stands without a picture (its graph
+    // could not be built, or the input was stopped since): the video is
     // reported on afresh, so that its placement builds the graph once more.
-    if (m_bActive && m_bVideoOn && m_bPictureFailed) {
+    // The signal's notice does not come again while it stands.
+    if (m_bActive && m_bSignal && (!m_bVideoOn || m_bPictureFailed)) {
+        m_bVideoOn = TRUE;
         m_bPictureFailed = FALSE;
         Post(BridgeReport::Running);
         Post(BridgeReport::CameraView);
@@ -148,9 +151,11 @@ void XxFilterBridge::VideoSignal(ViewId view, int state)
         return;
     m_bPictureFailed = FALSE;
     if (state == 0) {
+        m_bSignal = FALSE;
         m_bVideoOn = FALSE;
         Post(BridgeReport::Ended);
     } else if (state == 1) {
+        m_bSignal = TRUE;
         m_bVideoOn = TRUE;
         if (IxKernel* kernel = IxGetKernel())
             kernel->PostAction(IXA_FORCENOTICE, AEV_DEFAULT, m_input.device);
@@ -222,7 +227,10 @@ int XxFilterBridge::Capture(LPCWSTR file, int extraWaitMs)
         return 0;
     if (const DWORD result = m_graph.Capture(file, 0, 0, static_cast<DWORD>(extraWaitMs));
         result != kXxFilterBridgeDone) {
-        Fail(static_cast<BridgeResult>(result));
+        // A frame that could not be saved is the caller's to tell (it hears
+        // 0): a failure report would make the model stop the input, and its
+        // picture would go while the signal stands.
+        m_dwError = result;
         return 0;
     }
     m_strCapture.Assign(file);
