@@ -14,8 +14,24 @@ class XxFilterBridge;
 
 class CVideoInModel : public AuxModel {
 public:
+    // While the input's signal stands but its picture's graph could not be
+    // built, the picture is placed again this often while the main screen
+    // holds the video: it comes once the input can show it again.
+    static constexpr int kPictureRetryMs = 1000;
+
     // Takes the bridge; device: the input's device number.
     CVideoInModel(int modelId, devices::XxFilterBridge* bridge, int device);
+
+    LRESULT MessageIsInvoked(int message, LPARAM parameter) override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
+
+private:
+    // Arms the retry while the picture is missing and the main screen
+    // holds the video.
+    void FollowPicture();
+
+    devices::XxFilterBridge* m_pInput;
+    int m_nPictureRetry = kPictureRetryMs; // its address is the timer's id
 };
 
 // The models (get-or-create): found by id with one more reference, else

@@ -129,9 +129,15 @@ int XxFilterBridge::Stop()
 
 void XxFilterBridge::OnEvent(int code, LPARAM record)
 {
-    if (!m_bActive || code != AEV_ARGS || record == 0)
+    if (code != AEV_ARGS || record == 0)
         return;
     const auto* values = reinterpret_cast<const LPARAM*>(record);
+    // The input's signal is kept also while another source is taken: taken
+    // again, the bridge knows whether it stands.
+    if (values[0] == m_input.viewId && (values[2] == 0 || values[2] == 1))
+        m_bSignal = values[2] == 1;
+    if (!m_bActive)
+        return;
     if (values[0] == FID_CAMERAGUIDE) {
         const auto latitude = static_cast<DWORD>(values[2]);
         const auto longitude = static_cast<DWORD>(values[1]);
@@ -151,11 +157,9 @@ void XxFilterBridge::VideoSignal(ViewId view, int state)
         return;
     m_bPictureFailed = FALSE;
     if (state == 0) {
-        m_bSignal = FALSE;
         m_bVideoOn = FALSE;
         Post(BridgeReport::Ended);
     } else if (state == 1) {
-        m_bSignal = TRUE;
         m_bVideoOn = TRUE;
         if (IxKernel* kernel = IxGetKernel())
             kernel->PostAction(IXA_FORCENOTICE, AEV_DEFAULT, m_input.device);

@@ -438,6 +438,18 @@ TEST_F(XxFilterBridgeTest, TakenAgainWhileItsSignalStandsTheVideoIsReportedOn)
     m_bridge->Activate(TRUE);
     EXPECT_TRUE(Reports().empty());
     EXPECT_FALSE(m_bridge->IsVideoOn());
+    // The signal comes and goes while another source is taken: it is
+    // followed, not reported.
+    for (LPARAM state : {1, 0}) {
+        m_bridge->Activate(FALSE);
+        Event(FID_AUX, 0, state);
+        EXPECT_EQ(Reports(), (std::vector<int>{}));
+        m_bridge->Activate(TRUE);
+        EXPECT_EQ(Reports(), state ? on : std::vector<int>{});
+        EXPECT_EQ(m_bridge->IsVideoOn(), state == 1);
+        m_bridge->Stop();
+        Reports();
+    }
 }
 
 } // namespace
