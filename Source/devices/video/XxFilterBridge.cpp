@@ -90,12 +90,9 @@ void XxFilterBridge::Activate(BOOL on)
 {
     m_bActive = on != FALSE;
     IxPostEvent(IXA_MODELBROADCAST, on ? AEV_ATTACH : AEV_DETACH, m_input.modelId);
-    // Taken again while its signal stands without a picture (its graph
-    // could not be built, or the input was stopped since): the video is
+    // Taken again while its signal stands without a picture: the video is
     // reported on afresh, so that its placement builds the graph once more.
-    // The signal's notice does not come again while it stands.
-    if (m_bActive && m_bSignal && (!m_bVideoOn || m_bPictureFailed)) {
-        m_bVideoOn = TRUE;
+    if (m_bActive && m_bVideoOn && m_bPictureFailed) {
         m_bPictureFailed = FALSE;
         Post(BridgeReport::Running);
         Post(BridgeReport::CameraView);
@@ -129,15 +126,9 @@ int XxFilterBridge::Stop()
 
 void XxFilterBridge::OnEvent(int code, LPARAM record)
 {
-    if (code != AEV_ARGS || record == 0)
+    if (!m_bActive || code != AEV_ARGS || record == 0)
         return;
     const auto* values = reinterpret_cast<const LPARAM*>(record);
-    // The input's signal is kept also while another source is taken: taken
-    // again, the bridge knows whether it stands.
-    if (values[0] == m_input.viewId && (values[2] == 0 || values[2] == 1))
-        m_bSignal = values[2] == 1;
-    if (!m_bActive)
-        return;
     if (values[0] == FID_CAMERAGUIDE) {
         const auto latitude = static_cast<DWORD>(values[2]);
         const auto longitude = static_cast<DWORD>(values[1]);

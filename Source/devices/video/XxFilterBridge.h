@@ -7,11 +7,10 @@
 // The input's signal reaches the bridge as a forwarded event (OnEvent, kind
 // AEV_ARGS, a record {view, notice, state}): state 1 turns the video on
 // (the input's device is forced present, reports Running and CameraView),
-// 0 off (Ended). The signal is kept: a bridge stopped while it stands
-// reports the video on again when it is taken again (Activate). A bridge
-// takes only its own input's view; every model that hears the forwarded
-// events hands them all to its bridge. A record whose view is the camera
-// guide's carries a position {guide, longitude, latitude}.
+// 0 off (Ended). A bridge takes only its own input's view; every model that
+// hears the forwarded events hands them all to its bridge. A record whose
+// view is the camera guide's carries a position {guide, longitude,
+// latitude}.
 //
 // A placement asked for while a graph runs waits for the kernel's deferred
 // work (PendingVideo.h): one placement for all video-input bridges, the
@@ -99,7 +98,6 @@ private:
     XxVideoOutput m_graph;
     DWORD m_dwInit[2] = {0, 0};
     IxString m_strCapture;
-    BOOL m_bSignal = FALSE; // the input's signal, as its last notice told
     BOOL m_bVideoOn = FALSE;
     BOOL m_bPictureFailed = FALSE; // the signal is there but its graph could not be built
     BOOL m_bActive = FALSE;

@@ -411,45 +411,4 @@ TEST_F(XxFilterBridgeTest, APositionStampsTheLastCaptureOnceAndTellsTheNavigatio
     UnregisterClassW(u"VideoBridgeNavi", nullptr);
 }
 
-// The signal is kept while it stands: a bridge stopped (its source given up,
-// or stopped by its model) reports the video on again when it is taken
-// again, without a new notice; a signal that went is not reported.
-TEST_F(XxFilterBridgeTest, TakenAgainWhileItsSignalStandsTheVideoIsReportedOn)
-{
-    const std::vector<int> on = {Ev(BridgeReport::Running), Ev(BridgeReport::CameraView)};
-    VideoOn();
-    ASSERT_EQ(m_bridge->SetVideo(Place(0, 0)), 0);
-    EXPECT_EQ(m_bridge->Stop(), 1);
-    EXPECT_FALSE(m_bridge->IsVideoOn());
-    m_bridge->Activate(FALSE);
-    EXPECT_EQ(Reports(), (std::vector<int>{Ev(BridgeReport::Ended)}));
-    m_bridge->Activate(TRUE);
-    EXPECT_EQ(Reports(), on);
-    EXPECT_TRUE(m_bridge->IsVideoOn());
-    // Taken again with the video on: nothing to report.
-    m_bridge->Activate(TRUE);
-    EXPECT_TRUE(Reports().empty());
-    // The signal gone: a later take reports nothing.
-    Event(FID_AUX, 0, 0);
-    EXPECT_EQ(Reports(), (std::vector<int>{Ev(BridgeReport::Ended)}));
-    m_bridge->Stop();
-    m_bridge->Activate(FALSE);
-    Reports();
-    m_bridge->Activate(TRUE);
-    EXPECT_TRUE(Reports().empty());
-    EXPECT_FALSE(m_bridge->IsVideoOn());
-    // The signal comes and goes while another source is taken: it is
-    // followed, not reported.
-    for (LPARAM state : {1, 0}) {
-        m_bridge->Activate(FALSE);
-        Event(FID_AUX, 0, state);
-        EXPECT_EQ(Reports(), (std::vector<int>{}));
-        m_bridge->Activate(TRUE);
-        EXPECT_EQ(Reports(), state ? on : std::vector<int>{});
-        EXPECT_EQ(m_bridge->IsVideoOn(), state == 1);
-        m_bridge->Stop();
-        Reports();
-    }
-}
-
 } // namespace
