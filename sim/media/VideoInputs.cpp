@@ -906,6 +906,10 @@ void CVideoInputs::SetSignal(int input, bool on)
                : input == kFrontCameraInput ? BoardNotice::FrontCameraSignal
                                             : BoardNotice::RearCameraSignal,
            on);
+    // The reverse gear shows what the rear camera gives, nothing without
+    // its signal.
+    if (input == kRearCameraInput && m_car)
+        m_car->RefreshRearView();
     Schedule();
 }
 
@@ -949,7 +953,10 @@ void CVideoInputs::Tick()
                 flapOn = !SignalOf(m_input);
             }
         }
-        refreshRear = m_car && m_rear.on && m_rear.picturePath.empty() && CameraSceneMoves(m_rear.scene);
+        // The reverse view follows a moving scene, and the flapping signal.
+        refreshRear = m_car
+            && ((m_rear.on && m_rear.picturePath.empty() && CameraSceneMoves(m_rear.scene))
+                || flapInput == kRearCameraInput);
         Place();
     }
     gone.reset();

@@ -312,6 +312,33 @@ TEST(VideoInputsBoard, TheConsoleWordsAndTheReverseGear)
     EXPECT_FALSE(screen.HasVideoPlane(sim::CCarModel::kCameraPlane));
 }
 
+// The reverse gear shows what the rear camera gives: black while it has no
+// signal (switched off, or coming and going), its picture again when the
+// signal is back.
+TEST(VideoInputsBoard, TheReverseGearShowsTheRearCamerasSignal)
+{
+    TempRoot root("video-board-signal");
+    platform::ManualClock clock;
+    sim::CBoard board;
+    platform::Screen& screen = platform::Screen::Get();
+    const auto black = [&screen] {
+        std::vector<std::uint16_t> shown(static_cast<std::size_t>(screen.Width()) * screen.Height());
+        screen.Fill(platform::kColorKey565);
+        screen.CopyShown(RECT{0, 0, screen.Width(), screen.Height()}, shown.data(), screen.Width());
+        return std::all_of(shown.begin(), shown.end(), [](std::uint16_t p) { return p == 0; });
+    };
+    EXPECT_EQ(board.Run({"reverse", "on"}), "OK");
+    ASSERT_TRUE(screen.HasVideoPlane(sim::CCarModel::kCameraPlane));
+    EXPECT_FALSE(black());
+    EXPECT_EQ(board.Run({"camera", "rear", "off"}), "OK");
+    sim::CBoardScheduler::Shared().Settle();
+    EXPECT_TRUE(black());
+    EXPECT_EQ(board.Run({"camera", "rear", "on"}), "OK");
+    sim::CBoardScheduler::Shared().Settle();
+    EXPECT_FALSE(black());
+    EXPECT_EQ(board.Run({"reverse", "off"}), "OK");
+}
+
 } // namespace
 
 // The DMB input carries the tuned television service while it is strong
