@@ -2,8 +2,10 @@
 // id 8060, device 20) and the two cameras (8061 the front camera, device
 // 21; 8062 the rear camera, device 22). Each is a device-source model over
 // a video bridge (XxFilterBridge) whose video fills the screen (layout 0,
-// 0,0-800,480) and which broadcasts when it hides its video; everything
-// else is AuxModel's. User-interface thread only.
+// 0,0-800,480) and which broadcasts when it hides its video; a picture
+// whose graph could not be built while the signal stands is tried again
+// (kPictureRetryMs); everything else is AuxModel's. User-interface thread
+// only.
 #pragma once
 
 #include "Source/models/AuxModel.h"
