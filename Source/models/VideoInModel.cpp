@@ -1,5 +1,7 @@
 #include "Source/models/VideoInModel.h"
 
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/video/XxFilterBridge.h"
@@ -49,10 +51,40 @@ const ModelFactoryRow kCamera2Row = {
 } // namespace
 
 CVideoInModel::CVideoInModel(int modelId, devices::XxFilterBridge* bridge, int device)
-    : AuxModel(modelId, bridge, device)
+    : AuxModel(modelId, bridge, device), m_pInput(bridge)
 {
     SetOptions(AUXO_BROADCASTHIDE);
     Video().SetLayoutRect(kFullLayout, kVideoInModelFullScreen);
+}
+
+void CVideoInModel::FollowPicture()
+{
+    if (m_pInput && m_pInput->IsPictureFailed() && (m_dwStatus & MSB_VIDEO0))
+        ArmTimer(&m_nPictureRetry, m_nPictureRetry);
+}
+
+LRESULT CVideoInModel::MessageIsInvoked(int message, LPARAM parameter)
+{
+    if (message != IXEV_TIMER || static_cast<UINT_PTR>(parameter) != IxTimerId(&m_nPictureRetry))
+        return AuxModel::MessageIsInvoked(message, parameter);
+    KillTimer(&m_nPictureRetry);
+    // The signal gone or the video given up since: nothing to try. Else the
+    // placement builds the graph again; the picture that comes is reported
+    // on as the signal's would be.
+    if (m_pInput && m_pInput->IsPictureFailed() && (m_dwStatus & MSB_VIDEO0)) {
+        Video().ApplyVideoWindow(devices::XXV_SHOWLAST);
+        FollowPicture();
+    }
+    return 1;
+}
+
+int CVideoInModel::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    const int taken = AuxModel::ActionIsInvoked(code, kind, param);
+    // The bridge reports the video off when its graph could not be built.
+    if (code == MLA_DEVICEREPORT && taken && kind == devices::Code(devices::BridgeReport::Ended))
+        FollowPicture();
+    return taken;
 }
 
 CVideoInModel* GetAuxInModel()

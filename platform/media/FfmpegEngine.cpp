@@ -373,6 +373,10 @@ void FfmpegEngine::PlaySound()
 {
     std::vector<std::int16_t> samples = m_decoder.AudioSamples();
     const double gain = VolumeGain(Volume());
+    // The stream is shared with the board's other sounds, each queued in
+    // time as it plays: a silent engine's zeros would only stretch theirs.
+    if (gain == 0 && m_sound == EngineSound::Stream)
+        return;
     for (std::int16_t& s : samples)
         s = static_cast<std::int16_t>(s * gain);
     if (m_sound == EngineSound::Player)

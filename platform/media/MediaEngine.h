@@ -91,7 +91,8 @@ public:
 
 // Where an engine's sound goes: the media player's (heard while the audio
 // processor lets the player through), or the stream of the board's other
-// sources (the AUX input's), which the processor's switch does not cut.
+// sources (the AUX input's), which the processor's switch does not cut; an
+// engine on that stream queues nothing while it is silent.
 enum class EngineSound { Player, Stream };
 
 // The engine over FFmpeg's libraries.

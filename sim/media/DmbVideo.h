@@ -1,5 +1,6 @@
 // The DMB module's picture on the capture port's DMB input: the tuned
-// television service's media file, played round and round, or a test card
+// television service's media file, played round and round without its
+// sound (the service's sound is the module's, DmbSound.h), or a test card
 // with its name when it has none, while its reception is strong enough to
 // be heard (DmbSound.h); black otherwise. The port looks at it only while
 // the input is routed.
@@ -23,6 +24,8 @@ public:
     int Input() const override { return kDmbInput; }
     const char* Name() const override { return "dmb"; }
     Film HowPlayed() const override { return Film::Loop; }
+    // The service's sound is the module's (DmbSound.h).
+    bool OwnSound() const override { return true; }
     bool Present() const override;
     Seen Look() override;
     std::vector<std::uint32_t> Still(const Seen& seen, int width, int height) const override;

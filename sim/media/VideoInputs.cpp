@@ -907,6 +907,10 @@ void CVideoInputs::SetSignal(int input, bool on)
                : input == kFrontCameraInput ? BoardNotice::FrontCameraSignal
                                             : BoardNotice::RearCameraSignal,
            on);
+    // The reverse gear shows what the rear camera gives, nothing without
+    // its signal.
+    if (input == kRearCameraInput && m_car)
+        m_car->RefreshRearView();
     Schedule();
 }
 
@@ -950,7 +954,10 @@ void CVideoInputs::Tick()
                 flapOn = !SignalOf(m_input);
             }
         }
-        refreshRear = m_car && m_rear.on && m_rear.picturePath.empty() && CameraSceneMoves(m_rear.scene);
+        // The reverse view follows a moving scene, and the flapping signal.
+        refreshRear = m_car
+            && ((m_rear.on && m_rear.picturePath.empty() && CameraSceneMoves(m_rear.scene))
+                || flapInput == kRearCameraInput);
         Place();
     }
     gone.reset();
@@ -989,6 +996,8 @@ std::unique_ptr<platform::media::MediaEngine> CVideoInputs::Drive(const Joined* 
     const Film how = routed ? routed->source->HowPlayed() : Film::Loop;
     const bool started = how == Film::Start && !file.empty();
     const bool play = !file.empty();
+    // A film whose source makes its own sound plays silent.
+    const bool ownSound = routed && routed->source->OwnSound();
     if (m_engine && (!play || m_engineFile != file)) {
         m_engine->SetVideoArea(kCapturePlane, RECT{});
         m_engine->Stop();
@@ -1000,7 +1009,7 @@ std::unique_ptr<platform::media::MediaEngine> CVideoInputs::Drive(const Joined* 
     if (play && !m_engine && m_failedFile != file) {
         std::unique_ptr<platform::media::MediaEngine> engine
             = platform::media::CreateFfmpegEngine(platform::media::EngineSound::Stream);
-        if (started)
+        if (started || ownSound)
             engine->SetVolume(kSilentVolume);
         if (engine->Open(file) == platform::media::OpenResult::Ok
             && (!started || engine->Seek(routed->seen.positionMs * 1000, platform::media::SeekMode::KeyFrame))
@@ -1023,7 +1032,7 @@ std::unique_ptr<platform::media::MediaEngine> CVideoInputs::Drive(const Joined* 
     if (!started) {
         // The film's sound goes quiet while the processor's camera mode
         // switches the camera's path in.
-        const long volume = CameraAudio() ? kSilentVolume : 0;
+        const long volume = CameraAudio() || ownSound ? kSilentVolume : 0;
         if (m_engine->Volume() != volume)
             m_engine->SetVolume(volume);
     }

@@ -14,7 +14,8 @@
 // its picture in the plane (a sound file: black), its sound on the desktop's
 // stream (the processor's volume and mute apply). A camera shows a still
 // picture (BMP, PNG, JPEG) or a scene (CameraScene.h); the rear camera's
-// picture is also what the reverse gear shows. A joined source's film
+// picture (black while it has no signal) is also what the reverse gear
+// shows. A joined source's film
 // plays through the media engine as the source says (round and round, held
 // at the source's position, or started where the source stands), its sound
 // heard only while it is routed; without a film the source's still.

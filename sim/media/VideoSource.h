@@ -52,6 +52,10 @@ public:
     virtual int Input() const = 0;
     virtual const char* Name() const = 0;
     virtual Film HowPlayed() const = 0;
+    // Whether the source's sound is made by a sound of its own (a source of
+    // the board's sound, SourceSound.h): its film then plays silent, so
+    // that the desktop's stream carries that sound alone.
+    virtual bool OwnSound() const { return false; }
     // Whether the source's peer is still there.
     virtual bool Present() const = 0;
     // What the source shows now (only while it is routed, unless it has a

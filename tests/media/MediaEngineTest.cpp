@@ -284,6 +284,30 @@ TEST(FakeMediaEngineTest, AnswersItsScriptAndRunsOnTheClock)
     EXPECT_EQ(notified, 1);
 }
 
+// A silent engine on the board's stream queues nothing there: its zeros
+// would only stretch the other sounds the stream carries, each queued in
+// time as it plays. Heard again, it queues its sound.
+TEST_F(MediaEngineTest, ASilentEngineQueuesNothingOnTheStream)
+{
+    std::atomic<std::uint64_t> tapped{0};
+    platform::StreamSoundTap tap;
+    tap.queued = [&tapped](const std::int16_t*, std::size_t count) { tapped += count; };
+    platform::SetStreamSoundTap(tap);
+    engine = CreateFfmpegEngine(EngineSound::Stream);
+    engine->SetVolume(kMediaVolumeSilent);
+    // A film: its sound is decoded with its frames, which the engine counts.
+    ASSERT_EQ(engine->Open(MediaFile(MovieCases()[0])), OpenResult::Ok);
+    ASSERT_TRUE(engine->Run());
+    clock.Advance(1000);
+    EXPECT_TRUE(Eventually([&] { return engine->Stats().framesShown >= kFrames / 2; }));
+    EXPECT_EQ(tapped, 0u);
+    engine->SetVolume(0);
+    clock.Advance(1000);
+    EXPECT_TRUE(Eventually([&] { return tapped > 0; }));
+    engine.reset();
+    platform::SetStreamSoundTap({});
+}
+
 // The player's sound waits for the audio processor's player switch; an
 // engine whose sound goes on the stream of the board's other sources (the
 // AUX input's) is not cut by it.

@@ -222,7 +222,10 @@ int XxFilterBridge::Capture(LPCWSTR file, int extraWaitMs)
         return 0;
     if (const DWORD result = m_graph.Capture(file, 0, 0, static_cast<DWORD>(extraWaitMs));
         result != kXxFilterBridgeDone) {
-        Fail(static_cast<BridgeResult>(result));
+        // A frame that could not be saved is the caller's to tell (it hears
+        // 0): a failure report would make the model stop the input, and its
+        // picture would go while the signal stands.
+        m_dwError = result;
         return 0;
     }
     m_strCapture.Assign(file);

@@ -66,6 +66,8 @@ public:
     void OnEvent(int code, LPARAM record) override;
     int GetVideoRect(RECT* rect) override;
     int SetVideo(const XxVideoPlacement& placement) override;
+    // The picture into a JPEG file; 1 when written. A failure is kept as
+    // the last error and posts no failure report: the picture goes on.
     int Capture(LPCWSTR file, int extraWaitMs) override;
     int SwitchVideo(BOOL on) override;
 
@@ -75,6 +77,9 @@ public:
 
     BOOL IsActive() const { return m_bActive; }
     BOOL IsVideoOn() const { return m_bVideoOn; }
+    // The signal stands and the video is on, but its graph could not be
+    // built: the next placement tries again.
+    BOOL IsPictureFailed() const { return m_bPictureFailed; }
     BOOL HasGraph() const { return m_graph.Shown() ? TRUE : FALSE; }
     const IxString& CaptureFile() const { return m_strCapture; }
 

@@ -9,6 +9,7 @@
 #include "platform/base/Clock.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/Io.h"
+#include "platform/ui/Sound.h"
 #include "sim/Board.h"
 #include "sim/audio/DmbSound.h"
 #include "sim/kit/Scheduler.h"
@@ -18,10 +19,12 @@
 #include "sim/media/IpodVideo.h"
 #include "tests/common/TempRoot.h"
 #include "tests/common/TestPaths.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -353,6 +356,33 @@ TEST(VideoInputsBoard, TheConsoleWordsAndTheReverseGear)
     EXPECT_FALSE(screen.HasVideoPlane(sim::CCarModel::kCameraPlane));
 }
 
+// The reverse gear shows what the rear camera gives: black while it has no
+// signal (switched off, or coming and going), its picture again when the
+// signal is back.
+TEST(VideoInputsBoard, TheReverseGearShowsTheRearCamerasSignal)
+{
+    TempRoot root("video-board-signal");
+    platform::ManualClock clock;
+    sim::CBoard board;
+    platform::Screen& screen = platform::Screen::Get();
+    const auto black = [&screen] {
+        std::vector<std::uint16_t> shown(static_cast<std::size_t>(screen.Width()) * screen.Height());
+        screen.Fill(platform::kColorKey565);
+        screen.CopyShown(RECT{0, 0, screen.Width(), screen.Height()}, shown.data(), screen.Width());
+        return std::all_of(shown.begin(), shown.end(), [](std::uint16_t p) { return p == 0; });
+    };
+    EXPECT_EQ(board.Run({"reverse", "on"}), "OK");
+    ASSERT_TRUE(screen.HasVideoPlane(sim::CCarModel::kCameraPlane));
+    EXPECT_FALSE(black());
+    EXPECT_EQ(board.Run({"camera", "rear", "off"}), "OK");
+    sim::CBoardScheduler::Shared().Settle();
+    EXPECT_TRUE(black());
+    EXPECT_EQ(board.Run({"camera", "rear", "on"}), "OK");
+    sim::CBoardScheduler::Shared().Settle();
+    EXPECT_FALSE(black());
+    EXPECT_EQ(board.Run({"reverse", "off"}), "OK");
+}
+
 } // namespace
 
 // The DMB input carries the tuned television service while it is strong
@@ -385,6 +415,42 @@ TEST_F(VideoInputsTest, TheDmbInputShowsTheTunedTelevisionService)
     ASSERT_TRUE(dmb->SetLevel("KBS1", 60));
     tune(1, 2);
     EXPECT_TRUE(Black(inputs->Frame())) << "a radio service";
+    CloseHandle(port);
+}
+
+// The DMB input's sound is the module's service sound (DmbSound.h): the
+// service's film plays without its own and puts nothing on the desktop's
+// stream, which the service's sound alone fills in time. (Queued one after
+// the other, two sounds would stretch the stream further every second, and
+// the service would still be heard long after the rear view's camera audio
+// took the input's sound away.)
+TEST_F(VideoInputsTest, TheDmbFilmLeavesTheStreamToTheServicesSound)
+{
+    const std::filesystem::path nand = std::filesystem::path(root.Root()) / "NAND";
+    std::filesystem::create_directories(nand);
+    std::filesystem::copy_file(std::string(WREN_DEMO_CARD) + "/Movie/Coast Road.avi", nand / "kbs1.avi");
+    std::atomic<std::uint64_t> queued{0};
+    platform::StreamSoundTap tap;
+    tap.queued = [&queued](const std::int16_t*, std::size_t count) { queued += count; };
+    platform::SetStreamSoundTap(tap);
+    auto dmb = sim::CDmbRunTime::Install(nullptr);
+    std::string error;
+    ASSERT_TRUE(dmb->LoadBroadcasts("region Seoul\nensemble 12\ntv 1 60 KBS1 | media \\NAND\\kbs1.avi\n", &error))
+        << error;
+    HANDLE port = CreateFileW(u"COM1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, port);
+    inputs->Join(std::make_unique<CDmbVideo>(dmb));
+    Route(CDmbVideo::kDmbInput);
+    const BYTE tune[] = {0x10, 0x03, 0x00, 0x04, 0, 12, 0, 1};
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(port, tune, sizeof tune, &done, nullptr));
+    // The film plays: its frames (and its sound with them) are decoded.
+    EXPECT_TRUE(WaitUntil([&] {
+        Pass(10);
+        return inputs->EngineStats().framesShown >= 10;
+    }));
+    EXPECT_EQ(queued, 0u);
+    platform::SetStreamSoundTap({});
     CloseHandle(port);
 }
 

@@ -219,3 +219,34 @@ TEST_F(AuxSheetTest, APictureThePortCannotShowLeavesNoColourKey)
     Repaint();
     EXPECT_EQ(screen->GetActivePageId(), AUX_VIDEOVIEW);
 }
+
+// The port cannot build the picture's graph while the signal stands (no
+// capture filter, its pins refused): the title page, and the model tries
+// again while the screen stays; once the port can, the picture comes
+// without the source being left.
+TEST_F(AuxSheetTest, ThePictureComesOnceThePortCanShowItAgain)
+{
+    for (const char* step : {"capture", "connect"}) {
+        SCOPED_TRACE(step);
+        port->refuse = {step};
+        ShowAux();
+        // Shown again, the screen takes the input again.
+        DWORD granted = 0;
+        screen->GetModel()->TakeSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+        Signal(1);
+        EXPECT_EQ(screen->GetActivePageId(), AUX_TITLEPAGE);
+        Wait(CVideoInModel::kPictureRetryMs);
+        Settle();
+        EXPECT_EQ(screen->GetActivePageId(), AUX_TITLEPAGE);
+        port->refuse.clear();
+        Wait(CVideoInModel::kPictureRetryMs);
+        Settle();
+        Repaint();
+        EXPECT_EQ(screen->GetActivePageId(), AUX_VIDEOVIEW);
+        EXPECT_TRUE(screen->GetModel()->ShowsVideo());
+        ShowStillPicture();
+        EXPECT_TRUE(screenshot::ScreenMatchesReference());
+        Signal(0);
+        Leave();
+    }
+}

@@ -226,4 +226,41 @@ TEST_F(CameraScreensTest, TheShotWritesAJpegToTheCardsPhotoFolderBehindItsPopup)
               0u);
 }
 
+// A shot whose frame cannot be grabbed writes nothing and tells nobody, but
+// the picture stays: the camera's input is not stopped for it, the view
+// keeps its picture and its shot button, and the next shot is taken.
+TEST_F(CameraScreensTest, AShotThatFailsLeavesThePictureShown)
+{
+    CCameraViewSheet* view = ShowCamera(FID_FRONTCAMERA);
+    ASSERT_NE(view, nullptr);
+    Card(TRUE);
+    Signal(FID_FRONTCAMERA, 1);
+    ShowStillPicture();
+    ASSERT_TRUE(Visible(CAM_SHOT));
+    // The input started, as the unit's source switch leaves it.
+    view->GetModel()->StartPlayback();
+    Settle();
+    port->refuse = {"grab"};
+    port->calls.clear();
+    Tap(731, 105);
+    Wait(100);
+    Settle();
+    Repaint();
+    EXPECT_TRUE(Photos().empty());
+    EXPECT_TRUE(view->GetLastPhoto().IsEmpty());
+    EXPECT_FALSE(IsLayerShown(AUX_CAPTUREPOPUP));
+    EXPECT_TRUE(view->HasPicture());
+    EXPECT_EQ(view->GetActivePageId(), AUX_VIDEOVIEW);
+    EXPECT_TRUE(Visible(CAM_SHOT));
+    for (const std::string& call : port->calls)
+        EXPECT_TRUE(call.rfind("grab", 0) == 0 || call.rfind("region", 0) == 0 || call.rfind("plane", 0) == 0) << call;
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+    // The port mended: the next shot is written.
+    port->refuse.clear();
+    Tap(731, 105);
+    Wait(100);
+    EXPECT_EQ(Photos().size(), 1u);
+    EXPECT_FALSE(view->GetLastPhoto().IsEmpty());
+}
+
 } // namespace
