@@ -328,6 +328,33 @@ TEST_F(DualZoneDiscShell, ADiscSentOutTakesTheSecondZoneOffTheDecksInput)
         << Line("second zone ");
 }
 
+// The same through the tilt key held, as a person sends a disc out, the
+// disc then taken from the slot: the second zone leaves the deck's input
+// and the dual-zone screen shows the zone off, its off page the strip. The
+// slot's mechanics are quick, so that the deck's ejecting and ejected
+// come in one breath and the page hears only the second.
+TEST_F(DualZoneDiscShell, ADiscSentOutByTheTiltKeyTurnsTheSecondZoneOff)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayAFilmDisc());
+    ASSERT_NO_FATAL_FAILURE(ChooseForTheSecondZone(400, 141));
+    ASSERT_EQ(Line("second zone ").rfind("second zone input 2,", 0), 0u) << Line("second zone ");
+    ASSERT_EQ(board->Run({"disc", "pace", "5"}), "OK");
+
+    ASSERT_EQ(board->Run({"key", "tilt", "--hold", "1500"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Line("disc ").find("loader ejected") != std::string::npos; })) << Line("disc ");
+    ASSERT_EQ(board->Run({"disc", "remove"}), "OK");
+    EXPECT_TRUE(RunUntil([&] { return Line("second zone ").rfind("second zone input 2,", 0) != 0; }))
+        << Line("second zone ");
+    EXPECT_NE(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+
+    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+    auto* dual = dynamic_cast<CDualZoneSheet*>(frame->FindElement(IXFIND_ID, FID_DUALZONE, nullptr, frame, frame));
+    ASSERT_NE(dual, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return dual->GetSelected() == DZ_SRC_OFF && dual->GetActivePageId() == DZ_PAGE_OFF; }))
+        << dual->GetSelected() << " " << dual->GetActivePageId();
+}
+
 // The DVD screen alone, on a film disc of the deck.
 class DiscShell : public DualZoneDiscShell {
 protected:
