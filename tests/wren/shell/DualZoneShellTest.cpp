@@ -24,6 +24,7 @@
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
 #include "Source/screens/media/dvd/DVDScreenCodes.h"
+#include "Source/screens/media/dvd/DVDVideoCodes.h"
 #include "Source/ui/ModelListSheet.h"
 #include "Source/ui/SheetCodes.h"
 #include "platform/media/FakeMediaEngine.h"
@@ -498,6 +499,43 @@ TEST_F(DiscShell, ADiscPlayedToItsEndShowsPlayAndPlaysAgain)
     PushGlobalAction(FID_DVD, AEV_DEFAULT, 0);
     EXPECT_TRUE(standsWithPlayShown());
     EXPECT_TRUE(playedBy([] { PushGlobalAction(MSC_PLAY, AEV_DEFAULT, 0); })) << Deck();
+}
+
+// The DVD page's bar: its search forward touched twice searches at the
+// second speed, then its play/pause key ends the search and the film plays
+// on at normal speed; the deck's answer to the end of the search coming
+// between the touch's press and its release pauses nothing.
+TEST_F(DiscShell, TheBarsPlayKeyEndsAFastSearch)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayAFilmDisc());
+    const auto hit = [&](int x, int y) {
+        IxElement* target = frame->FindTarget(0, POINT{x, y});
+        return target ? target->GetId() : 0;
+    };
+    // A touch on the film brings the bar's key, the key the bar.
+    ASSERT_TRUE(RunUntil([&] {
+        if (hit(330, 446) == MSC_PAUSE)
+            return true;
+        if (hit(78, 36) == DVDV_SHOWALL)
+            Tap(78, 36);
+        else
+            Tap(400, 240);
+        Run(300);
+        return hit(330, 446) == MSC_PAUSE;
+    })) << Deck();
+    Tap(422, 446);
+    ASSERT_TRUE(DeckShows(", forward x2")) << Deck();
+    Run(1000);
+    Tap(422, 446);
+    ASSERT_TRUE(DeckShows(", forward x5")) << Deck();
+    // A touch as a finger gives it, resting a little on the key.
+    ASSERT_EQ(board->Run({"tap", "330", "446", "--hold", "400"}), "OK");
+    EXPECT_TRUE(RunUntil([&] {
+        const std::string deck = Deck();
+        return deck.find(", playing,") != std::string::npos && deck.find(", forward x") == std::string::npos;
+    })) << Deck();
+    Run(1000);
+    EXPECT_NE(Deck().find(", playing,"), std::string::npos) << Deck();
 }
 
 // A disc of mixed files whose first two songs are short, shown by the file

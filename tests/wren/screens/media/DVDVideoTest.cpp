@@ -130,6 +130,31 @@ TEST_F(DVDVideo, PlayOrPauseEndsASearchOrSelectsInAMenuBeforeItPlays)
     }
 }
 
+// A touch on the key reaches the page pressed, then clicked; the deck's
+// answer to the search's end may come between the two. The key acts once,
+// at the click: one normal play, and no play or pause after it.
+TEST_F(DVDVideo, PlayOrPauseActsAtTheTouchsClickOnly)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    for (int button : {int{BTN_PLAYPAUSE}, int{BTN_PAUSE}}) {
+        SCOPED_TRACE(button);
+        status[{St(DvdInfo::Search), 0}] = 4;
+        Clicks clicks({DVDV_TAP});
+        sheet->ActionIsInvoked(button, AEV_PRESSED, 0);
+        Settle();
+        EXPECT_TRUE(Sent().empty());
+        sheet->ActionIsInvoked(button, AEV_CLICK, 0);
+        Settle();
+        EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::FastSearch), 2}}), Sent());
+        status[{St(DvdInfo::Search), 0}] = 0;
+        sheet->ActionIsInvoked(button, AEV_RELEASEDINSIDE, 0);
+        Settle();
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_TRUE(clicks.Take().empty());
+    }
+}
+
 TEST_F(DVDVideo, ButtonsAndRemoteKeysBecomeDeckCommands)
 {
     CDVDVideoSheet* sheet = ShowVideo();
