@@ -182,7 +182,7 @@ void CDVDVideoSheet::ShowDVDInfoPopup()
 {
     auto* popup = new (std::nothrow) CDVDInfoPopup(ReadDvdInfoLines(Dvd()));
     if (popup)
-        popup->Show(this, DVDV_INFOPOPUP, CDVDInfoPopup::kBox, CDVDInfoPopup::kPriority);
+        popup->Show(this, DVDV_INFOPOPUP, CDVDInfoPopup::kLayer, CDVDInfoPopup::kPriority);
 }
 
 void CDVDVideoSheet::ShowStreamPopup(BOOL audio)

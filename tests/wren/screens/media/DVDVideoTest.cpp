@@ -329,13 +329,14 @@ TEST_F(DVDVideo, TheInformationButtonOpensAndClosesThePopup)
     EXPECT_FALSE(frame->IsLayerShown(DVDV_INFOPOPUP));
 }
 
-// The information popup has no button of its own: a touch anywhere on it
-// takes it away, and the page under it takes touches again.
-TEST_F(DVDVideo, ATouchOnTheInformationPopupClosesIt)
+// The information popup has no button of its own: a touch on it, or
+// beside it (the information key, which opens and closes it, stands
+// there), takes it away, and the page under it takes touches again.
+TEST_F(DVDVideo, ATouchOnTheInformationPopupOrBesideItClosesIt)
 {
     CDVDVideoSheet* sheet = ShowVideo();
     ASSERT_NE(sheet, nullptr);
-    for (const POINT touch : {POINT{400, 240}, POINT{150, 370}}) {
+    for (const POINT touch : {POINT{400, 240}, POINT{150, 370}, POINT{730, 311}, POINT{60, 240}, POINT{400, 446}}) {
         Act(DVDV_INFO);
         Act(MODELID_DVD, DVDVN_DISCINFO, 0);
         ASSERT_TRUE(frame->IsLayerShown(DVDV_INFOPOPUP));
