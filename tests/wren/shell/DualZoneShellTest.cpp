@@ -313,7 +313,8 @@ TEST_F(DualZoneDiscShell, TheDvdStripsPlayButtonPausesPlaysAndEndsASearch)
 }
 
 // A disc sent out while the second zone plays it: the second zone leaves
-// the deck's input.
+// the deck's input, and the dual-zone screen, shown all the while, shows
+// the zone off instead of the disc's strip.
 TEST_F(DualZoneDiscShell, ADiscSentOutTakesTheSecondZoneOffTheDecksInput)
 {
     ASSERT_NO_FATAL_FAILURE(PlayAFilmDisc());
@@ -327,6 +328,13 @@ TEST_F(DualZoneDiscShell, ADiscSentOutTakesTheSecondZoneOffTheDecksInput)
     ASSERT_TRUE(RunUntil([&] { return Line("disc ").find("tray open") != std::string::npos; })) << Line("disc ");
     EXPECT_TRUE(RunUntil([&] { return Line("second zone ").rfind("second zone input 2,", 0) != 0; }))
         << Line("second zone ");
+    ASSERT_EQ(core->GetShownView(), FID_DUALZONE);
+    auto* dual = dynamic_cast<CDualZoneSheet*>(frame->FindElement(IXFIND_ID, FID_DUALZONE, nullptr, frame, frame));
+    ASSERT_NE(dual, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return dual->GetSelected() == DZ_SRC_OFF && dual->GetActivePageId() == DZ_PAGE_OFF; }))
+        << dual->GetSelected() << " " << dual->GetActivePageId();
+    Run(200);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("TheZoneOffAfterTheDisc"));
 }
 
 // The same through the tilt key held, as a person sends a disc out, the
