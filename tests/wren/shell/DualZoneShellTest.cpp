@@ -349,8 +349,19 @@ TEST_F(DualZoneDiscShell, ADiscSentOutByTheTiltKeyTurnsTheSecondZoneOff)
     ASSERT_EQ(Line("second zone ").rfind("second zone input 2,", 0), 0u) << Line("second zone ");
     ASSERT_EQ(board->Run({"disc", "pace", "5"}), "OK");
 
-    ASSERT_EQ(board->Run({"key", "tilt", "--hold", "1500"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return Line("disc ").find("loader ejected") != std::string::npos; })) << Line("disc ");
+    // Held again when the deck did not take it (a held tilt it cannot act
+    // on at once is not kept).
+    ASSERT_TRUE(RunUntil([&] {
+        if (Line("disc ").find("tray open") == std::string::npos) {
+            EXPECT_EQ(board->Run({"key", "tilt", "--hold", "1500"}), "OK");
+        }
+        for (int i = 0; i < 60; ++i) {
+            if (Line("disc ").find("loader ejected") != std::string::npos)
+                return true;
+            Run(50);
+        }
+        return false;
+    })) << Line("disc ");
     ASSERT_EQ(board->Run({"disc", "remove"}), "OK");
     EXPECT_TRUE(RunUntil([&] { return Line("second zone ").rfind("second zone input 2,", 0) != 0; }))
         << Line("second zone ");
