@@ -121,7 +121,10 @@ void IxDVDModel::OnDeckReport(int event)
         const int loader = DiscStatus(0);
         if (loader >= 0 && loader <= 4 && loader != kLoaderInserting)
             Post(FID_EXT_TILT_DVDOPER, loader);
-        if (loader == static_cast<int>(devices::DvdLoader::Ejecting))
+        // The disc going, out or gone: the deck may pass through ejecting
+        // between two reports, so each of the three lets the second zone go.
+        if (loader >= static_cast<int>(devices::DvdLoader::NoDisc)
+            && loader <= static_cast<int>(devices::DvdLoader::Ejecting))
             LeaveSecondZone();
         break;
     }

@@ -190,7 +190,7 @@ CDualZoneSheet::CDualZoneSheet()
                                              static_cast<int>(BTN_PAUSE), static_cast<int>(BTN_PLAYPAUSE),
                                              static_cast<int>(BTN_LEFTUP), static_cast<int>(BTN_NEXT), DZ_STRIPMESSAGE})
         m_listen.Hear(id, AEV_PRESS);
-    m_listen.Hear({{MODELID_CENTER, 0}, {MODELID_MOVIE, 0}});
+    m_listen.Hear({{MODELID_CENTER, 0}, {MODELID_MOVIE, 0}, {MCA_SOURCECHANGED, AEV_DEFAULT}});
 }
 
 int CDualZoneSheet::OnCreate(const IxElementParams* params)
@@ -302,6 +302,9 @@ int CDualZoneSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case DZ_SHOWPAGE:
         ShowPage(static_cast<int>(param));
         return 0;
+    case MCA_SOURCECHANGED:
+        FollowDiscGone();
+        return 0;
     default:
         return IxSheet::ActionIsInvoked(code, kind, param);
     }
@@ -322,6 +325,17 @@ void CDualZoneSheet::ShowPage(int page)
     }
     if (GetActivePageId() != page)
         SetActivePageById(page, 0, 0);
+}
+
+void CDualZoneSheet::FollowDiscGone()
+{
+    // The disc's strip shown while the second zone no longer plays the deck
+    // (the disc went out): the selection goes to what the zone plays now.
+    if (m_nSelected != DZ_SRC_DISC || GetActivePageId() != DZ_PAGE_DISC)
+        return;
+    const int owner = DualZoneButtonOf(SecondZoneOwner());
+    if (owner != DZ_SRC_DISC)
+        PushGlobalAction(owner, AEV_CLICK, 0);
 }
 
 void CDualZoneSheet::Refuse(std::initializer_list<LPCWSTR> lines, int timeoutMs, BOOL discRefused)

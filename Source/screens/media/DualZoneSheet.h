@@ -100,6 +100,9 @@ private:
     // button of the source the second zone plays.
     void Refuse(std::initializer_list<LPCWSTR> lines, int timeoutMs, BOOL discRefused);
     void ShowVolume(int step, BOOL repaint);
+    // A source change that left the disc's strip shown without the disc in
+    // the second zone puts the selection on the zone's source.
+    void FollowDiscGone();
 
     int m_nSelected = DZ_SRC_OFF;
     CDualZoneSourcePanel* m_pPanel = nullptr;

@@ -64,6 +64,12 @@ protected:
     // The deck's reply, read as on the notifier's signal.
     void Reply(BYTE command, const Bytes& parameters)
     {
+        Read(command, parameters);
+        Settle();
+    }
+    // The deck's reply read, its report not handled yet.
+    void Read(BYTE command, const Bytes& parameters)
+    {
         Bytes frame{devices::kDvdFromDeck, static_cast<BYTE>(parameters.size() + 3), 0x0C, command};
         frame.insert(frame.end(), parameters.begin(), parameters.end());
         BYTE sum = 0;
@@ -72,7 +78,6 @@ protected:
         frame.push_back(sum);
         driver->AddReadData(frame);
         ASSERT_EQ(command, static_cast<devices::IxDVDBridge*>(model->GetBridge())->ReceiveOnce());
-        Settle();
     }
 
     std::shared_ptr<platform::RecordingDevice> driver = std::make_shared<platform::RecordingDevice>();
@@ -126,6 +131,46 @@ TEST_F(DVDModelTest, TheLoaderReportTellsTheTiltItsStepButNotTheDiscDrawnIn)
         Reply(0x19, {0, c.loader});
         EXPECT_EQ(c.posted, Heard(*operations));
     }
+}
+
+// The disc going out while the second zone plays it: the bare source takes
+// the zone, whether the page heard the deck's ejecting, or only what came
+// after it (ejecting and ejected read before either report was handled),
+// or the slot empty.
+TEST_F(DVDModelTest, TheDiscGoingOutLetsTheSecondZoneGo)
+{
+    const struct {
+        const char* name;
+        Bytes loaders;
+    } cases[] = {
+        {"ejecting", {2}},
+        {"ejecting and ejected at once", {2, 1}},
+        {"ejected", {1}},
+        {"no disc", {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IxModelCenter center(50, 50, 0, 0);
+        Reply(0x19, {0, 4});
+        center.Sources().RequestSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+        ASSERT_EQ(center.Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+        for (BYTE loader : c.loaders)
+            Read(0x19, {0, loader});
+        Settle();
+        EXPECT_EQ(center.Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_BARE);
+        if (IxModel* bare = center.Models().FindModel(MODELID_BARE))
+            center.Sources().ReleaseSource(bare, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+        Settle();
+    }
+    // A disc drawn in or loaded leaves the zone where it is.
+    IxModelCenter center(50, 50, 0, 0);
+    center.Sources().RequestSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+    Read(0x19, {0, 3});
+    Read(0x19, {0, 4});
+    Settle();
+    EXPECT_EQ(center.Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+    center.Sources().ReleaseSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+    Settle();
 }
 
 // Next and previous are the deck's own steps, playing or paused, with or
@@ -187,7 +232,7 @@ TEST_F(DVDModelTest, TheMainZoneTakenWhileTheDvdHoldsTheSecondOpensTheDeckOnlyWi
         Bytes reply;
         int attaches;
     } cases[] = {
-        {0x19, {0, 1}, 1}, // loader: a disc in, not read yet
+        {0x19, {0, 4}, 1}, // loader: a disc loaded, not read yet
         {0x01, {2}, 0},    // disc type: DVD-Video
     };
     for (const auto& c : cases) {

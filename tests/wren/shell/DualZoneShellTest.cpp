@@ -24,6 +24,7 @@
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
 #include "Source/screens/media/dvd/DVDScreenCodes.h"
+#include "Source/screens/media/dvd/DVDVideoCodes.h"
 #include "Source/ui/ModelListSheet.h"
 #include "Source/ui/SheetCodes.h"
 #include "platform/media/FakeMediaEngine.h"
@@ -312,7 +313,8 @@ TEST_F(DualZoneDiscShell, TheDvdStripsPlayButtonPausesPlaysAndEndsASearch)
 }
 
 // A disc sent out while the second zone plays it: the second zone leaves
-// the deck's input.
+// the deck's input, and the dual-zone screen, shown all the while, shows
+// the zone off instead of the disc's strip.
 TEST_F(DualZoneDiscShell, ADiscSentOutTakesTheSecondZoneOffTheDecksInput)
 {
     ASSERT_NO_FATAL_FAILURE(PlayAFilmDisc());
@@ -326,6 +328,51 @@ TEST_F(DualZoneDiscShell, ADiscSentOutTakesTheSecondZoneOffTheDecksInput)
     ASSERT_TRUE(RunUntil([&] { return Line("disc ").find("tray open") != std::string::npos; })) << Line("disc ");
     EXPECT_TRUE(RunUntil([&] { return Line("second zone ").rfind("second zone input 2,", 0) != 0; }))
         << Line("second zone ");
+    ASSERT_EQ(core->GetShownView(), FID_DUALZONE);
+    auto* dual = dynamic_cast<CDualZoneSheet*>(frame->FindElement(IXFIND_ID, FID_DUALZONE, nullptr, frame, frame));
+    ASSERT_NE(dual, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return dual->GetSelected() == DZ_SRC_OFF && dual->GetActivePageId() == DZ_PAGE_OFF; }))
+        << dual->GetSelected() << " " << dual->GetActivePageId();
+    Run(200);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("TheZoneOffAfterTheDisc"));
+}
+
+// The same through the tilt key held, as a person sends a disc out, the
+// disc then taken from the slot: the second zone leaves the deck's input
+// and the dual-zone screen shows the zone off, its off page the strip. The
+// slot's mechanics are quick, so that the deck's ejecting and ejected
+// come in one breath and the page hears only the second.
+TEST_F(DualZoneDiscShell, ADiscSentOutByTheTiltKeyTurnsTheSecondZoneOff)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayAFilmDisc());
+    ASSERT_NO_FATAL_FAILURE(ChooseForTheSecondZone(400, 141));
+    ASSERT_EQ(Line("second zone ").rfind("second zone input 2,", 0), 0u) << Line("second zone ");
+    ASSERT_EQ(board->Run({"disc", "pace", "5"}), "OK");
+
+    // Held again when the deck did not take it (a held tilt it cannot act
+    // on at once is not kept).
+    ASSERT_TRUE(RunUntil([&] {
+        if (Line("disc ").find("tray open") == std::string::npos) {
+            EXPECT_EQ(board->Run({"key", "tilt", "--hold", "1500"}), "OK");
+        }
+        for (int i = 0; i < 60; ++i) {
+            if (Line("disc ").find("loader ejected") != std::string::npos)
+                return true;
+            Run(50);
+        }
+        return false;
+    })) << Line("disc ");
+    ASSERT_EQ(board->Run({"disc", "remove"}), "OK");
+    EXPECT_TRUE(RunUntil([&] { return Line("second zone ").rfind("second zone input 2,", 0) != 0; }))
+        << Line("second zone ");
+    EXPECT_NE(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+
+    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+    auto* dual = dynamic_cast<CDualZoneSheet*>(frame->FindElement(IXFIND_ID, FID_DUALZONE, nullptr, frame, frame));
+    ASSERT_NE(dual, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return dual->GetSelected() == DZ_SRC_OFF && dual->GetActivePageId() == DZ_PAGE_OFF; }))
+        << dual->GetSelected() << " " << dual->GetActivePageId();
 }
 
 // The DVD screen alone, on a film disc of the deck.
@@ -471,6 +518,43 @@ TEST_F(DiscShell, ADiscPlayedToItsEndShowsPlayAndPlaysAgain)
     PushGlobalAction(FID_DVD, AEV_DEFAULT, 0);
     EXPECT_TRUE(standsWithPlayShown());
     EXPECT_TRUE(playedBy([] { PushGlobalAction(MSC_PLAY, AEV_DEFAULT, 0); })) << Deck();
+}
+
+// The DVD page's bar: its search forward touched twice searches at the
+// second speed, then its play/pause key ends the search and the film plays
+// on at normal speed; the deck's answer to the end of the search coming
+// between the touch's press and its release pauses nothing.
+TEST_F(DiscShell, TheBarsPlayKeyEndsAFastSearch)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayAFilmDisc());
+    const auto hit = [&](int x, int y) {
+        IxElement* target = frame->FindTarget(0, POINT{x, y});
+        return target ? target->GetId() : 0;
+    };
+    // A touch on the film brings the bar's key, the key the bar.
+    ASSERT_TRUE(RunUntil([&] {
+        if (hit(330, 446) == MSC_PAUSE)
+            return true;
+        if (hit(78, 36) == DVDV_SHOWALL)
+            Tap(78, 36);
+        else
+            Tap(400, 240);
+        Run(300);
+        return hit(330, 446) == MSC_PAUSE;
+    })) << Deck();
+    Tap(422, 446);
+    ASSERT_TRUE(DeckShows(", forward x2")) << Deck();
+    Run(1000);
+    Tap(422, 446);
+    ASSERT_TRUE(DeckShows(", forward x5")) << Deck();
+    // A touch as a finger gives it, resting a little on the key.
+    ASSERT_EQ(board->Run({"tap", "330", "446", "--hold", "400"}), "OK");
+    EXPECT_TRUE(RunUntil([&] {
+        const std::string deck = Deck();
+        return deck.find(", playing,") != std::string::npos && deck.find(", forward x") == std::string::npos;
+    })) << Deck();
+    Run(1000);
+    EXPECT_NE(Deck().find(", playing,"), std::string::npos) << Deck();
 }
 
 // A disc of mixed files whose first two songs are short, shown by the file

@@ -379,6 +379,9 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     switch (code) {
     case BTN_PLAYPAUSE:
     case BTN_PAUSE:
+        // Acts at the touch's click, not at its press (as the video page).
+        if (kind != AEV_CLICK)
+            break;
         if (dvd && dvd->GetBridgeStatus(kDvdDiscSearchStatus, 0) > 0) {
             Send(Dvd(), kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
             return 0;
@@ -588,6 +591,9 @@ int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     switch (code) {
     case BTN_PLAYPAUSE:
     case BTN_PAUSE:
+        // Acts at the touch's click, not at its press (as the video page).
+        if (kind != AEV_CLICK)
+            break;
         StopScan();
         if (dvd && dvd->GetBridgeStatus(kDvdDiscSearchStatus, 0) > 0) {
             Send(Dvd(), kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
@@ -705,6 +711,9 @@ int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         break;
     case BTN_PLAYPAUSE:
     case BTN_PAUSE:
+        // Acts at the touch's click, not at its press (as the video page).
+        if (kind != AEV_CLICK)
+            break;
         StopScan(dvd);
         if (dvd && dvd->GetBridgeStatus(kDvdDiscSearchStatus, 0) > 0) {
             Send(dvd, kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
@@ -858,6 +867,9 @@ int CDVDMultiVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     }
     case BTN_PLAYPAUSE:
     case BTN_PAUSE:
+        // Acts at the touch's click, not at its press (as the video page).
+        if (kind != AEV_CLICK)
+            break;
         if (dvd && dvd->GetBridgeStatus(kDvdDiscSearchStatus, 0) > 0) {
             Send(dvd, kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
             return 0;

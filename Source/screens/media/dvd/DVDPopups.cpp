@@ -9,6 +9,7 @@
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
 #include "Source/ui/UnitFonts.h"
 
+#include <new>
 #include <string>
 
 namespace {
@@ -121,9 +122,18 @@ CDVDInfoPopup::CDVDInfoPopup(const DvdInfoLines& lines) : CDVDStringListView(lin
 int CDVDInfoPopup::OnCreate(const IxElementParams* params)
 {
     const int r = CDVDStringListView::OnCreate(params);
-    SetBackground(MediaPicture(kInfoBackground, 1));
+    // The box and its texts; the rest of the layer draws nothing.
+    auto* box = new (std::nothrow) IxView;
+    if (!box)
+        return r;
+    IxElementParams place{};
+    place.Clear();
+    place.Set(kBox.left - kLayer.left, kBox.top - kLayer.top, kBox.right - kBox.left, kBox.bottom - kBox.top, 0, 0);
+    box->Create(&place);
+    AddChild(box);
+    box->SetBackground(MediaPicture(kInfoBackground, 1));
     for (int i = 0; i < TextCount(); ++i) {
-        if (IxElement* text = AddMediaText(this, 0, MediaBox(50, 50 + 50 * i, 400, 30), unitfont::_fidDVDInfo))
+        if (IxElement* text = AddMediaText(box, 0, MediaBox(50, 50 + 50 * i, 400, 30), unitfont::_fidDVDInfo))
             SetElementText(text, TextAt(i), 0, FALSE);
     }
     return r;

@@ -2,9 +2,8 @@
 //
 // - CDVDInfoPopup (12709), a CDVDStringListView: four lines about the disc (the audio stream's
 //   format, channels and language, the subtitles, the chapter's and the
-//   title's time), a layer over the screen until taken away or touched: it
-//   has no button of its own, and would otherwise hold every touch of the
-//   page under it.
+//   title's time), a layer over the screen until taken away or touched (on
+//   it or beside it): it has no button of its own.
 // - CDVDStreamPopup: the audio (12708, CDVDAudioPopup) and subtitle (12707,
 //   CDVDSubtitlePopup) popups, children of the DVD screen shown and hidden:
 //   the stream's number of the count and its language.
@@ -57,13 +56,19 @@ private:
 
 class CDVDInfoPopup : public CDVDStringListView {
 public:
+    // The box drawn, on the screen.
     static constexpr RECT kBox{139, 102, 139 + 522, 102 + 276};
+    // The layer: the whole screen, drawn only in the box, so that a touch
+    // beside the box comes to the popup as well as one on it.
+    static constexpr RECT kLayer{0, 0, 800, 480};
     // The layer's priority: below the popups', so the film and the bar stay
-    // drawn under it (a touch beside it is held back from the page).
+    // drawn under it.
     static constexpr int kPriority = -1;
     explicit CDVDInfoPopup(const DvdInfoLines& lines);
     int OnCreate(const IxElementParams* params) override;
-    // A touch on the popup closes it.
+    // A touch on the popup or beside it closes it: the page under it does
+    // not hear it (the information key, which closes it too, stands beside
+    // it).
     int OnInput(int code, LPARAM data) override;
 };
 

@@ -182,7 +182,7 @@ void CDVDVideoSheet::ShowDVDInfoPopup()
 {
     auto* popup = new (std::nothrow) CDVDInfoPopup(ReadDvdInfoLines(Dvd()));
     if (popup)
-        popup->Show(this, DVDV_INFOPOPUP, CDVDInfoPopup::kBox, CDVDInfoPopup::kPriority);
+        popup->Show(this, DVDV_INFOPOPUP, CDVDInfoPopup::kLayer, CDVDInfoPopup::kPriority);
 }
 
 void CDVDVideoSheet::ShowStreamPopup(BOOL audio)
@@ -416,6 +416,11 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     switch (code) {
     case BTN_PLAYPAUSE:
     case BTN_PAUSE:
+        // A touch reaches the page pressed, then clicked: the key acts at
+        // the click only, so that a search the press ended is not taken at
+        // the click for a play to pause.
+        if (kind != AEV_CLICK)
+            break;
         if (dvd && dvd->GetBridgeStatus(Status(DvdInfo::Search), 0) > 0) {
             Send(Op(DvdOperation::FastSearch), static_cast<int>(devices::DvdSearch::Normal));
             return 0;

@@ -130,6 +130,31 @@ TEST_F(DVDVideo, PlayOrPauseEndsASearchOrSelectsInAMenuBeforeItPlays)
     }
 }
 
+// A touch on the key reaches the page pressed, then clicked; the deck's
+// answer to the search's end may come between the two. The key acts once,
+// at the click: one normal play, and no play or pause after it.
+TEST_F(DVDVideo, PlayOrPauseActsAtTheTouchsClickOnly)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    for (int button : {int{BTN_PLAYPAUSE}, int{BTN_PAUSE}}) {
+        SCOPED_TRACE(button);
+        status[{St(DvdInfo::Search), 0}] = 4;
+        Clicks clicks({DVDV_TAP});
+        sheet->ActionIsInvoked(button, AEV_PRESSED, 0);
+        Settle();
+        EXPECT_TRUE(Sent().empty());
+        sheet->ActionIsInvoked(button, AEV_CLICK, 0);
+        Settle();
+        EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::FastSearch), 2}}), Sent());
+        status[{St(DvdInfo::Search), 0}] = 0;
+        sheet->ActionIsInvoked(button, AEV_RELEASEDINSIDE, 0);
+        Settle();
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_TRUE(clicks.Take().empty());
+    }
+}
+
 TEST_F(DVDVideo, ButtonsAndRemoteKeysBecomeDeckCommands)
 {
     CDVDVideoSheet* sheet = ShowVideo();
@@ -304,13 +329,14 @@ TEST_F(DVDVideo, TheInformationButtonOpensAndClosesThePopup)
     EXPECT_FALSE(frame->IsLayerShown(DVDV_INFOPOPUP));
 }
 
-// The information popup has no button of its own: a touch anywhere on it
-// takes it away, and the page under it takes touches again.
-TEST_F(DVDVideo, ATouchOnTheInformationPopupClosesIt)
+// The information popup has no button of its own: a touch on it, or
+// beside it (the information key, which opens and closes it, stands
+// there), takes it away, and the page under it takes touches again.
+TEST_F(DVDVideo, ATouchOnTheInformationPopupOrBesideItClosesIt)
 {
     CDVDVideoSheet* sheet = ShowVideo();
     ASSERT_NE(sheet, nullptr);
-    for (const POINT touch : {POINT{400, 240}, POINT{150, 370}}) {
+    for (const POINT touch : {POINT{400, 240}, POINT{150, 370}, POINT{730, 311}, POINT{60, 240}, POINT{400, 446}}) {
         Act(DVDV_INFO);
         Act(MODELID_DVD, DVDVN_DISCINFO, 0);
         ASSERT_TRUE(frame->IsLayerShown(DVDV_INFOPOPUP));
