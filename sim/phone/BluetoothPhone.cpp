@@ -340,6 +340,8 @@ void CBluetoothPhone::Handle(BYTE code, const std::vector<BYTE>& payload)
     case CMD_LOOPBACK_START:
     case CMD_LOOPBACK_STOP:
         Emit(RPL_ACK, {code});
+        if (code == CMD_START_UP)
+            ReconnectLaterLocked();
         break;
     case CMD_STATUS:
         Emit(RPL_STATUS,
@@ -520,6 +522,10 @@ bool CBluetoothPhone::ConnectLocked(const Address& address)
         m_pairings.push_back({m_name, address});
         KeepPairingsLocked();
         Emit(RPL_PAIRED, {kOk});
+    }
+    if (!m_inReach) {
+        m_inReach = true;
+        KeepPairingsLocked();
     }
     if (m_connected)
         return true;
@@ -708,7 +714,20 @@ bool CBluetoothPhone::Disconnect()
     if (!m_connected)
         return false;
     DisconnectLocked();
+    m_inReach = false;
+    KeepPairingsLocked();
     return true;
+}
+
+void CBluetoothPhone::ReconnectLaterLocked()
+{
+    if (!m_inReach || m_connected || !FindPairing(AddressOf(m_name)))
+        return;
+    CBoardScheduler::Shared().At(this, platform::NowMs() + kReconnectMs, [this] {
+        std::lock_guard guard(m_lock);
+        if (m_open && m_inReach && !m_connected && FindPairing(AddressOf(m_name)))
+            ConnectLocked(AddressOf(m_name));
+    });
 }
 
 bool CBluetoothPhone::Ring(const std::string& number)
@@ -786,13 +805,22 @@ void CBluetoothPhone::KeepMediaIn(const std::string& folder)
         m_tracks = TrackList(*tracks);
     m_title = TrackTitle(m_track);
     if (std::optional<std::string> kept = ReadBoardFile(folder + "/" + kPairingsFile)) {
-        const std::vector<std::string> names = TrackList(*kept);
-        if (!names.empty()) {
-            m_name = names.front();
-            m_pairings.clear();
-            for (std::size_t i = 1; i < names.size() && m_pairings.size() < kMaxPairings; ++i)
-                m_pairings.push_back({names[i], AddressOf(names[i])});
-        }
+        // The first line names the phone in reach, empty when none is.
+        const std::size_t end = kept->find('\n');
+        std::string first = kept->substr(0, end);
+        if (!first.empty() && first.back() == '\r')
+            first.pop_back();
+        const std::vector<std::string> names
+            = TrackList(end == std::string::npos ? std::string() : kept->substr(end + 1));
+        m_pairings.clear();
+        for (std::size_t i = 0; i < names.size() && m_pairings.size() < kMaxPairings; ++i)
+            m_pairings.push_back({names[i], AddressOf(names[i])});
+        m_inReach = !first.empty();
+        // Out of reach, the phone that comes back is the first registered.
+        if (m_inReach)
+            m_name = first;
+        else if (!m_pairings.empty())
+            m_name = m_pairings.front().name;
     }
 }
 
@@ -800,10 +828,10 @@ void CBluetoothPhone::KeepPairingsLocked()
 {
     if (m_mediaFolder.empty())
         return;
-    std::vector<std::string> names{m_name};
+    std::string text = (m_inReach ? m_name : std::string()) + "\n";
     for (const Pairing& pairing : m_pairings)
-        names.push_back(pairing.name);
-    KeepBoardFile(m_mediaFolder + "/" + kPairingsFile, TracksText(names));
+        text += pairing.name + "\n";
+    KeepBoardFile(m_mediaFolder + "/" + kPairingsFile, text);
 }
 
 bool CBluetoothPhone::IsWaveLine(const std::string& line)

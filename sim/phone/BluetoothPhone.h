@@ -60,6 +60,9 @@ public:
     static constexpr std::size_t kStreamPiece = 4096;
     static constexpr DWORD kStreamRetryMs = 10;
     static constexpr DWORD kVoiceBlockMs = 100;
+    // From the module's start-up to the phone in reach connecting by itself
+    // to the module it is paired with (a phone's own reconnection).
+    static constexpr DWORD kReconnectMs = 1500;
     static constexpr int kBluetoothInput = 6;   // the audio processor's input of the module
     static constexpr DWORD kPhonebookStage = 1; // a phonebook download starts
     using Address = std::array<BYTE, 6>;
@@ -163,6 +166,9 @@ private:
     void EmitA2dp(int state);
     void EmitNamed(BYTE code, const std::string& name, const Address& address);
     bool ConnectLocked(const Address& address);
+    // The module started up: the phone in reach that it is paired with
+    // connects by itself a moment later.
+    void ReconnectLaterLocked();
     void DisconnectLocked();
     void EndCallLocked();
     // A call that begins holds the music, as a phone does; its end plays
@@ -190,6 +196,7 @@ private:
     // The phone in reach.
     std::string m_name = "Wren Phone";
     bool m_connected = false;
+    bool m_inReach = false; // the phone is near the car (its console connect, until its disconnect)
     int m_hf = 2;
     int m_a2dp = 0;
     int m_avrcp = 1;

@@ -300,6 +300,46 @@ TEST_F(BluetoothPhoneTest, ServesItsPhonebookAndTitlesAsDataKeptInItsFolder)
     std::filesystem::remove_all(folder);
 }
 
+// A restart of the unit: the phone that was in reach connects by itself a
+// moment after the module's start-up, as a phone reconnects to the car kit
+// it is paired with; a phone that went out of reach before does not.
+TEST_F(BluetoothPhoneTest, ThePhoneInReachConnectsAgainAfterTheModulesStartUp)
+{
+    platform::ManualClock clock;
+    const std::filesystem::path folder
+        = std::filesystem::path(::testing::TempDir()) / ("phone-reach-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    m_phone->KeepMediaIn(folder.string());
+    ASSERT_TRUE(m_phone->Pair("Galaxy"));
+    for (const bool away : {false, true}) {
+        SCOPED_TRACE(away ? "out of reach" : "in reach");
+        if (away) {
+            ASSERT_TRUE(m_phone->Disconnect());
+        }
+        CloseHandle(m_port);
+        m_phone = sim::CBluetoothPhone::Install();
+        m_phone->KeepMediaIn(folder.string());
+        SetUp();
+        EXPECT_NE(std::string::npos, m_phone->Status().find("phone Galaxy disconnected paired 1"));
+        Write(0x14);
+        EXPECT_EQ((Bytes{0xCD, 0x02, 0xE0, 0x14}), Read());
+        clock.Advance(sim::CBluetoothPhone::kReconnectMs);
+        sim::CBoardScheduler::Shared().Settle();
+        const Bytes got = Read();
+        if (away) {
+            EXPECT_TRUE(got.empty());
+            EXPECT_NE(std::string::npos, m_phone->Status().find("phone Galaxy disconnected paired 1"));
+            // Back in reach, it connects as before.
+            EXPECT_TRUE(m_phone->Connect());
+        } else {
+            EXPECT_EQ(0u, std::string(got.begin(), got.end()).find("\xCD\x02\x91\x00"));
+            EXPECT_NE(std::string::npos, m_phone->Status().find("phone Galaxy connected paired 1"));
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(CallVoice, SpeaksInSyllablesWithoutClicks)
 {
     sim::CCallVoice voice;
