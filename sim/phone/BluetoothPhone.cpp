@@ -656,10 +656,17 @@ bool CBluetoothPhone::CallHeard() const
     return audio->Value(AudioIoctl::CallAudio) == 1 || audio->Value(AudioIoctl::MainSource) == kBluetoothInput;
 }
 
+int CBluetoothPhone::RingBlocks() const
+{
+    std::lock_guard guard(m_lock);
+    return m_ringBlocks;
+}
+
 void CBluetoothPhone::StartVoiceLocked()
 {
-    if (m_audio.expired())
+    if (m_audio.expired() || m_voiceRuns)
         return;
+    m_voiceRuns = true;
     CBoardScheduler::Shared().At(&m_voiceOwner, platform::NowMs(), [this] { VoiceTick(); });
 }
 
@@ -668,9 +675,14 @@ void CBluetoothPhone::VoiceTick()
     std::vector<std::int16_t> samples;
     {
         std::lock_guard guard(m_lock);
-        if (m_call != Call::Active)
-            return; // the call ended: the voice with it
-        if (CallHeard()) {
+        if (m_call != Call::Active && m_call != Call::Incoming) {
+            m_voiceRuns = false;
+            return; // the call ended (or is held): its sound with it
+        }
+        if (CallHeard() && m_call == Call::Incoming) {
+            samples = m_ring.Next(static_cast<int>(kVoiceBlockMs));
+            ++m_ringBlocks;
+        } else if (CallHeard()) {
             samples = m_voice.Next(static_cast<int>(kVoiceBlockMs));
             ++m_voiceBlocks;
         }
@@ -739,8 +751,10 @@ bool CBluetoothPhone::Ring(const std::string& number)
     m_call = Call::Incoming;
     m_number = number;
     m_audioOnPhone = false;
+    m_ring = CRingTone();
     EmitHf(kHfIncoming);
     Emit(RPL_CALLER, Counted(0, number));
+    StartVoiceLocked();
     return true;
 }
 

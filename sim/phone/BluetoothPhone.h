@@ -15,10 +15,11 @@
 // happens. A long phonebook goes out as the port's queue takes it, the rest
 // on the board's scheduler.
 //
-// While a call is up with its audio on the unit, the far end's voice
-// (CallVoice.h) goes to the desktop's sound as the audio processor lets it
-// through: its call audio switched on, or its main input on the Bluetooth
-// module's. Headless the sound goes nowhere.
+// While a call rings, the phone's ring (RingTone.h), and while a call is up
+// with its audio on the unit, the far end's voice (CallVoice.h), go to the
+// desktop's sound as the audio processor lets them through: its call audio
+// switched on, or its main input on the Bluetooth module's. Headless the
+// sound goes nowhere.
 //
 // Faults (its fault plan, BoardSerialPeer.h): a frame of a reply code
 // dropped (Frame rule, Silence) or sent damaged (Garble: its LEN byte 0, so
@@ -39,6 +40,7 @@
 #include "platform/base/Types.h"
 #include "sim/audio/AudioProcessor.h"
 #include "sim/audio/CallVoice.h"
+#include "sim/audio/RingTone.h"
 #include "sim/kit/BoardSerialPeer.h"
 #include "sim/kit/ConsoleRegistry.h"
 #include "sim/kit/FaultPlan.h"
@@ -122,6 +124,8 @@ public:
     void FollowAudio(const std::shared_ptr<CAudioProcessor>& audio);
     // Blocks of the voice let through so far.
     int VoiceBlocks() const;
+    // Blocks of the ring let through so far.
+    int RingBlocks() const;
 
     // ---- faults ----
     // The phone goes away after this many bytes of the next phonebook
@@ -220,6 +224,9 @@ private:
     std::weak_ptr<CAudioProcessor> m_audio;
     CCallVoice m_voice;
     int m_voiceBlocks = 0;
+    CRingTone m_ring;
+    int m_ringBlocks = 0;
+    bool m_voiceRuns = false; // the voice's (or the ring's) blocks are scheduled
     const char m_voiceOwner = 0; // the voice's own slot at the scheduler
 };
 
