@@ -226,7 +226,7 @@ private:
     int m_voiceBlocks = 0;
     CRingTone m_ring;
     int m_ringBlocks = 0;
-    bool m_voiceRuns = false; // the voice's (or the ring's) blocks are scheduled
+    bool m_voiceRuns = false;    // the voice's (or the ring's) blocks are scheduled
     const char m_voiceOwner = 0; // the voice's own slot at the scheduler
 };
 

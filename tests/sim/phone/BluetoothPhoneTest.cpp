@@ -434,8 +434,8 @@ TEST_F(BluetoothPhoneTest, ARingingCallIsHeardAsThePhonesRing)
     EXPECT_EQ(0, runUntil(rings, 3)); // the processor does not let it through
     BYTE input = sim::CBluetoothPhone::kBluetoothInput;
     DWORD returned = 0;
-    ASSERT_TRUE(DeviceIoControl(asp, static_cast<DWORD>(AudioIoctl::MainSource), &input, 1, nullptr, 0, &returned,
-                                nullptr));
+    ASSERT_TRUE(
+        DeviceIoControl(asp, static_cast<DWORD>(AudioIoctl::MainSource), &input, 1, nullptr, 0, &returned, nullptr));
     EXPECT_GE(runUntil(rings, 3), 3);
     EXPECT_EQ(0, m_phone->VoiceBlocks());
     ASSERT_TRUE(m_phone->Answer());
