@@ -39,7 +39,7 @@ def matching(text, i):
 
 # class: (the most methods, the most fields it may have, why it may be large)
 EXCEPTIONS = {
-    "CBluetoothPhone": (58, 39, "the simulated phone: its pairing, phone book, calls and music"),
+    "CBluetoothPhone": (60, 44, "the simulated phone: its pairing and reach, phone book, calls with their ring and voice, and music"),
     "CVideoInputs": (45, 33, "the capture port: its own inputs, graph, frames and fault plan"),
     "CBluetoothModule": (45, 38, "the simulated module: its links, profiles and frames"),
 }

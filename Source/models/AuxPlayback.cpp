@@ -265,13 +265,18 @@ int AuxPlayback::AutoStart(BOOL wait)
     const BOOL first = (m_model.m_dwOptions & AUXO_RESUMEAUTOSTART) ? m_bFirstPlay : TRUE;
     browse.TargetFirstList();
     if (!first) {
+        // The views shown meanwhile learn the state the device goes on in:
+        // its report of the play comes when the model already plays and
+        // changes nothing more.
         if (m_nResumeState == AUXS_PAUSED) {
             m_nState = AUXS_PAUSED;
+            m_model.Notify(AUXN_PAUSED, 0);
             return 1;
         }
         if (!PlayTarget(nullptr, -1))
             return 0;
         m_nState = AUXS_PLAYING;
+        m_model.Notify(AUXN_PLAYING, 0);
         return 1;
     }
     if (browse.GetTargetNode() && browse.GetTargetIndex() >= 0)

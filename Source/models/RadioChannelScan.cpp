@@ -97,6 +97,7 @@ int RadioChannelScan::StartScan()
         return 0;
     m_model.m_nState = RADIO_SCANNING;
     m_bScanRequested = 1;
+    m_bFoundNothing = FALSE;
     m_nScanTotal = -1;
     m_nScanSearched = -1;
     return 1;
@@ -140,6 +141,7 @@ void RadioChannelScan::OnScanProgress(int event)
 
 void RadioChannelScan::EndScan(BOOL complete)
 {
+    m_bFoundNothing = complete && m_model.m_pBridge && m_model.m_pBridge->ScanProgress().found == 0;
     m_model.m_nState = RADIO_IDLE;
     m_nScanTotal = -1;
     m_nScanSearched = -1;

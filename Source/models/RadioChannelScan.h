@@ -29,6 +29,9 @@ public:
     // while not known or no scan runs).
     int GetScanTotal() const { return m_nScanTotal; }
     int GetScanSearched() const { return m_nScanSearched; }
+    // The last scan ended and found no channel for this band, whatever the
+    // band kept from before it.
+    BOOL FoundNothing() const { return m_bFoundNothing; }
     // Presets by channel name (after a reload); 0 when too many names.
     int DoPresetByName(RadioBand& band, const IxString& currentName, const std::vector<IxString>& names);
 
@@ -48,4 +51,5 @@ private:
     int m_nScanTotal = -1;
     int m_nScanSearched = -1;
     int m_nCancelScanArgument = 0;
+    BOOL m_bFoundNothing = FALSE;
 };

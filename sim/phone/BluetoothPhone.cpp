@@ -340,6 +340,8 @@ void CBluetoothPhone::Handle(BYTE code, const std::vector<BYTE>& payload)
     case CMD_LOOPBACK_START:
     case CMD_LOOPBACK_STOP:
         Emit(RPL_ACK, {code});
+        if (code == CMD_START_UP)
+            ReconnectLaterLocked();
         break;
     case CMD_STATUS:
         Emit(RPL_STATUS,
@@ -521,6 +523,10 @@ bool CBluetoothPhone::ConnectLocked(const Address& address)
         KeepPairingsLocked();
         Emit(RPL_PAIRED, {kOk});
     }
+    if (!m_inReach) {
+        m_inReach = true;
+        KeepPairingsLocked();
+    }
     if (m_connected)
         return true;
     m_connected = true;
@@ -650,10 +656,17 @@ bool CBluetoothPhone::CallHeard() const
     return audio->Value(AudioIoctl::CallAudio) == 1 || audio->Value(AudioIoctl::MainSource) == kBluetoothInput;
 }
 
+int CBluetoothPhone::RingBlocks() const
+{
+    std::lock_guard guard(m_lock);
+    return m_ringBlocks;
+}
+
 void CBluetoothPhone::StartVoiceLocked()
 {
-    if (m_audio.expired())
+    if (m_audio.expired() || m_voiceRuns)
         return;
+    m_voiceRuns = true;
     CBoardScheduler::Shared().At(&m_voiceOwner, platform::NowMs(), [this] { VoiceTick(); });
 }
 
@@ -662,9 +675,14 @@ void CBluetoothPhone::VoiceTick()
     std::vector<std::int16_t> samples;
     {
         std::lock_guard guard(m_lock);
-        if (m_call != Call::Active)
-            return; // the call ended: the voice with it
-        if (CallHeard()) {
+        if (m_call != Call::Active && m_call != Call::Incoming) {
+            m_voiceRuns = false;
+            return; // the call ended (or is held): its sound with it
+        }
+        if (CallHeard() && m_call == Call::Incoming) {
+            samples = m_ring.Next(static_cast<int>(kVoiceBlockMs));
+            ++m_ringBlocks;
+        } else if (CallHeard()) {
             samples = m_voice.Next(static_cast<int>(kVoiceBlockMs));
             ++m_voiceBlocks;
         }
@@ -708,7 +726,20 @@ bool CBluetoothPhone::Disconnect()
     if (!m_connected)
         return false;
     DisconnectLocked();
+    m_inReach = false;
+    KeepPairingsLocked();
     return true;
+}
+
+void CBluetoothPhone::ReconnectLaterLocked()
+{
+    if (!m_inReach || m_connected || !FindPairing(AddressOf(m_name)))
+        return;
+    CBoardScheduler::Shared().At(this, platform::NowMs() + kReconnectMs, [this] {
+        std::lock_guard guard(m_lock);
+        if (m_open && m_inReach && !m_connected && FindPairing(AddressOf(m_name)))
+            ConnectLocked(AddressOf(m_name));
+    });
 }
 
 bool CBluetoothPhone::Ring(const std::string& number)
@@ -720,8 +751,10 @@ bool CBluetoothPhone::Ring(const std::string& number)
     m_call = Call::Incoming;
     m_number = number;
     m_audioOnPhone = false;
+    m_ring = CRingTone();
     EmitHf(kHfIncoming);
     Emit(RPL_CALLER, Counted(0, number));
+    StartVoiceLocked();
     return true;
 }
 
@@ -786,13 +819,22 @@ void CBluetoothPhone::KeepMediaIn(const std::string& folder)
         m_tracks = TrackList(*tracks);
     m_title = TrackTitle(m_track);
     if (std::optional<std::string> kept = ReadBoardFile(folder + "/" + kPairingsFile)) {
-        const std::vector<std::string> names = TrackList(*kept);
-        if (!names.empty()) {
-            m_name = names.front();
-            m_pairings.clear();
-            for (std::size_t i = 1; i < names.size() && m_pairings.size() < kMaxPairings; ++i)
-                m_pairings.push_back({names[i], AddressOf(names[i])});
-        }
+        // The first line names the phone in reach, empty when none is.
+        const std::size_t end = kept->find('\n');
+        std::string first = kept->substr(0, end);
+        if (!first.empty() && first.back() == '\r')
+            first.pop_back();
+        const std::vector<std::string> names
+            = TrackList(end == std::string::npos ? std::string() : kept->substr(end + 1));
+        m_pairings.clear();
+        for (std::size_t i = 0; i < names.size() && m_pairings.size() < kMaxPairings; ++i)
+            m_pairings.push_back({names[i], AddressOf(names[i])});
+        m_inReach = !first.empty();
+        // Out of reach, the phone that comes back is the first registered.
+        if (m_inReach)
+            m_name = first;
+        else if (!m_pairings.empty())
+            m_name = m_pairings.front().name;
     }
 }
 
@@ -800,10 +842,10 @@ void CBluetoothPhone::KeepPairingsLocked()
 {
     if (m_mediaFolder.empty())
         return;
-    std::vector<std::string> names{m_name};
+    std::string text = (m_inReach ? m_name : std::string()) + "\n";
     for (const Pairing& pairing : m_pairings)
-        names.push_back(pairing.name);
-    KeepBoardFile(m_mediaFolder + "/" + kPairingsFile, TracksText(names));
+        text += pairing.name + "\n";
+    KeepBoardFile(m_mediaFolder + "/" + kPairingsFile, text);
 }
 
 bool CBluetoothPhone::IsWaveLine(const std::string& line)

@@ -15,10 +15,11 @@
 // happens. A long phonebook goes out as the port's queue takes it, the rest
 // on the board's scheduler.
 //
-// While a call is up with its audio on the unit, the far end's voice
-// (CallVoice.h) goes to the desktop's sound as the audio processor lets it
-// through: its call audio switched on, or its main input on the Bluetooth
-// module's. Headless the sound goes nowhere.
+// While a call rings, the phone's ring (RingTone.h), and while a call is up
+// with its audio on the unit, the far end's voice (CallVoice.h), go to the
+// desktop's sound as the audio processor lets them through: its call audio
+// switched on, or its main input on the Bluetooth module's. Headless the
+// sound goes nowhere.
 //
 // Faults (its fault plan, BoardSerialPeer.h): a frame of a reply code
 // dropped (Frame rule, Silence) or sent damaged (Garble: its LEN byte 0, so
@@ -39,6 +40,7 @@
 #include "platform/base/Types.h"
 #include "sim/audio/AudioProcessor.h"
 #include "sim/audio/CallVoice.h"
+#include "sim/audio/RingTone.h"
 #include "sim/kit/BoardSerialPeer.h"
 #include "sim/kit/ConsoleRegistry.h"
 #include "sim/kit/FaultPlan.h"
@@ -60,6 +62,9 @@ public:
     static constexpr std::size_t kStreamPiece = 4096;
     static constexpr DWORD kStreamRetryMs = 10;
     static constexpr DWORD kVoiceBlockMs = 100;
+    // From the module's start-up to the phone in reach connecting by itself
+    // to the module it is paired with (a phone's own reconnection).
+    static constexpr DWORD kReconnectMs = 1500;
     static constexpr int kBluetoothInput = 6;   // the audio processor's input of the module
     static constexpr DWORD kPhonebookStage = 1; // a phonebook download starts
     using Address = std::array<BYTE, 6>;
@@ -119,6 +124,8 @@ public:
     void FollowAudio(const std::shared_ptr<CAudioProcessor>& audio);
     // Blocks of the voice let through so far.
     int VoiceBlocks() const;
+    // Blocks of the ring let through so far.
+    int RingBlocks() const;
 
     // ---- faults ----
     // The phone goes away after this many bytes of the next phonebook
@@ -163,6 +170,9 @@ private:
     void EmitA2dp(int state);
     void EmitNamed(BYTE code, const std::string& name, const Address& address);
     bool ConnectLocked(const Address& address);
+    // The module started up: the phone in reach that it is paired with
+    // connects by itself a moment later.
+    void ReconnectLaterLocked();
     void DisconnectLocked();
     void EndCallLocked();
     // A call that begins holds the music, as a phone does; its end plays
@@ -190,6 +200,7 @@ private:
     // The phone in reach.
     std::string m_name = "Wren Phone";
     bool m_connected = false;
+    bool m_inReach = false; // the phone is near the car (its console connect, until its disconnect)
     int m_hf = 2;
     int m_a2dp = 0;
     int m_avrcp = 1;
@@ -213,6 +224,9 @@ private:
     std::weak_ptr<CAudioProcessor> m_audio;
     CCallVoice m_voice;
     int m_voiceBlocks = 0;
+    CRingTone m_ring;
+    int m_ringBlocks = 0;
+    bool m_voiceRuns = false;    // the voice's (or the ring's) blocks are scheduled
     const char m_voiceOwner = 0; // the voice's own slot at the scheduler
 };
 

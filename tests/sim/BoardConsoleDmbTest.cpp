@@ -229,3 +229,22 @@ TEST_F(BoardConsole, AScanWithNothingOnTheAirResetsTheModuleOnceAndAsks)
     EXPECT_TRUE(WaitForReference("DMBFullTest/SearchAgain.png", Box{150, 180, 650, 240})) << "no question";
     EXPECT_EQ(1, CountInLog("!Module Reset!"));
 }
+
+// DMB scanned where its channels are on the air, then the car in an area
+// where nothing is: a scan there resets the module once and then asks
+// whether to search again, although the store still holds the channels of
+// the area before (no stored channel is tuned into a reset after a reset).
+TEST_F(BoardConsole, AScanWithNothingOnTheAirAsksAlsoOverAnotherAreasStoredChannels)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
+    PutDmbChannels("region Jeju\n");
+    ChooseSource(265, 172, [&] { return ShowsView("5218"); }); // the chooser's DMB button
+    ASSERT_NO_FATAL_FAILURE(ScanFromTheEmptyStoresNotice());
+    EXPECT_EQ(0, Console({"dmb", "region", "Jeju"}));
+    ASSERT_NO_FATAL_FAILURE(TouchTheScanButton());
+    EXPECT_TRUE(WaitForReference("DMBFullTest/TheResetNoticeHoldsEveryKeyForTwelveSecondsThenScans.png",
+                                 Box{150, 170, 650, 260}))
+        << "no reset notice";
+    EXPECT_TRUE(WaitForReference("DMBFullTest/SearchAgain.png", Box{150, 180, 650, 240})) << "no question";
+    EXPECT_EQ(1, CountInLog("!Module Reset!"));
+}

@@ -353,11 +353,20 @@ protected:
         const std::vector<std::uint8_t> notice = unitscreen::WaitForStill(Root(), {});
         EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 400, 364));
         EXPECT_FALSE(unitscreen::WaitForStill(Root(), notice).empty()) << "the notice stayed";
-        // The scan button, with the bar brought back first when it has
-        // hidden, until the unit's bridge asks the module for the scan (the
-        // board's scan of a few seconds may be over before a loaded
-        // console's look at it). A touch taken on a bar that hid meanwhile
-        // only brings the bar: touched again after a retry's while.
+        TouchTheScanButton();
+        if (heard) {
+            EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound KBS1 level 60\n"));
+        }
+    }
+
+    // The DMB screen's scan button, with the bar brought back first when it
+    // has hidden, until the unit's bridge asks the module for the scan (the
+    // board's scan of a few seconds may be over before a loaded console's
+    // look at it). A touch taken on a bar that hid meanwhile only brings the
+    // bar: touched again after a retry's while.
+    void TouchTheScanButton()
+    {
+        const std::string log = m_folder.Path() + "/wren.txt";
         const std::string scan = "[XxDMBBridgeDevice] try ScanFreq()";
         const int scans = CountInLog(scan);
         const bool scanned = WaitUntil(
@@ -370,9 +379,6 @@ protected:
             },
             kPatience, std::chrono::milliseconds(100));
         EXPECT_TRUE(scanned) << "no scan";
-        if (heard) {
-            EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound KBS1 level 60\n"));
-        }
     }
 
     // The navigation card put in and the AV/NAVI key pressed until the map

@@ -385,6 +385,7 @@ TunerResult XxDMBBridgeDevice::ScanFreq()
         m_nScanFirst = -1;
         m_nScanLast = -1;
         m_nScanPos = -1;
+        m_nScanFound = -1;
     }
     NKDbgPrintfW(u"[XxDMBBridgeDevice] end ScanFreq() \r\n");
     if (!Start(m_nThreadPriority)) {
@@ -411,8 +412,8 @@ TunerScanProgress XxDMBBridgeDevice::ScanProgress()
 {
     IxLockGuard guard(m_lock);
     if (m_nScanFirst < 0)
-        return TunerScanProgress{};
-    return TunerScanProgress{m_nScanLast - m_nScanFirst, m_nScanPos - m_nScanFirst};
+        return TunerScanProgress{.found = m_nScanFound};
+    return TunerScanProgress{m_nScanLast - m_nScanFirst, m_nScanPos - m_nScanFirst, m_nScanFound};
 }
 
 int XxDMBBridgeDevice::Execute()
@@ -545,9 +546,16 @@ int XxDMBBridgeDevice::ScanNextStep(int first, int position, int last)
     return 1;
 }
 
-void XxDMBBridgeDevice::ReportScanComplete()
+void XxDMBBridgeDevice::ReportScanComplete(bool listed)
 {
-    m_family->ForEach([this](XxDMBBridgeDevice* bridge) {
+    m_family->ForEach([this, listed](XxDMBBridgeDevice* bridge) {
+        // A scan whose end brought no list found nothing, whatever the
+        // stores kept from before.
+        const int found = listed ? static_cast<int>(ChannelStore(bridge->m_bDmb).size()) : 0;
+        {
+            IxLockGuard guard(bridge->m_lock);
+            bridge->m_nScanFound = found;
+        }
         ReportValue(static_cast<WORD>(TunerReport::ScanComplete),
                     IxWeakRef<IxWorkerThread>(static_cast<IxWorkerThread*>(bridge)).Word());
     });
@@ -577,7 +585,7 @@ int XxDMBBridgeDevice::ScanEndStep()
         if (error != DMBR_DONE && m_pLink->GetChannelList(true))
             error = DMBR_DONE;
     }
-    ReportScanComplete();
+    ReportScanComplete(error == DMBR_DONE);
     if (error != DMBR_DONE) {
         NKDbgPrintfW(u"[XxDMBBridgeDevice] Scan End fail, at [%ld]\r\n", static_cast<long>(GetTickCount()));
         ReportReset();

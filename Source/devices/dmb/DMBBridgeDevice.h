@@ -118,7 +118,7 @@ private:
     int ScanCancelStep(DmbBusy busy, int first, int position, int last);
     // Reports ScanComplete for every bridge of the family, with that bridge
     // as the value.
-    void ReportScanComplete();
+    void ReportScanComplete(bool listed);
     bool Stopping() const { return m_bStopping.load() || IsStopRequested(); }
 
     const bool m_bDmb;
@@ -135,6 +135,8 @@ private:
     int m_nScanFirst = -1;
     int m_nScanLast = -1;
     int m_nScanPos = -1;
+    // The channels the last ended scan found for this bridge's store.
+    int m_nScanFound = -1;
     IxString m_strText;
     XxWaitingPlacement<XxDMBBridgeDevice> m_pending; // the request as SetVideo took it
     std::atomic<bool> m_bStopping{false};

@@ -200,6 +200,10 @@ void XxiPodBridge::Wake(int priority)
     {
         IxLockGuard hold(m_lock);
         own = m_session.ownPasses;
+        // An idle poll waits out the port's read time-out when nothing
+        // comes: the work asked for is not held up behind it.
+        if (m_lanes.idleReading && m_session.link)
+            m_session.link->AbortReceive();
     }
     if (!own)
         Start(priority < 0 ? m_nPriority : priority);
@@ -1227,12 +1231,20 @@ void XxiPodBridge::IdlePoll()
     int before = 0;
     {
         IxLockGuard hold(m_lock);
+        // A node asked for since the round began is fetched first.
+        if (m_browse.requested)
+            return;
         link = m_session.link;
         before = static_cast<int>(m_browse.page.names.size());
+        m_lanes.idleReading = link != nullptr;
     }
     if (!link)
         return;
     link->Receive();
+    {
+        IxLockGuard hold(m_lock);
+        m_lanes.idleReading = false;
+    }
     for (;;) {
         std::size_t remaining = 0;
         IpodReplyRecord record;

@@ -29,6 +29,8 @@ public:
     int openTries = 0;
     int modeTries = 0;
     int idlePolls = 0;
+    // The worker waits in an idle poll's read: new work cuts it short.
+    bool idleReading = false;
 };
 
 } // namespace devices

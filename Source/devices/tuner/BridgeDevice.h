@@ -62,10 +62,12 @@ struct TunerStatus {
 
 // How far a channel scan has come: the channels it covers and those it has
 // searched so far (-1 while not known: before the scan begins, or a bridge
-// that does not scan).
+// that does not scan); and, once a scan has ended, the channels it found
+// for this bridge (0 also when its end brought no list, -1 not known).
 struct TunerScanProgress {
     int total = -1;
     int searched = -1;
+    int found = -1;
 };
 
 class XxBridgeDevice : public IxBridgeBase {

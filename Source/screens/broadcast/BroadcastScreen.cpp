@@ -263,7 +263,10 @@ void CBroadcastScreen::ScanFinished()
     m_pModel->Video().ShowVideo(FALSE, TRUE);
     PushGlobalAction(m_codes.idleRelease, AEV_DEFAULT, 0);
     SetChildPressed(this, BTN_BROADCAST_SCAN, FALSE, TRUE);
-    if (HasNoChannel()) {
+    // A scan that found nothing asks, even when the store still holds the
+    // channels of another area: tuning one of those would only fail and
+    // reset the module.
+    if (HasNoChannel() || m_pModel->Scan().FoundNothing()) {
         if (!IsLayerShown(m_codes.searchAgainLayer))
             PushMessage(CBroadcastMessagePopup::SearchAgain, CBroadcastMessagePopup::kSearchAgainMs,
                         m_codes.searchAgainLayer);

@@ -301,6 +301,9 @@ TEST_F(DmbBridgeTest, AScanReportsItsStepsAndItsEndToEveryBridge)
     EXPECT_EQ(completed, (std::vector<IxWorkerThread*>{&dmb.bridge, &dab.bridge}));
     EXPECT_EQ(ChannelStore(true).size(), 2u);
     EXPECT_EQ(ChannelStore(false).size(), 1u);
+    // Each bridge is told what the scan found for its own store.
+    EXPECT_EQ(dmb.bridge.ScanProgress().found, 2);
+    EXPECT_EQ(dab.bridge.ScanProgress().found, 1);
     // The line is free again.
     EXPECT_EQ(dab.bridge.SetFreq(0, 0, 0, 0, 0, 0), TunerResult::Done);
 }
@@ -318,6 +321,31 @@ TEST_F(DmbBridgeTest, AScanEndIsToldOnlyToTheBridgesOfItsFamily)
         if (report.first == Code(TunerReport::ScanComplete))
             completed.push_back(report.second);
     EXPECT_EQ(completed, std::vector<IxWorkerThread*>{&dmb.bridge});
+}
+
+// Another area's channels stored and a scan where nothing is on the air:
+// the module's list is empty, so the stores keep what they held, but each
+// bridge is told that the scan found nothing.
+TEST_F(DmbBridgeTest, AScanWhereNothingIsOnTheAirFindsNothingWhateverTheStoresHold)
+{
+    Bridge dmb(true, target, family);
+    Bridge dab(false, target, family);
+    ASSERT_EQ(dmb.bridge.ScanFreq(), TunerResult::Done);
+    RunWorker(dmb.bridge);
+    ASSERT_EQ(ChannelStore(true).size(), 2u);
+    std::string error;
+    ASSERT_TRUE(runTime->LoadBroadcasts(std::string(kBroadcasts) + "region Jeju\n", &error)) << error;
+    ASSERT_TRUE(runTime->MoveTo("Jeju"));
+    Codes();
+    ASSERT_EQ(dmb.bridge.ScanFreq(), TunerResult::Done);
+    EXPECT_EQ(dmb.bridge.ScanProgress().found, -1);
+    RunWorker(dmb.bridge);
+    EXPECT_EQ(ChannelStore(true).size(), 2u);
+    EXPECT_EQ(dmb.bridge.ScanProgress().found, 0);
+    EXPECT_EQ(dab.bridge.ScanProgress().found, 0);
+    const std::vector<int> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), Code(TunerReport::ScanComplete)), 2);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), Code(TunerReport::ModuleReset)), 1);
 }
 
 TEST_F(DmbBridgeTest, EachFailureOfAScanEndsAsItShould)

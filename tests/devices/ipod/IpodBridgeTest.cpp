@@ -340,6 +340,32 @@ TEST_F(IpodBridgeTest, FetchesTenSongsInPagesAndAsksAgainForAPageThatStops)
     EXPECT_TRUE(Sent().empty());
 }
 
+// The worker polls the idle link, its read waiting for a byte on a clock
+// that stands still; a page asked for meanwhile cuts the read short, so the
+// page is asked of the iPod at once rather than after the read's time-out.
+TEST_F(IpodBridgeTest, APageAskedWhileTheWorkerPollsTheIdleLinkCutsThePollShort)
+{
+    SetUpLink();
+    CDataNode* songs = Child(root.get(), u"노래");
+    std::atomic<bool> polled{false};
+    std::thread worker([&] {
+        bridge->Execute();
+        polled = true;
+    });
+    WaitUntil([] { return platform::BlockedSerialReaderCount() != 0; }, testwait::kLimit,
+              std::chrono::milliseconds(10));
+    ASSERT_EQ(platform::BlockedSerialReaderCount(), 1u) << "the worker waits in its idle read";
+    bridge->Request(songs, 0);
+    const bool cut = WaitUntil([&] { return polled.load(); }, testwait::kLimit, std::chrono::milliseconds(10));
+    if (!cut)
+        clock.Advance(1000); // the read's time-out, to end the worker
+    worker.join();
+    EXPECT_TRUE(cut) << "the idle read waited out its time-out";
+    ASSERT_TRUE(Has(RunUntilPage(), 6));
+    EXPECT_EQ(bridge->TakeRequest(nullptr), songs);
+    EXPECT_EQ(songs->GetItemCount(), 4);
+}
+
 TEST_F(IpodBridgeTest, AnIpodPulledInTheMiddleOfAPageIsGivenUp)
 {
     SetUpLink();

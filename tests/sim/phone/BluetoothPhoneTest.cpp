@@ -6,6 +6,7 @@
 #include "sim/phone/BluetoothPhone.h"
 #include "sim/audio/AudioProcessor.h"
 #include "sim/audio/CallVoice.h"
+#include "sim/audio/RingTone.h"
 #include "sim/kit/ConsoleRegistry.h"
 #include "sim/kit/Scheduler.h"
 
@@ -19,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -300,6 +302,46 @@ TEST_F(BluetoothPhoneTest, ServesItsPhonebookAndTitlesAsDataKeptInItsFolder)
     std::filesystem::remove_all(folder);
 }
 
+// A restart of the unit: the phone that was in reach connects by itself a
+// moment after the module's start-up, as a phone reconnects to the car kit
+// it is paired with; a phone that went out of reach before does not.
+TEST_F(BluetoothPhoneTest, ThePhoneInReachConnectsAgainAfterTheModulesStartUp)
+{
+    platform::ManualClock clock;
+    const std::filesystem::path folder
+        = std::filesystem::path(::testing::TempDir()) / ("phone-reach-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    m_phone->KeepMediaIn(folder.string());
+    ASSERT_TRUE(m_phone->Pair("Galaxy"));
+    for (const bool away : {false, true}) {
+        SCOPED_TRACE(away ? "out of reach" : "in reach");
+        if (away) {
+            ASSERT_TRUE(m_phone->Disconnect());
+        }
+        CloseHandle(m_port);
+        m_phone = sim::CBluetoothPhone::Install();
+        m_phone->KeepMediaIn(folder.string());
+        SetUp();
+        EXPECT_NE(std::string::npos, m_phone->Status().find("phone Galaxy disconnected paired 1"));
+        Write(0x14);
+        EXPECT_EQ((Bytes{0xCD, 0x02, 0xE0, 0x14}), Read());
+        clock.Advance(sim::CBluetoothPhone::kReconnectMs);
+        sim::CBoardScheduler::Shared().Settle();
+        const Bytes got = Read();
+        if (away) {
+            EXPECT_TRUE(got.empty());
+            EXPECT_NE(std::string::npos, m_phone->Status().find("phone Galaxy disconnected paired 1"));
+            // Back in reach, it connects as before.
+            EXPECT_TRUE(m_phone->Connect());
+        } else {
+            EXPECT_EQ(0u, std::string(got.begin(), got.end()).find("\xCD\x02\x91\x00"));
+            EXPECT_NE(std::string::npos, m_phone->Status().find("phone Galaxy connected paired 1"));
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(CallVoice, SpeaksInSyllablesWithoutClicks)
 {
     sim::CCallVoice voice;
@@ -367,6 +409,64 @@ TEST_F(BluetoothPhoneTest, TheCallIsHeardAsTheAudioProcessorLetsItThrough)
     run(3);
     EXPECT_EQ(ended, m_phone->VoiceBlocks());
     CloseHandle(asp);
+}
+
+// A call that rings is heard as the phone's ring once the unit switches its
+// input to the module, and the ring ends when the call is answered.
+TEST_F(BluetoothPhoneTest, ARingingCallIsHeardAsThePhonesRing)
+{
+    platform::ManualClock clock;
+    auto audio = sim::CAudioProcessor::Install();
+    m_phone->FollowAudio(audio);
+    HANDLE asp = CreateFileW(u"ASP1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, asp);
+    const auto runUntil = [&](const std::function<int()>& blocks, int wanted) {
+        for (int i = 0; i < 20 && blocks() < wanted; ++i) {
+            sim::CBoardScheduler::Shared().Settle();
+            clock.Advance(sim::CBluetoothPhone::kVoiceBlockMs);
+        }
+        sim::CBoardScheduler::Shared().Settle();
+        return blocks();
+    };
+    const auto rings = [&] { return m_phone->RingBlocks(); };
+    ASSERT_TRUE(m_phone->Pair("Galaxy"));
+    ASSERT_TRUE(m_phone->Ring("112"));
+    EXPECT_EQ(0, runUntil(rings, 3)); // the processor does not let it through
+    BYTE input = sim::CBluetoothPhone::kBluetoothInput;
+    DWORD returned = 0;
+    ASSERT_TRUE(
+        DeviceIoControl(asp, static_cast<DWORD>(AudioIoctl::MainSource), &input, 1, nullptr, 0, &returned, nullptr));
+    EXPECT_GE(runUntil(rings, 3), 3);
+    EXPECT_EQ(0, m_phone->VoiceBlocks());
+    ASSERT_TRUE(m_phone->Answer());
+    const int rung = m_phone->RingBlocks();
+    EXPECT_GE(runUntil([&] { return m_phone->VoiceBlocks(); }, 3), 3);
+    EXPECT_LE(m_phone->RingBlocks(), rung + 1);
+    ASSERT_TRUE(m_phone->Hangup());
+    CloseHandle(asp);
+}
+
+TEST(RingTone, RingsASecondThenRestsTwoWithoutClicks)
+{
+    sim::CRingTone ring;
+    std::vector<std::int16_t> samples = ring.Next(1500);
+    const std::vector<std::int16_t> more = ring.Next(1500);
+    samples.insert(samples.end(), more.begin(), more.end());
+    ASSERT_EQ(static_cast<std::size_t>(3 * sim::CRingTone::kRate * sim::CRingTone::kChannels), samples.size());
+    int loud = 0;
+    int biggestStep = 0;
+    for (std::size_t i = 0; i < samples.size(); i += 2) {
+        EXPECT_EQ(samples[i], samples[i + 1]);
+        EXPECT_LE(std::abs(samples[i]), sim::CRingTone::kPeak);
+        loud += std::abs(samples[i]) > sim::CRingTone::kPeak / 2;
+        if (i >= 2)
+            biggestStep = std::max(biggestStep, std::abs(samples[i] - samples[i - 2]));
+    }
+    EXPECT_GT(loud, sim::CRingTone::kRate / 10);
+    EXPECT_LT(biggestStep, sim::CRingTone::kPeak / 2);
+    for (int i = static_cast<int>(1.05 * sim::CRingTone::kRate); i < static_cast<int>(2.95 * sim::CRingTone::kRate);
+         ++i)
+        ASSERT_EQ(0, samples[static_cast<std::size_t>(i) * 2]) << i;
 }
 
 TEST_F(BluetoothPhoneTest, ConsoleVerbs)

@@ -678,6 +678,34 @@ TEST_F(AuxModelTest, GivingUpTheSourceStopsAndSavesAndTakingItBackLoads)
     EXPECT_EQ(model->GetState(), AUXS_OPENING);
 }
 
+// A model that played before goes on where it was when the source comes
+// back: the views shown meanwhile are told that it plays (or stays paused),
+// since the device's own report of the play then changes nothing more.
+TEST_F(AuxModelTest, GoingOnAfterTheSourceCameBackTellsTheViewsThePlayState)
+{
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "playing");
+        Ready(AUXO_RESUMEAUTOSTART);
+        Step("select 0");
+        Step("ev 8");
+        if (paused)
+            Step("ev 21");
+        DWORD granted = 0;
+        model->ReleaseSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+        model->TakeSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+        EXPECT_FALSE(model->IsPlaying());
+        Notices();
+        Run([&] { EXPECT_EQ(model->Playback().AutoStart(FALSE), 1); });
+        EXPECT_EQ(model->IsPlaying(), !paused);
+        EXPECT_EQ(Notices(), (Log{paused ? "0x14 0" : "0x10 0"}));
+        // The device's report that it plays changes nothing more.
+        if (!paused) {
+            Send(Ev(BridgeReport::Playing));
+            EXPECT_TRUE(Notices().empty());
+        }
+    }
+}
+
 TEST_F(AuxModelTest, TheVideoWindowFollowsTheVideoReports)
 {
     Ready(AUXO_BROADCASTHIDE);

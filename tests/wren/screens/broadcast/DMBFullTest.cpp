@@ -118,6 +118,42 @@ TEST_F(DMBFullTest, AScanThatFindsChannelsFillsTheChannelBar)
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
 
+// Another area's channels stored and a scan here that finds nothing (its
+// end brings no list, so the store keeps them): the driver is asked, no
+// stored channel is tuned, and the reset that follows the failed end asks
+// again once its notice has gone instead of scanning again.
+TEST_F(DMBFullTest, AScanThatFindsNothingAsksAlsoOverAnotherAreasStoredChannels)
+{
+    OpenDmb(3);
+    ShowDmb();
+    PictureOn();
+    Calls();
+    Key(BCK_SCAN, AEV_HOLDSTART);
+    EXPECT_EQ(Calls(), Log{"scan"});
+    bridge->scan = {12, 12, 0};
+    Report(TunerReport::ScanComplete);
+    Drain();
+    EXPECT_EQ(broadcast->GetBandChannelCount(), 3);
+    EXPECT_TRUE(Shown(BDL_DMBSEARCHAGAIN));
+    EXPECT_TRUE(Calls().empty());
+    Report(TunerReport::ModuleReset);
+    Drain();
+    ASSERT_TRUE(Shown(BCM_RESET));
+    EXPECT_FALSE(Shown(BDL_DMBSEARCHAGAIN));
+    Pass(CBroadcastMessagePopup::kResetMs + 100);
+    EXPECT_FALSE(Shown(BCM_RESET));
+    EXPECT_TRUE(Shown(BDL_DMBSEARCHAGAIN));
+    EXPECT_TRUE(Calls().empty());
+    // A scan that finds channels tunes as before.
+    Key(BCA_POPUPOK, AEV_DEFAULT);
+    EXPECT_EQ(Calls(), Log{"scan"});
+    bridge->scan = {12, 12, 3};
+    Report(TunerReport::ScanComplete);
+    Drain();
+    EXPECT_FALSE(Shown(BDL_DMBSEARCHAGAIN));
+    EXPECT_EQ(Calls(), Log{"tune 0"});
+}
+
 TEST_F(DMBFullTest, TheResetNoticeHoldsEveryKeyForTwelveSecondsThenScans)
 {
     OpenDmb(3);
