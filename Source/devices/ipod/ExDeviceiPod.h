@@ -46,6 +46,9 @@ public:
     // or a write fails.
     BOOL Write(std::size_t count);
     void ClearReceive() { m_received.clear(); }
+    // From another thread: ends the read Receive waits in now, if it waits;
+    // a later Receive reads as before. 0 when closed.
+    BOOL AbortReceive() { return IsOpen() && m_port->AbortRead(); }
     // From another thread, for a stop of the bridge's worker: ends the read
     // Receive waits in now (Receive then ends with what it had) and every
     // read after it until ResumeReceive; the port stays open. 0 when closed.
