@@ -214,6 +214,9 @@ void IxDVDBridge::PowerOffPath()
     m_state = DvdState::PowerOffCheck;
     m_lanes.Clear();
     m_pending.powerCyclePending = false;
+    m_readAfterStartUp = false;
+    m_discRead = false;
+    m_deckOff = true;
     m_stepTick = GetTickCount();
     m_link.Power(FALSE);
 }
@@ -376,6 +379,9 @@ int IxDVDBridge::StartUpStep()
     PostReport(DvdReport::StartUpEnded);
     if (!m_pending.powerHold)
         PostReport(DvdReport::PoweredOff);
+    // The disc asked for while the deck was off is read now.
+    if (m_readAfterStartUp)
+        ReadDisc();
     return 1;
 }
 
@@ -402,6 +408,7 @@ int IxDVDBridge::DiscInfoStep()
         PostReport(DvdReport::DiscInfoEnded);
         PostReport(DvdReport::DiscInfoDone);
         m_state = DvdState::Running;
+        m_discRead = true;
         return 1;
     }
 
@@ -460,6 +467,7 @@ int IxDVDBridge::DiscInfoStep()
     PostReport(DvdReport::PlayBegun);
     PostReport(DvdReport::Refresh);
     m_state = DvdState::Running;
+    m_discRead = true;
     return 1;
 }
 
@@ -502,6 +510,7 @@ int IxDVDBridge::CheckPreEject()
 {
     if (Word(DvdWord::SettingB1) == kSettingB1) {
         m_state = DvdState::Idle;
+        m_discRead = false;
         m_link.Eject();
         m_pending.ejectTick = GetTickCount();
         NKDbgPrintfW(u"[IxDVDBridge]  CheckPreEject Success   \n\r");
@@ -694,7 +703,11 @@ struct IxDVDBridge::ActionRow : XxStepRow<DvdAction, ActionSend, AfterSend> {
 const IxDVDBridge::ActionRow IxDVDBridge::kActionRows[] = {
     {DvdAction::QueryPower, AfterSend::MainWaits, DvdAction::WaitPower,
      [](IxDVDBridge& b, int) { b.m_link.QueryPower(); }},
-    {DvdAction::PowerOff, AfterSend::MainFree, DvdAction::None, [](IxDVDBridge& b, int) { b.m_link.Power(FALSE); }},
+    {DvdAction::PowerOff, AfterSend::MainFree, DvdAction::None, [](IxDVDBridge& b, int) {
+         b.m_deckOff = true;
+         b.m_discRead = false;
+         b.m_link.Power(FALSE);
+     }},
     {DvdAction::QueryLoader, AfterSend::MainWaits, DvdAction::WaitLoader,
      [](IxDVDBridge& b, int) { b.m_link.QueryLoaderStatus(); }},
     {DvdAction::Load, AfterSend::MainWaits, DvdAction::WaitLoad, [](IxDVDBridge& b, int) { b.m_link.Load(); }},
@@ -895,24 +908,62 @@ int IxDVDBridge::Perform(int action, DvdLane* lane)
 // ---------------------------------------------------------------------------
 // The operations
 
+void IxDVDBridge::StartDeck()
+{
+    if (m_link.Open(m_port.Text()) && !m_link.Power(TRUE)) {
+        Sleep(kIoPauseMs);
+        if (!m_link.ResetDeck())
+            Sleep(kIoPauseMs);
+    }
+    m_state = DvdState::StartUp;
+    m_lanes.Clear();
+    m_modeMismatch = false;
+    m_stepTick = GetTickCount();
+    m_pending.Connect(m_stepTick);
+    // A disc read asked for meanwhile still follows the start-up.
+    m_deckOff = false;
+}
+
+void IxDVDBridge::ReadDisc()
+{
+    m_readAfterStartUp = false;
+    m_state = DvdState::DiscInfo;
+    m_lanes.main.action = 0;
+    m_lanes.main.repeat = 0;
+    m_lanes.setup = DvdLane{};
+    m_lanes.list = DvdLane{};
+    m_stepTick = GetTickCount() - kPowerStepMs;
+}
+
 int IxDVDBridge::Connect(LPARAM, LPARAM)
 {
     NKDbgPrintfW(u"[IxDVDBridge] Connect() \n\r");
     {
         IxLockGuard hold(m_lock);
-        if (m_link.Open(m_port.Text()) && !m_link.Power(TRUE)) {
-            Sleep(kIoPauseMs);
-            if (!m_link.ResetDeck())
-                Sleep(kIoPauseMs);
+        // The link's open forgets what the deck told: a disc read (or
+        // being read) on a deck left on is read again after the start-up,
+        // so that its page is not left without it.
+        const bool read = m_discRead || m_state == DvdState::DiscInfo;
+        StartDeck();
+        if (read) {
+            ForgetDisc();
+            m_readAfterStartUp = true;
         }
-        m_state = DvdState::StartUp;
-        m_lanes.Clear();
-        m_modeMismatch = false;
-        m_stepTick = GetTickCount();
-        m_pending.Connect(m_stepTick);
     }
     Wake();
     return 1;
+}
+
+void IxDVDBridge::ForgetDisc()
+{
+    m_position.Forget();
+    m_pending.Initialize();
+    m_menu.Forget();
+    m_listIndex = 0;
+    m_browse.StartWalk();
+    m_modeMismatch = false;
+    m_names.clear();
+    m_discRead = false;
 }
 
 int IxDVDBridge::Initialize(DWORD, DWORD)
@@ -920,19 +971,19 @@ int IxDVDBridge::Initialize(DWORD, DWORD)
     NKDbgPrintfW(u"[IxDVDBridge] Initialize() \n\r");
     {
         IxLockGuard hold(m_lock);
-        m_position.Forget();
-        m_pending.Initialize();
-        m_menu.Forget();
-        m_listIndex = 0;
-        m_browse.StartWalk();
-        m_modeMismatch = false;
-        m_names.clear();
-        m_state = DvdState::DiscInfo;
-        m_lanes.main.action = 0;
-        m_lanes.main.repeat = 0;
-        m_lanes.setup = DvdLane{};
-        m_lanes.list = DvdLane{};
-        m_stepTick = GetTickCount() - kPowerStepMs;
+        // A deck this bridge has not switched on, or has switched off,
+        // hears nothing but its power until it says it is on: the disc is
+        // read once the start-up has switched it on and set it up (the
+        // model may ask for the disc before it opened the deck: a screen
+        // over the map connecting first after a start).
+        const bool off = m_deckOff && Word(DvdWord::Power) != 1;
+        if (off && m_state != DvdState::StartUp)
+            StartDeck();
+        ForgetDisc();
+        if (off)
+            m_readAfterStartUp = true;
+        else
+            ReadDisc();
     }
     Wake();
     return 1;
@@ -944,6 +995,8 @@ void IxDVDBridge::Cleanup(DWORD, DWORD)
     if (DVDDeckStatus* status = m_link.Replies().Status())
         status->Reset();
     m_browse.Cleanup();
+    m_readAfterStartUp = false;
+    m_discRead = false;
     // An eject on its way stays: the disc still has to go out.
     if (m_state != DvdState::PreEject)
         m_state = DvdState::Running;
@@ -1326,6 +1379,7 @@ void IxDVDBridge::EjectNow(DWORD now)
 {
     m_state = DvdState::Idle;
     m_lanes.Clear();
+    m_discRead = false;
     m_link.Eject();
     m_pending.ejectTick = now;
 }

@@ -298,6 +298,12 @@ private:
     void PostReport(DvdReport report);
     void PostPlayState(int playState);
     void PowerOffPath();
+    // Switches the deck on and starts its start-up sequence.
+    void StartDeck();
+    // The disc information step from its first question.
+    void ReadDisc();
+    // What the bridge knew of the disc is forgotten before it is read.
+    void ForgetDisc();
     void ReadLogo();
     void WriteRegistry();
     // The bridge going: its waiting show is dropped and its picture taken
@@ -372,6 +378,14 @@ private:
     DWORD m_stepTick = 0; // of the timed states
 
     bool m_modeMismatch = false;
+    // A disc read asked for while the deck was off: it follows the
+    // start-up.
+    bool m_readAfterStartUp = false;
+    // The deck has not been switched on by this bridge, or was switched
+    // off since.
+    bool m_deckOff = true;
+    // The disc information was gathered since the deck was switched on.
+    bool m_discRead = false;
     int m_listIndex = 0;
     std::vector<IxString> m_names;
 
