@@ -703,7 +703,8 @@ struct IxDVDBridge::ActionRow : XxStepRow<DvdAction, ActionSend, AfterSend> {
 const IxDVDBridge::ActionRow IxDVDBridge::kActionRows[] = {
     {DvdAction::QueryPower, AfterSend::MainWaits, DvdAction::WaitPower,
      [](IxDVDBridge& b, int) { b.m_link.QueryPower(); }},
-    {DvdAction::PowerOff, AfterSend::MainFree, DvdAction::None, [](IxDVDBridge& b, int) {
+    {DvdAction::PowerOff, AfterSend::MainFree, DvdAction::None,
+     [](IxDVDBridge& b, int) {
          b.m_deckOff = true;
          b.m_discRead = false;
          b.m_link.Power(FALSE);
