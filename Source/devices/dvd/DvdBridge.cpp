@@ -327,36 +327,35 @@ int IxDVDBridge::StartUpStep()
         }
         return 1;
     }
-    const int mode = Word(DvdWord::DeckMode);
-    if (mode != kNormalMode) {
-        if (Due(m_stepTick, kModeStepMs - 1)) {
-            m_stepTick = now;
-            if (mode < 0)
-                m_link.QueryMode();
-            else
-                m_link.SetMode(kModeSelector, kNormalMode);
-        }
-        return 1;
-    }
-    if (m_modeMismatch)
-        return 1;
-
-    auto item = [&](DWORD pause, auto send) {
-        if (Due(m_stepTick, pause - 1)) {
+    // Each item is sent once the one before is answered, and again after
+    // its pause while the deck does not answer (key: the command it sends).
+    auto item = [&](int key, DWORD pause, auto send) {
+        if (key != m_stepItem || Due(m_stepTick, pause - 1)) {
+            m_stepItem = key;
             m_stepTick = now;
             send();
         }
         return 1;
     };
+    const int mode = Word(DvdWord::DeckMode);
+    if (mode != kNormalMode)
+        return item(0xE1, kModeStepMs, [&] {
+            if (mode < 0)
+                m_link.QueryMode();
+            else
+                m_link.SetMode(kModeSelector, kNormalMode);
+        });
+    if (m_modeMismatch)
+        return 1;
     if (Word(DvdWord::LoaderStatus) != static_cast<int>(DvdLoader::Loaded))
-        return item(kLoaderStepMs, [&] { m_link.QueryLoaderStatus(); });
+        return item(0x19, kLoaderStepMs, [&] { m_link.QueryLoaderStatus(); });
     if (Word(DvdWord::SettingD0) != kSettingD0)
-        return item(kSettingStepMs, [&] { m_link.SetupD0(kSettingD0); });
+        return item(0xD0, kSettingStepMs, [&] { m_link.SetupD0(kSettingD0); });
     if (Word(DvdWord::Setting90) != kSetting90)
-        return item(kSettingStepMs, [&] { m_link.Setup90(kSetting90); });
+        return item(0x90, kSettingStepMs, [&] { m_link.Setup90(kSetting90); });
     const int language = Word(DvdWord::Language16);
     if (language != kLanguageStartUpValue)
-        return item(kSettingStepMs, [&] {
+        return item(0xC2, kSettingStepMs, [&] {
             if (language >= 0)
                 m_link.SetLanguage(kLanguageStartUp, kLanguageStartUpValue);
             else
@@ -364,16 +363,16 @@ int IxDVDBridge::StartUpStep()
         });
     const int logo = Word(DvdWord::Logo);
     if (m_logo != kNoLogo && m_logo != logo)
-        return item(kSettingStepMs, [&] {
+        return item(0xE0, kSettingStepMs, [&] {
             if (logo >= 0)
                 m_link.SetLogo(m_logo);
             else
                 m_link.QueryLogo();
         });
     if (Word(DvdWord::SettingA1) != kSettingA1)
-        return item(kSettingStepMs, [&] { m_link.SetupA1(kSettingA1); });
+        return item(0xA1, kSettingStepMs, [&] { m_link.SetupA1(kSettingA1); });
     if (Word(DvdWord::SettingA3) != kSettingA3)
-        return item(kSettingStepMs, [&] { m_link.SetupA3(1, kSettingA3); });
+        return item(0xA3, kSettingStepMs, [&] { m_link.SetupA3(1, kSettingA3); });
 
     m_state = DvdState::Running;
     PostReport(DvdReport::StartUpEnded);
@@ -388,8 +387,11 @@ int IxDVDBridge::StartUpStep()
 int IxDVDBridge::DiscInfoStep()
 {
     const DWORD now = GetTickCount();
-    auto item = [&](DWORD pause, auto send) {
-        if (Due(m_stepTick, pause - 1)) {
+    // As in the start-up: an item once the one before is answered, again
+    // after its pause.
+    auto item = [&](int key, DWORD pause, auto send) {
+        if (key != m_stepItem || Due(m_stepTick, pause - 1)) {
+            m_stepItem = key;
             m_stepTick = now;
             send();
         }
@@ -398,7 +400,7 @@ int IxDVDBridge::DiscInfoStep()
     const DvdDisc disc = Disc();
     const int type = static_cast<int>(disc);
     if (type == -1 || disc == DvdDisc::Unread || disc >= DvdDisc::Unreadable)
-        return item(kModeStepMs, [&] { m_link.QueryDiscType(); });
+        return item(0x01, kModeStepMs, [&] { m_link.QueryDiscType(); });
     if (Word(DvdWord::LoaderStatus) == static_cast<int>(DvdLoader::NoDisc)) {
         PostReport(DvdReport::DiscInfoEnded);
         m_state = DvdState::NoDisc;
@@ -417,46 +419,46 @@ int IxDVDBridge::DiscInfoStep()
     const bool noMenu = highlight <= 0;
     const int playState = Word(DvdWord::PlayState);
     if (highlight == -1 && video)
-        return item(300, [&] { m_link.QueryHighlightMode(); });
+        return item(0x31, 300, [&] { m_link.QueryHighlightMode(); });
     if (playState == -1 && (!video || noMenu))
-        return item(1000, [&] { m_link.QueryPlayStatus(); });
+        return item(0x20, 1000, [&] { m_link.QueryPlayStatus(); });
     const bool counts = disc != DvdDisc::Video || noMenu;
     if (Word(DvdWord::TitleCount) == -1 && counts)
-        return item(300, [&] { m_link.QueryCounts(0); });
+        return item(0x2300, 300, [&] { m_link.QueryCounts(0); });
     if (Word(DvdWord::TrackCount) == -1 && counts)
-        return item(300, [&] { m_link.QueryCounts(1); });
+        return item(0x2301, 300, [&] { m_link.QueryCounts(1); });
     if (playState > 0 && disc == DvdDisc::Data)
-        return item(1000, [&] { m_link.QueryPlayStatus(); });
+        return item(0x20, 1000, [&] { m_link.QueryPlayStatus(); });
     const int b4 = Word(DvdWord::SettingB4);
     if (disc == DvdDisc::Video && b4 != 2)
-        return item(300, [&] { m_link.SetupB4(2); });
+        return item(0xB4, 300, [&] { m_link.SetupB4(2); });
     if (disc != DvdDisc::Video && b4 != 0)
-        return item(300, [&] { m_link.SetupB4(0); });
+        return item(0xB4, 300, [&] { m_link.SetupB4(0); });
     // The disc walk: each folder's parent, count and name in turn.
     if (disc == DvdDisc::Data && !m_browse.Walked(Word(DvdWord::TitleCount))) {
         if (!m_browse.CanAskWalk())
             return 1;
-        return item(kWalkStepMs, [&] { m_browse.AskWalk(); });
+        return item(0x50, kWalkStepMs, [&] { m_browse.AskWalk(); });
     }
     const bool fileDisc = disc >= DvdDisc::AudioCd && disc <= DvdDisc::MovieFiles;
     if (Word(DvdWord::Total) < 1 && fileDisc)
-        return item(50, [&] { m_link.QueryTimes(3); });
+        return item(0x22, 50, [&] { m_link.QueryTimes(3); });
     if (m_browse.contentKind == static_cast<int>(DvdDisc::Data) && m_pending.contentQueries < 5)
-        return item(50, [&] { m_link.QueryContentKind(m_pending.contentQueries++); });
+        return item(0x59, 50, [&] { m_link.QueryContentKind(m_pending.contentQueries++); });
 
     const int wanted = disc == DvdDisc::MovieFiles ? 0 : 1;
     if (Word(DvdWord::Selector0Setting) != wanted)
-        return item(100, [&] { m_link.SetMode(0, wanted); });
+        return item(0xE100, 100, [&] { m_link.SetMode(0, wanted); });
     const int selection = Word(DvdWord::Repeat);
     if (disc >= DvdDisc::AudioFiles && disc <= DvdDisc::PictureFiles && selection != 2 && selection != 3)
-        return item(100, [&] { m_link.Repeat(2); });
+        return item(0x40, 100, [&] { m_link.Repeat(2); });
     if (Word(DvdWord::SettingE3) != 0)
-        return item(100, [&] { m_link.SetupE3(0, 0); });
+        return item(0xE3, 100, [&] { m_link.SetupE3(0, 0); });
     if (disc == DvdDisc::MovieFiles) {
         if (Word(DvdWord::SubtitleCount) == -1)
-            return item(200, [&] { m_link.QueryStreams(kSubtitleStreams, kAllStreams); });
+            return item(0x33, 200, [&] { m_link.QueryStreams(kSubtitleStreams, kAllStreams); });
         if (Word(DvdWord::SubtitleCount) > 0 && Word(DvdWord::SubtitleCurrent) == 0)
-            return item(200, [&] { m_link.SelectSubtitle(1); });
+            return item(0x3301, 200, [&] { m_link.SelectSubtitle(1); });
     }
 
     PostReport(DvdReport::DiscInfoEnded);
@@ -920,6 +922,7 @@ void IxDVDBridge::StartDeck()
     m_lanes.Clear();
     m_modeMismatch = false;
     m_stepTick = GetTickCount();
+    m_stepItem = 0;
     m_pending.Connect(m_stepTick);
     // A disc read asked for meanwhile still follows the start-up.
     m_deckOff = false;
@@ -934,6 +937,7 @@ void IxDVDBridge::ReadDisc()
     m_lanes.setup = DvdLane{};
     m_lanes.list = DvdLane{};
     m_stepTick = GetTickCount() - kPowerStepMs;
+    m_stepItem = 0;
 }
 
 int IxDVDBridge::Connect(LPARAM, LPARAM)

@@ -376,6 +376,7 @@ private:
     DvdState m_state = DvdState::Running;
     DvdLanes m_lanes;
     DWORD m_stepTick = 0; // of the timed states
+    int m_stepItem = 0;   // the item of the timed states sent last
 
     bool m_modeMismatch = false;
     // A disc read asked for while the deck was off: it follows the

@@ -246,6 +246,11 @@ TEST_F(DvdBridgeDeck, TheDiscPlayingIsGatheredAndNextMovesTheDeck)
         // or title) and says so; the lane is free again.
         const auto position
             = [&] { return std::make_pair(bridge->DeckWord(DvdWord::Title), bridge->DeckWord(DvdWord::Track)); };
+        // Where it stands comes with its time, once a second.
+        for (int t = 0; t < 2000 && bridge->DeckWord(DvdWord::Track) < 1; t += IxDVDBridge::kIntervalMs) {
+            Pass(IxDVDBridge::kIntervalMs);
+            Round();
+        }
         const auto before = position();
         bridge->SetOperation(static_cast<int>(DvdOperation::NextTrack), 0);
         for (int i = 0; i < 10; ++i) {
@@ -323,6 +328,28 @@ TEST_F(DvdBridgeDeck, ADiscAskedOfADeckThatIsOffIsReadOnceTheDeckHasStarted)
         EXPECT_EQ(static_cast<int>(DvdDisc::AudioCd), bridge->DeckWord(DvdWord::DiscType));
         bridge.reset();
     }
+}
+
+// A deck that answers at once is started and its disc read item after item,
+// each sent once the one before is answered, not after the pause that
+// spaces the repeats of an unanswered one: a disc playing again after ACC
+// on or a restart has its page within a second of the board's clock.
+TEST_F(DvdBridgeDeck, EachStepOfTheStartUpAndTheDiscInformationFollowsTheAnswerBefore)
+{
+    platform::media::MediaWriteSpec spec;
+    spec.container = "wav";
+    spec.audioCodec = "pcm_s16le";
+    spec.frames = 200; // 20 s
+    std::string error;
+    ASSERT_TRUE(platform::media::WriteMedia(disc + "/1.wav", spec, &error)) << error;
+    Make();
+    InsertDisc();
+    bridge->Connect(0, 0);
+    ASSERT_TRUE(RunUntil(DvdState::Running, 1000));
+    EXPECT_TRUE(Has(Reports(), DvdReport::StartUpEnded));
+    bridge->Initialize(0, 0);
+    ASSERT_TRUE(RunUntil(DvdState::Running, 1000));
+    EXPECT_TRUE(Has(Reports(), DvdReport::DiscInfoDone));
 }
 
 TEST_F(DvdBridgeDeck, ALaneSendsAgainWhenTheDeckDropsItsAnswer)
