@@ -68,6 +68,18 @@ constexpr DWORD kModuleType = 4;
 const char16_t kLogoFile[] = u"\\NAND\\Wren\\LOGO.FLG";
 const char16_t kWakeEvent[] = u"DVD_THREAD_INTERVAL";
 
+// Whether an item of the timed states (key: the command it sends) goes
+// now: each is sent once the one before is answered, and again after its
+// pause while the deck does not answer.
+bool StepDue(int& item, DWORD& tick, int key, DWORD pause, DWORD now)
+{
+    if (key == item && !Due(tick, pause - 1))
+        return false;
+    item = key;
+    tick = now;
+    return true;
+}
+
 bool IsAction(int value)
 {
     return value >= 1 && value <= static_cast<int>(DvdAction::LastAction);
@@ -214,9 +226,9 @@ void IxDVDBridge::PowerOffPath()
     m_state = DvdState::PowerOffCheck;
     m_lanes.Clear();
     m_pending.powerCyclePending = false;
-    m_readAfterStartUp = false;
-    m_discRead = false;
-    m_deckOff = true;
+    m_pending.readAfterStartUp = false;
+    m_pending.discRead = false;
+    m_pending.deckOff = true;
     m_stepTick = GetTickCount();
     m_link.Power(FALSE);
 }
@@ -327,14 +339,9 @@ int IxDVDBridge::StartUpStep()
         }
         return 1;
     }
-    // Each item is sent once the one before is answered, and again after
-    // its pause while the deck does not answer (key: the command it sends).
     auto item = [&](int key, DWORD pause, auto send) {
-        if (key != m_stepItem || Due(m_stepTick, pause - 1)) {
-            m_stepItem = key;
-            m_stepTick = now;
+        if (StepDue(m_stepItem, m_stepTick, key, pause, now))
             send();
-        }
         return 1;
     };
     const int mode = Word(DvdWord::DeckMode);
@@ -379,7 +386,7 @@ int IxDVDBridge::StartUpStep()
     if (!m_pending.powerHold)
         PostReport(DvdReport::PoweredOff);
     // The disc asked for while the deck was off is read now.
-    if (m_readAfterStartUp)
+    if (m_pending.readAfterStartUp)
         ReadDisc();
     return 1;
 }
@@ -387,14 +394,9 @@ int IxDVDBridge::StartUpStep()
 int IxDVDBridge::DiscInfoStep()
 {
     const DWORD now = GetTickCount();
-    // As in the start-up: an item once the one before is answered, again
-    // after its pause.
     auto item = [&](int key, DWORD pause, auto send) {
-        if (key != m_stepItem || Due(m_stepTick, pause - 1)) {
-            m_stepItem = key;
-            m_stepTick = now;
+        if (StepDue(m_stepItem, m_stepTick, key, pause, now))
             send();
-        }
         return 1;
     };
     const DvdDisc disc = Disc();
@@ -410,7 +412,7 @@ int IxDVDBridge::DiscInfoStep()
         PostReport(DvdReport::DiscInfoEnded);
         PostReport(DvdReport::DiscInfoDone);
         m_state = DvdState::Running;
-        m_discRead = true;
+        m_pending.discRead = true;
         return 1;
     }
 
@@ -469,7 +471,7 @@ int IxDVDBridge::DiscInfoStep()
     PostReport(DvdReport::PlayBegun);
     PostReport(DvdReport::Refresh);
     m_state = DvdState::Running;
-    m_discRead = true;
+    m_pending.discRead = true;
     return 1;
 }
 
@@ -512,7 +514,7 @@ int IxDVDBridge::CheckPreEject()
 {
     if (Word(DvdWord::SettingB1) == kSettingB1) {
         m_state = DvdState::Idle;
-        m_discRead = false;
+        m_pending.discRead = false;
         m_link.Eject();
         m_pending.ejectTick = GetTickCount();
         NKDbgPrintfW(u"[IxDVDBridge]  CheckPreEject Success   \n\r");
@@ -707,8 +709,8 @@ const IxDVDBridge::ActionRow IxDVDBridge::kActionRows[] = {
      [](IxDVDBridge& b, int) { b.m_link.QueryPower(); }},
     {DvdAction::PowerOff, AfterSend::MainFree, DvdAction::None,
      [](IxDVDBridge& b, int) {
-         b.m_deckOff = true;
-         b.m_discRead = false;
+         b.m_pending.deckOff = true;
+         b.m_pending.discRead = false;
          b.m_link.Power(FALSE);
      }},
     {DvdAction::QueryLoader, AfterSend::MainWaits, DvdAction::WaitLoader,
@@ -911,26 +913,9 @@ int IxDVDBridge::Perform(int action, DvdLane* lane)
 // ---------------------------------------------------------------------------
 // The operations
 
-void IxDVDBridge::StartDeck()
-{
-    if (m_link.Open(m_port.Text()) && !m_link.Power(TRUE)) {
-        Sleep(kIoPauseMs);
-        if (!m_link.ResetDeck())
-            Sleep(kIoPauseMs);
-    }
-    m_state = DvdState::StartUp;
-    m_lanes.Clear();
-    m_modeMismatch = false;
-    m_stepTick = GetTickCount();
-    m_stepItem = 0;
-    m_pending.Connect(m_stepTick);
-    // A disc read asked for meanwhile still follows the start-up.
-    m_deckOff = false;
-}
-
 void IxDVDBridge::ReadDisc()
 {
-    m_readAfterStartUp = false;
+    m_pending.readAfterStartUp = false;
     m_state = DvdState::DiscInfo;
     m_lanes.main.action = 0;
     m_lanes.main.repeat = 0;
@@ -943,50 +928,60 @@ void IxDVDBridge::ReadDisc()
 int IxDVDBridge::Connect(LPARAM, LPARAM)
 {
     NKDbgPrintfW(u"[IxDVDBridge] Connect() \n\r");
+    bool read = false;
     {
         IxLockGuard hold(m_lock);
         // The link's open forgets what the deck told: a disc read (or
         // being read) on a deck left on is read again after the start-up,
         // so that its page is not left without it.
-        const bool read = m_discRead || m_state == DvdState::DiscInfo;
-        StartDeck();
-        if (read) {
-            ForgetDisc();
-            m_readAfterStartUp = true;
+        read = m_pending.discRead || m_state == DvdState::DiscInfo;
+        if (m_link.Open(m_port.Text()) && !m_link.Power(TRUE)) {
+            Sleep(kIoPauseMs);
+            if (!m_link.ResetDeck())
+                Sleep(kIoPauseMs);
         }
+        m_state = DvdState::StartUp;
+        m_lanes.Clear();
+        m_modeMismatch = false;
+        m_stepTick = GetTickCount();
+        m_stepItem = 0;
+        m_pending.Connect(m_stepTick);
+        m_pending.deckOff = false;
     }
+    if (read)
+        Initialize(0, 0);
     Wake();
     return 1;
-}
-
-void IxDVDBridge::ForgetDisc()
-{
-    m_position.Forget();
-    m_pending.Initialize();
-    m_menu.Forget();
-    m_listIndex = 0;
-    m_browse.StartWalk();
-    m_modeMismatch = false;
-    m_names.clear();
-    m_discRead = false;
 }
 
 int IxDVDBridge::Initialize(DWORD, DWORD)
 {
     NKDbgPrintfW(u"[IxDVDBridge] Initialize() \n\r");
+    // A deck this bridge has not switched on, or has switched off, hears
+    // nothing but its power: it is started first (the model may ask for the
+    // disc before it opened the deck: a screen over the map connecting
+    // first after a start).
+    bool start = false;
     {
         IxLockGuard hold(m_lock);
-        // A deck this bridge has not switched on, or has switched off,
-        // hears nothing but its power until it says it is on: the disc is
-        // read once the start-up has switched it on and set it up (the
-        // model may ask for the disc before it opened the deck: a screen
-        // over the map connecting first after a start).
-        const bool off = m_deckOff && Word(DvdWord::Power) != 1;
-        if (off && m_state != DvdState::StartUp)
-            StartDeck();
-        ForgetDisc();
-        if (off)
-            m_readAfterStartUp = true;
+        start = m_pending.deckOff && Word(DvdWord::Power) != 1 && m_state != DvdState::StartUp;
+    }
+    if (start)
+        Connect(0, 0);
+    {
+        IxLockGuard hold(m_lock);
+        m_position.Forget();
+        m_pending.Initialize();
+        m_menu.Forget();
+        m_listIndex = 0;
+        m_browse.StartWalk();
+        m_modeMismatch = false;
+        m_names.clear();
+        m_pending.discRead = false;
+        // A deck starting up reads the disc once its start-up has set it up
+        // (its answers to the start-up's questions would take it back).
+        if (m_state == DvdState::StartUp)
+            m_pending.readAfterStartUp = true;
         else
             ReadDisc();
     }
@@ -1000,8 +995,8 @@ void IxDVDBridge::Cleanup(DWORD, DWORD)
     if (DVDDeckStatus* status = m_link.Replies().Status())
         status->Reset();
     m_browse.Cleanup();
-    m_readAfterStartUp = false;
-    m_discRead = false;
+    m_pending.readAfterStartUp = false;
+    m_pending.discRead = false;
     // An eject on its way stays: the disc still has to go out.
     if (m_state != DvdState::PreEject)
         m_state = DvdState::Running;
@@ -1384,7 +1379,7 @@ void IxDVDBridge::EjectNow(DWORD now)
 {
     m_state = DvdState::Idle;
     m_lanes.Clear();
-    m_discRead = false;
+    m_pending.discRead = false;
     m_link.Eject();
     m_pending.ejectTick = now;
 }

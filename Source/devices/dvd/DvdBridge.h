@@ -298,12 +298,8 @@ private:
     void PostReport(DvdReport report);
     void PostPlayState(int playState);
     void PowerOffPath();
-    // Switches the deck on and starts its start-up sequence.
-    void StartDeck();
     // The disc information step from its first question.
     void ReadDisc();
-    // What the bridge knew of the disc is forgotten before it is read.
-    void ForgetDisc();
     void ReadLogo();
     void WriteRegistry();
     // The bridge going: its waiting show is dropped and its picture taken
@@ -379,14 +375,6 @@ private:
     int m_stepItem = 0;   // the item of the timed states sent last
 
     bool m_modeMismatch = false;
-    // A disc read asked for while the deck was off: it follows the
-    // start-up.
-    bool m_readAfterStartUp = false;
-    // The deck has not been switched on by this bridge, or was switched
-    // off since.
-    bool m_deckOff = true;
-    // The disc information was gathered since the deck was switched on.
-    bool m_discRead = false;
     int m_listIndex = 0;
     std::vector<IxString> m_names;
 
