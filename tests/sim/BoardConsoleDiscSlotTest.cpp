@@ -243,3 +243,24 @@ TEST_F(BoardConsole, ADvdTakenOutAndPushedInAgainPlays)
     EXPECT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
     EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
 }
+
+// A DVD playing with the navigation card in, and the unit started again:
+// the map comes first, the deck is started and its disc read all the same,
+// and the DVD plays on where it stood.
+TEST_F(BoardConsole, ARestartWithTheNavigationCardInPlaysTheDvdAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path navi = m_folder.Path() + "/navi-card";
+    fs::create_directories(navi);
+    EXPECT_EQ(0, Console({"card", "insert", "sd1", navi.string(), "--navi"}));
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    ASSERT_TRUE(WaitForConsole({"disc"}, ", playing, "));
+    StopWren();
+    ASSERT_NO_FATAL_FAILURE(StartWren());
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nnavi running\n"));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", power on, "));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", playing, "));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndvd output title 1 file "));
+}
