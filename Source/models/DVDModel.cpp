@@ -162,6 +162,12 @@ void IxDVDModel::OnDeckReport(int event)
             Browse().SetTarget(node, index);
         break;
     }
+    case Code(DvdReport::Refresh):
+        // The disc read, or what plays to be shown again: where the deck
+        // stands (a DVD's chapter, a CD's track) and the count are taken,
+        // though the model may not have heard its connection yet (ACC on).
+        Playback().RefreshTargetInfo(static_cast<int>(devices::BridgeReport::InfoChanged));
+        break;
     case Code(DvdReport::ContentKnown): {
         // The disc walk found what plays: it is the target, its title
         // the model's.

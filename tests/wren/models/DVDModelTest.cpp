@@ -199,6 +199,23 @@ TEST_F(DVDModelTest, PlayStartsADeckThatStoppedWhileTheModelWasNotConnected)
     EXPECT_EQ((std::vector<Bytes>{{0xE1, 0x04, 0x08, 0x20, 0x01, 0x29}}), written);
 }
 
+// The disc read again after ACC on, before the model heard its connection:
+// where the deck stands (a DVD's chapter) and the count come to the page
+// all the same.
+TEST_F(DVDModelTest, TheDiscsRefreshGivesWhereTheDeckStandsThoughNotConnected)
+{
+    auto* bridge = static_cast<devices::IxDVDBridge*>(model->GetBridge());
+    Reply(0x18, {1});             // power on
+    Reply(0x01, {2});             // a DVD
+    Reply(0x23, {1, 0, 3});       // three chapters
+    Reply(0x21, {1, 2, 0, 0, 5}); // title 1, chapter 2, 5 s
+    ASSERT_EQ(-1, model->GetTrackNumber());
+    bridge->SetOperation(static_cast<int>(devices::DvdOperation::Refresh), 0); // reports 34 and 35
+    Settle();
+    EXPECT_EQ(1, model->GetTrackNumber()); // counted from 0
+    EXPECT_EQ(3, model->GetTrackTotal());
+}
+
 // The rear seats watch the DVD (the second zone), and the main screen takes
 // it too: the deck is opened again (the bridge broadcasts its attach) only
 // while it knows no disc (status 87's type below 2); a further take of the
