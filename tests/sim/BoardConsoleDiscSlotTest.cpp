@@ -71,9 +71,13 @@ TEST_F(BoardConsole, AnUpgradeDiscGoesOutByTheTiltKeyOnceItsUpgradeHasEnded)
     const fs::path disc = m_folder.Path() + "/upgrade";
     fs::create_directories(disc);
     std::ofstream((disc / "disc.txt").string()) << "kind upgrade\n";
+    // The upgrade page shown (not only asked for: the radio still shows
+    // until it is), then the radio again once the upgrade has ended; a
+    // held tilt key before that would send the disc out mid-upgrade.
     const auto upgraded = [&](int times) {
         EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
         EXPECT_TRUE(WaitForLog("fidMain=[5341]", times)) << "no upgrade page";
+        EXPECT_TRUE(WaitForLog("ViewActivated() : view=[5341]", times)) << "no upgrade page";
         EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
     };
     upgraded(1);
