@@ -1,6 +1,7 @@
 #include "Lib_cpp/controls/PressWrapper.h"
 
 #include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/core/App.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Lib_cpp/kernel/Timers.h"
 
@@ -23,7 +24,9 @@ public:
     }
 
 private:
-    int m_codes[2] = {0, 0};
+    // At most three: a release after a hold that its timer did not tell
+    // yet gives the long press, its release and its end.
+    int m_codes[3] = {0, 0, 0};
     int m_count = 0;
 };
 
@@ -113,6 +116,19 @@ int IxPressWrapper::StartPressTimers()
     return 0;
 }
 
+DWORD IxPressWrapper::MessageStamp()
+{
+    // The application's loops keep the stamp; without them, the stamp of
+    // the message this thread retrieved last.
+    const IxApp* app = IxGetApp();
+    return app ? app->GetLastMessageTime() : static_cast<DWORD>(GetMessageTime());
+}
+
+bool IxPressWrapper::HeldPastDelay() const
+{
+    return m_nHoldDelay > 0 && MessageStamp() - m_dwPressStamp >= static_cast<DWORD>(m_nHoldDelay);
+}
+
 void IxPressWrapper::OnPressNotice(int code)
 {
     Notices notices;
@@ -120,6 +136,7 @@ void IxPressWrapper::OnPressNotice(int code)
     case AEV_PRESSED:
         if (m_bTracking)
             return;
+        m_dwPressStamp = MessageStamp();
         m_bArmed = TRUE;
         m_bInside = TRUE;
         PressOverlay(true);
@@ -153,7 +170,20 @@ void IxPressWrapper::OnPressNotice(int code)
         m_bInside = code == AEV_RELEASEDINSIDE;
         if (m_bInside)
             PressOverlay(false);
-        if (TimerRuns(&m_nHoldDelay)) {
+        if (TimerRuns(&m_nHoldDelay) && HeldPastDelay()) {
+            // Held past the delay, its timer not yet heard: the long press
+            // first, then its release.
+            StopTimer(&m_nHoldDelay);
+            StopTimer(&m_nEarlyRepeat);
+            notices.Add(AEV_LONGPRESS);
+            notices.Add(AEV_LONGRELEASE);
+            if (m_nDoublePressWindow) {
+                StartTimer(&m_nDoublePressWindow, m_nDoublePressWindow);
+            } else {
+                notices.Add(AEV_LONGEND);
+                m_bArmed = FALSE;
+            }
+        } else if (TimerRuns(&m_nHoldDelay)) {
             StopTimer(&m_nHoldDelay);
             StopTimer(&m_nEarlyRepeat);
             notices.Add(AEV_SHORTPRESS);

@@ -57,6 +57,14 @@ protected:
     void StopTimer(const void* field);
     // Shows the overlay pressed and shifted, or released and back in place.
     void PressOverlay(bool down);
+    // Whether the release now ends a press held for the hold delay or
+    // longer, by the times the press and the release were made: a thread
+    // busy past the delay takes the release before the delay's timer
+    // (messages come before timers), and the press is still a long one.
+    bool HeldPastDelay() const;
+    // The time the message being handled was made (the press's or the
+    // release's).
+    static DWORD MessageStamp();
 
     IxElement* m_pOverlay = nullptr;
     int m_nShiftX = 0;
@@ -69,4 +77,5 @@ protected:
     BOOL m_bTracking = FALSE;
     BOOL m_bArmed = FALSE;
     bool m_bOverlayDown = false;
+    DWORD m_dwPressStamp = 0; // when the press was made
 };

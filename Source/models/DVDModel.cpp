@@ -31,6 +31,11 @@ constexpr int kNoScan = 0;
 // slot): no disc, ejected, ejecting, loaded; inserting is not told.
 constexpr int kLoaderInserting = 3;
 
+// The deck's play states of a deck that stands: stopped, and stopped at
+// the disc's end.
+constexpr int kDeckStopped = 2;
+constexpr int kDeckStoppedAtEnd = 3;
+
 // The deck's report of a signal from its receive notifier.
 constexpr int kDeckSignal = devices::DVDR_DECKSIGNAL;
 // The tilt's target-information code of the title.
@@ -160,6 +165,12 @@ void IxDVDModel::OnDeckReport(int event)
             Browse().SetTarget(node, index);
         break;
     }
+    case Code(DvdReport::Refresh):
+        // The disc read, or what plays to be shown again: where the deck
+        // stands (a DVD's chapter, a CD's track) and the count are taken,
+        // though the model may not have heard its connection yet (ACC on).
+        Playback().RefreshTargetInfo(static_cast<int>(devices::BridgeReport::InfoChanged));
+        break;
     case Code(DvdReport::ContentKnown): {
         // The disc walk found what plays: it is the target, its title
         // the model's.
@@ -276,6 +287,14 @@ BOOL IxDVDModel::RequestSkip(int direction)
 {
     // The deck's next-track operation steps back with a non-zero value.
     return SendCommand(static_cast<int>(DvdOperation::NextTrack), direction ? 0 : 1) != 0;
+}
+
+int IxDVDModel::PlayCurrent()
+{
+    const int deck = GetBridgeStatus(static_cast<int>(devices::DvdInfo::PlayState), 0);
+    if (m_pBridge && (deck == kDeckStopped || deck == kDeckStoppedAtEnd))
+        return Playback().BridgePlay(nullptr, -1, -1);
+    return AuxModel::PlayCurrent();
 }
 
 void IxDVDModel::CloseTray()

@@ -32,6 +32,10 @@ public:
     // Next (1) or previous (0) is the deck's own step through its titles,
     // chapters, tracks or files: a disc has no browse target to step on.
     BOOL RequestSkip(int direction) override;
+    // A deck that stands (at the disc's end, or stopped) plays at once,
+    // whatever the model's own state holds: a stop the deck told while the
+    // model was not connected (ACC on, a restart) left it playing.
+    int PlayCurrent() override;
     // The first text names the folder of the file the deck plays (the
     // folder the list shows may be another); before the deck's folder is
     // known, the list's.

@@ -629,6 +629,10 @@ void CDvdDeck::TakePlayQuery(const DvdHostFrame& frame)
         else
             Send(DvdFrameGroup::Query, command,
                  {0, static_cast<BYTE>(m_core.play.Loaded() ? m_core.play.State() : DvdPlayState::Stopped)});
+        // A deck that stands (stopped at an end, paused) tells where it
+        // stands with it: it sends no time of its own meanwhile.
+        if (m_core.play.Loaded() && m_core.play.State() != DvdPlayState::Playing)
+            SendPlayTime();
         break;
     case DvdDeckCommand::Times: {
         // A DVD's selector 3 asks for the chapter's length, 0 for the

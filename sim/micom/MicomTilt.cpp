@@ -54,30 +54,32 @@ BOOL CMicomTilt::Command(BYTE command)
     case TiltCommand::FullOpen:
     case TiltCommand::FullClose:
     case TiltCommand::DVDAngle:
-    case TiltCommand::DVDAngle2: {
-        // The viewing angle is kept once, when the screen leaves it.
-        const bool viewing
-            = s.moving == 0 && s.angle != kFullOpen && s.angle != 0 && s.angle != kDiscAngle && s.angle != kDiscAngle2;
+    case TiltCommand::DVDAngle2:
+    case TiltCommand::LastAngle: {
+        // The viewing angle is kept once, when the screen leaves it (for
+        // the last angle: it stays where it is viewed from). A screen
+        // stopped on its way to an angle keeps the last angle it had.
+        const bool viewing = s.moving == 0 && s.viewing && s.angle != kFullOpen && s.angle != 0 && s.angle != kDiscAngle
+            && s.angle != kDiscAngle2;
         if (viewing)
             s.last = s.angle;
         const TiltCommand c = static_cast<TiltCommand>(command);
         MoveTo(c == TiltCommand::FullOpen        ? kFullOpen
                    : c == TiltCommand::FullClose ? 0
                    : c == TiltCommand::DVDAngle  ? kDiscAngle
-                                                 : kDiscAngle2);
+                   : c == TiltCommand::DVDAngle2 ? kDiscAngle2
+                                                 : s.last,
+               c == TiltCommand::LastAngle);
         return TRUE;
     }
-    case TiltCommand::LastAngle:
-        MoveTo(s.last);
-        return TRUE;
     case TiltCommand::BasicAngle:
-        MoveTo(s.basic);
+        MoveTo(s.basic, true);
         return TRUE;
     case TiltCommand::RecallMemory:
-        MoveTo(s.memory);
+        MoveTo(s.memory, true);
         return TRUE;
     case TiltCommand::RecallMemo:
-        MoveTo(s.memo);
+        MoveTo(s.memo, true);
         return TRUE;
     case TiltCommand::StoreMemory:
         s.memory = s.angle;
@@ -92,11 +94,12 @@ BOOL CMicomTilt::Command(BYTE command)
     return FALSE;
 }
 
-void CMicomTilt::MoveTo(int target)
+void CMicomTilt::MoveTo(int target, bool viewing)
 {
     State& s = m_state;
     ++m_move;
     s.adjusting = false;
+    s.toViewing = viewing;
     s.target = std::clamp(target, 0, kFullOpen);
     s.moving = s.target > s.angle ? 1 : s.target < s.angle ? -1 : 0;
     if (s.moving == 0) {
@@ -111,6 +114,8 @@ void CMicomTilt::MoveFree(int direction, bool adjust)
     State& s = m_state;
     ++m_move;
     s.adjusting = adjust;
+    // Where a held move stops is where the screen is viewed from.
+    s.toViewing = true;
     s.target = direction > 0 ? kFullOpen : 0;
     s.moving = s.target == s.angle ? 0 : direction;
     if (s.moving == 0) {
@@ -124,6 +129,8 @@ void CMicomTilt::Halt()
 {
     State& s = m_state;
     ++m_move; // a step still pending finds itself stale
+    const bool held = s.target == kFullOpen || s.target == 0;
+    s.viewing = s.toViewing && (s.angle == s.target || held);
     s.moving = 0;
     if (s.adjusting)
         s.basic = s.angle;
@@ -201,6 +208,7 @@ void CMicomTilt::LoadState()
     m_state.memo = at(2);
     m_state.memory = at(3);
     m_state.angle = m_state.target = at(4);
+    m_state.viewing = true;
 }
 
 void CMicomTilt::SaveState() const

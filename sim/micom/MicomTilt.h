@@ -5,7 +5,8 @@
 // with the end-of-move notice carrying the angle: at its target, at a
 // limit, or when a stop comes. The micom keeps the basic angle (where the
 // screen stands for viewing), the viewing angle left for a full open, a
-// close or a disc angle (the "last angle"), and two stored angles (the
+// close, a disc angle or the last angle itself (the "last angle": a screen
+// standing where it is viewed from stays there), and two stored angles (the
 // memo of the main page, the memory of the angle page); with a state file
 // they survive a restart.
 //
@@ -37,6 +38,12 @@ public:
         int target = 0;         // where the running move goes
         int moving = 0;         // +1 up, -1 down, 0 still
         bool adjusting = false; // the move sets the basic angle
+        // The screen stands where it is viewed from: a held move's stop, or
+        // the end of a move to a viewing angle (last, basic, memo, memory).
+        // A move cut short on its way to an angle, and the full and disc
+        // positions, are not.
+        bool viewing = true;
+        bool toViewing = false; // the running move goes to a viewing angle
         int basic = kDefaultBasic;
         int last = kDefaultBasic;
         int memo = kDefaultBasic;
@@ -63,7 +70,7 @@ public:
     std::string Describe() const;
 
 private:
-    void MoveTo(int target);                   // m_lock held
+    void MoveTo(int target, bool viewing);     // m_lock held
     void MoveFree(int direction, bool adjust); // m_lock held
     void Halt();                               // m_lock held: stops and reports
     void Schedule();                           // m_lock held

@@ -71,7 +71,7 @@ public:
 // A step of a script: press, move and release at a point; wait; cancel
 // (property 58); a key down or up.
 struct Step {
-    enum Op { Down, Move, Up, Wait, Cancel, KeyDown, KeyUp } op;
+    enum Op { Down, Move, Up, Wait, Busy, Cancel, KeyDown, KeyUp } op;
     int a = 0;
     int b = 0;
 };
@@ -148,6 +148,10 @@ protected:
                     Pump();
                 }
                 break;
+            case Step::Busy:
+                // The thread does other work meanwhile: nothing is taken.
+                clock.Advance(static_cast<std::uint64_t>(s.a));
+                break;
             case Step::Cancel: {
                 IxBusyScope busy(frame);
                 wrapper->SetProperty(IXP_CANCELGESTURE, 0);
@@ -185,6 +189,10 @@ Step ReleaseAt(int x = 150, int y = 130)
 Step Wait(int ms)
 {
     return {Step::Wait, ms};
+}
+Step Busy(int ms)
+{
+    return {Step::Busy, ms};
 }
 Step KeyDown(UINT vk)
 {
@@ -479,6 +487,51 @@ TEST_F(PressWrapperTest, HardKeysDriveTheGestureOfTheKeyBoundWrapper)
         IxKeyPressWrapper* wrapper = AddKeyWrapper(c.second, 0, 800, 100, 0);
         EXPECT_TRUE(wrapper->IsSubscribed());
         EXPECT_EQ(Run(wrapper, c.script), c.expected);
+        sheet->RemoveChild(wrapper, FALSE);
+        delete listener;
+        listener = nullptr;
+    }
+}
+
+// A press held past the hold delay while the thread is busy: its release is
+// taken before the delay's timer, and it is still a long press (a short one
+// within the delay stays short).
+TEST_F(PressWrapperTest, APressHeldPastItsDelayWhileTheThreadIsBusyIsALongPress)
+{
+    struct Case {
+        const char* name;
+        bool key;
+        int window;
+        std::vector<Step> script;
+        std::vector<PressNotice> expected;
+    };
+    const Case cases[] = {
+        {"touch held",
+         false,
+         0,
+         {PressAt(), Busy(1200), ReleaseAt(), Wait(1000)},
+         {{4130, 0, 0}, {4108, 1, 0}, {4113, 1, 1200}, {4116, 1, 1200}, {4117, 1, 1200}}},
+        {"touch held, with a double-press window",
+         false,
+         300,
+         {PressAt(), Busy(1200), ReleaseAt(), Wait(400)},
+         {{4130, 0, 0}, {4108, 1, 0}, {4113, 1, 1200}, {4116, 1, 1200}, {4117, 1, 1500}}},
+        {"touch within the delay",
+         false,
+         0,
+         {PressAt(), Busy(500), ReleaseAt(), Wait(1000)},
+         {{4130, 0, 0}, {4108, 1, 0}, {4111, 1, 500}, {4112, 1, 500}}},
+        {"key held",
+         true,
+         0,
+         {KeyDown(kFirstVk), Busy(1200), KeyUp(kFirstVk), Wait(1000)},
+         {{4130, 0, 0}, {4108, 1, 0}, {4133, 0, 1200}, {4113, 1, 1200}, {4116, 1, 1200}, {4117, 1, 1200}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IxPressWrapper* wrapper = c.key ? AddKeyWrapper(0, 0, 800, 0, c.window) : AddWrapper(800, 0, 0, c.window);
+        EXPECT_EQ(Run(wrapper, c.script), c.expected);
+        EXPECT_FALSE(wrapper->IsArmed());
         sheet->RemoveChild(wrapper, FALSE);
         delete listener;
         listener = nullptr;

@@ -71,9 +71,13 @@ TEST_F(BoardConsole, AnUpgradeDiscGoesOutByTheTiltKeyOnceItsUpgradeHasEnded)
     const fs::path disc = m_folder.Path() + "/upgrade";
     fs::create_directories(disc);
     std::ofstream((disc / "disc.txt").string()) << "kind upgrade\n";
+    // The upgrade page shown (not only asked for: the radio still shows
+    // until it is), then the radio again once the upgrade has ended; a
+    // held tilt key before that would send the disc out mid-upgrade.
     const auto upgraded = [&](int times) {
         EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
         EXPECT_TRUE(WaitForLog("fidMain=[5341]", times)) << "no upgrade page";
+        EXPECT_TRUE(WaitForLog("ViewActivated() : view=[5341]", times)) << "no upgrade page";
         EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
     };
     upgraded(1);
@@ -242,4 +246,25 @@ TEST_F(BoardConsole, ADvdTakenOutAndPushedInAgainPlays)
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
     EXPECT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
     EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
+}
+
+// A DVD playing with the navigation card in, and the unit started again:
+// the map comes first, the deck is started and its disc read all the same,
+// and the DVD plays on where it stood.
+TEST_F(BoardConsole, ARestartWithTheNavigationCardInPlaysTheDvdAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path navi = m_folder.Path() + "/navi-card";
+    fs::create_directories(navi);
+    EXPECT_EQ(0, Console({"card", "insert", "sd1", navi.string(), "--navi"}));
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    ASSERT_TRUE(WaitForConsole({"disc"}, ", playing, "));
+    StopWren();
+    ASSERT_NO_FATAL_FAILURE(StartWren());
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nnavi running\n"));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", power on, "));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", playing, "));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndvd output title 1 file "));
 }

@@ -68,6 +68,18 @@ constexpr DWORD kModuleType = 4;
 const char16_t kLogoFile[] = u"\\NAND\\Wren\\LOGO.FLG";
 const char16_t kWakeEvent[] = u"DVD_THREAD_INTERVAL";
 
+// Whether an item of the timed states (key: the command it sends) goes
+// now: each is sent once the one before is answered, and again after its
+// pause while the deck does not answer.
+bool StepDue(int& item, DWORD& tick, int key, DWORD pause, DWORD now)
+{
+    if (key == item && !Due(tick, pause - 1))
+        return false;
+    item = key;
+    tick = now;
+    return true;
+}
+
 bool IsAction(int value)
 {
     return value >= 1 && value <= static_cast<int>(DvdAction::LastAction);
@@ -214,6 +226,9 @@ void IxDVDBridge::PowerOffPath()
     m_state = DvdState::PowerOffCheck;
     m_lanes.Clear();
     m_pending.powerCyclePending = false;
+    m_pending.readAfterStartUp = false;
+    m_pending.discRead = false;
+    m_pending.deckOff = true;
     m_stepTick = GetTickCount();
     m_link.Power(FALSE);
 }
@@ -324,36 +339,30 @@ int IxDVDBridge::StartUpStep()
         }
         return 1;
     }
+    auto item = [&](int key, DWORD pause, auto send) {
+        if (StepDue(m_stepItem, m_stepTick, key, pause, now))
+            send();
+        return 1;
+    };
     const int mode = Word(DvdWord::DeckMode);
-    if (mode != kNormalMode) {
-        if (Due(m_stepTick, kModeStepMs - 1)) {
-            m_stepTick = now;
+    if (mode != kNormalMode)
+        return item(0xE1, kModeStepMs, [&] {
             if (mode < 0)
                 m_link.QueryMode();
             else
                 m_link.SetMode(kModeSelector, kNormalMode);
-        }
-        return 1;
-    }
+        });
     if (m_modeMismatch)
         return 1;
-
-    auto item = [&](DWORD pause, auto send) {
-        if (Due(m_stepTick, pause - 1)) {
-            m_stepTick = now;
-            send();
-        }
-        return 1;
-    };
     if (Word(DvdWord::LoaderStatus) != static_cast<int>(DvdLoader::Loaded))
-        return item(kLoaderStepMs, [&] { m_link.QueryLoaderStatus(); });
+        return item(0x19, kLoaderStepMs, [&] { m_link.QueryLoaderStatus(); });
     if (Word(DvdWord::SettingD0) != kSettingD0)
-        return item(kSettingStepMs, [&] { m_link.SetupD0(kSettingD0); });
+        return item(0xD0, kSettingStepMs, [&] { m_link.SetupD0(kSettingD0); });
     if (Word(DvdWord::Setting90) != kSetting90)
-        return item(kSettingStepMs, [&] { m_link.Setup90(kSetting90); });
+        return item(0x90, kSettingStepMs, [&] { m_link.Setup90(kSetting90); });
     const int language = Word(DvdWord::Language16);
     if (language != kLanguageStartUpValue)
-        return item(kSettingStepMs, [&] {
+        return item(0xC2, kSettingStepMs, [&] {
             if (language >= 0)
                 m_link.SetLanguage(kLanguageStartUp, kLanguageStartUpValue);
             else
@@ -361,38 +370,39 @@ int IxDVDBridge::StartUpStep()
         });
     const int logo = Word(DvdWord::Logo);
     if (m_logo != kNoLogo && m_logo != logo)
-        return item(kSettingStepMs, [&] {
+        return item(0xE0, kSettingStepMs, [&] {
             if (logo >= 0)
                 m_link.SetLogo(m_logo);
             else
                 m_link.QueryLogo();
         });
     if (Word(DvdWord::SettingA1) != kSettingA1)
-        return item(kSettingStepMs, [&] { m_link.SetupA1(kSettingA1); });
+        return item(0xA1, kSettingStepMs, [&] { m_link.SetupA1(kSettingA1); });
     if (Word(DvdWord::SettingA3) != kSettingA3)
-        return item(kSettingStepMs, [&] { m_link.SetupA3(1, kSettingA3); });
+        return item(0xA3, kSettingStepMs, [&] { m_link.SetupA3(1, kSettingA3); });
 
     m_state = DvdState::Running;
     PostReport(DvdReport::StartUpEnded);
     if (!m_pending.powerHold)
         PostReport(DvdReport::PoweredOff);
+    // The disc asked for while the deck was off is read now.
+    if (m_pending.readAfterStartUp)
+        ReadDisc();
     return 1;
 }
 
 int IxDVDBridge::DiscInfoStep()
 {
     const DWORD now = GetTickCount();
-    auto item = [&](DWORD pause, auto send) {
-        if (Due(m_stepTick, pause - 1)) {
-            m_stepTick = now;
+    auto item = [&](int key, DWORD pause, auto send) {
+        if (StepDue(m_stepItem, m_stepTick, key, pause, now))
             send();
-        }
         return 1;
     };
     const DvdDisc disc = Disc();
     const int type = static_cast<int>(disc);
     if (type == -1 || disc == DvdDisc::Unread || disc >= DvdDisc::Unreadable)
-        return item(kModeStepMs, [&] { m_link.QueryDiscType(); });
+        return item(0x01, kModeStepMs, [&] { m_link.QueryDiscType(); });
     if (Word(DvdWord::LoaderStatus) == static_cast<int>(DvdLoader::NoDisc)) {
         PostReport(DvdReport::DiscInfoEnded);
         m_state = DvdState::NoDisc;
@@ -402,6 +412,7 @@ int IxDVDBridge::DiscInfoStep()
         PostReport(DvdReport::DiscInfoEnded);
         PostReport(DvdReport::DiscInfoDone);
         m_state = DvdState::Running;
+        m_pending.discRead = true;
         return 1;
     }
 
@@ -410,46 +421,46 @@ int IxDVDBridge::DiscInfoStep()
     const bool noMenu = highlight <= 0;
     const int playState = Word(DvdWord::PlayState);
     if (highlight == -1 && video)
-        return item(300, [&] { m_link.QueryHighlightMode(); });
+        return item(0x31, 300, [&] { m_link.QueryHighlightMode(); });
     if (playState == -1 && (!video || noMenu))
-        return item(1000, [&] { m_link.QueryPlayStatus(); });
+        return item(0x20, 1000, [&] { m_link.QueryPlayStatus(); });
     const bool counts = disc != DvdDisc::Video || noMenu;
     if (Word(DvdWord::TitleCount) == -1 && counts)
-        return item(300, [&] { m_link.QueryCounts(0); });
+        return item(0x2300, 300, [&] { m_link.QueryCounts(0); });
     if (Word(DvdWord::TrackCount) == -1 && counts)
-        return item(300, [&] { m_link.QueryCounts(1); });
+        return item(0x2301, 300, [&] { m_link.QueryCounts(1); });
     if (playState > 0 && disc == DvdDisc::Data)
-        return item(1000, [&] { m_link.QueryPlayStatus(); });
+        return item(0x20, 1000, [&] { m_link.QueryPlayStatus(); });
     const int b4 = Word(DvdWord::SettingB4);
     if (disc == DvdDisc::Video && b4 != 2)
-        return item(300, [&] { m_link.SetupB4(2); });
+        return item(0xB4, 300, [&] { m_link.SetupB4(2); });
     if (disc != DvdDisc::Video && b4 != 0)
-        return item(300, [&] { m_link.SetupB4(0); });
+        return item(0xB4, 300, [&] { m_link.SetupB4(0); });
     // The disc walk: each folder's parent, count and name in turn.
     if (disc == DvdDisc::Data && !m_browse.Walked(Word(DvdWord::TitleCount))) {
         if (!m_browse.CanAskWalk())
             return 1;
-        return item(kWalkStepMs, [&] { m_browse.AskWalk(); });
+        return item(0x50, kWalkStepMs, [&] { m_browse.AskWalk(); });
     }
     const bool fileDisc = disc >= DvdDisc::AudioCd && disc <= DvdDisc::MovieFiles;
     if (Word(DvdWord::Total) < 1 && fileDisc)
-        return item(50, [&] { m_link.QueryTimes(3); });
+        return item(0x22, 50, [&] { m_link.QueryTimes(3); });
     if (m_browse.contentKind == static_cast<int>(DvdDisc::Data) && m_pending.contentQueries < 5)
-        return item(50, [&] { m_link.QueryContentKind(m_pending.contentQueries++); });
+        return item(0x59, 50, [&] { m_link.QueryContentKind(m_pending.contentQueries++); });
 
     const int wanted = disc == DvdDisc::MovieFiles ? 0 : 1;
     if (Word(DvdWord::Selector0Setting) != wanted)
-        return item(100, [&] { m_link.SetMode(0, wanted); });
+        return item(0xE100, 100, [&] { m_link.SetMode(0, wanted); });
     const int selection = Word(DvdWord::Repeat);
     if (disc >= DvdDisc::AudioFiles && disc <= DvdDisc::PictureFiles && selection != 2 && selection != 3)
-        return item(100, [&] { m_link.Repeat(2); });
+        return item(0x40, 100, [&] { m_link.Repeat(2); });
     if (Word(DvdWord::SettingE3) != 0)
-        return item(100, [&] { m_link.SetupE3(0, 0); });
+        return item(0xE3, 100, [&] { m_link.SetupE3(0, 0); });
     if (disc == DvdDisc::MovieFiles) {
         if (Word(DvdWord::SubtitleCount) == -1)
-            return item(200, [&] { m_link.QueryStreams(kSubtitleStreams, kAllStreams); });
+            return item(0x33, 200, [&] { m_link.QueryStreams(kSubtitleStreams, kAllStreams); });
         if (Word(DvdWord::SubtitleCount) > 0 && Word(DvdWord::SubtitleCurrent) == 0)
-            return item(200, [&] { m_link.SelectSubtitle(1); });
+            return item(0x3301, 200, [&] { m_link.SelectSubtitle(1); });
     }
 
     PostReport(DvdReport::DiscInfoEnded);
@@ -460,6 +471,7 @@ int IxDVDBridge::DiscInfoStep()
     PostReport(DvdReport::PlayBegun);
     PostReport(DvdReport::Refresh);
     m_state = DvdState::Running;
+    m_pending.discRead = true;
     return 1;
 }
 
@@ -502,6 +514,7 @@ int IxDVDBridge::CheckPreEject()
 {
     if (Word(DvdWord::SettingB1) == kSettingB1) {
         m_state = DvdState::Idle;
+        m_pending.discRead = false;
         m_link.Eject();
         m_pending.ejectTick = GetTickCount();
         NKDbgPrintfW(u"[IxDVDBridge]  CheckPreEject Success   \n\r");
@@ -694,7 +707,12 @@ struct IxDVDBridge::ActionRow : XxStepRow<DvdAction, ActionSend, AfterSend> {
 const IxDVDBridge::ActionRow IxDVDBridge::kActionRows[] = {
     {DvdAction::QueryPower, AfterSend::MainWaits, DvdAction::WaitPower,
      [](IxDVDBridge& b, int) { b.m_link.QueryPower(); }},
-    {DvdAction::PowerOff, AfterSend::MainFree, DvdAction::None, [](IxDVDBridge& b, int) { b.m_link.Power(FALSE); }},
+    {DvdAction::PowerOff, AfterSend::MainFree, DvdAction::None,
+     [](IxDVDBridge& b, int) {
+         b.m_pending.deckOff = true;
+         b.m_pending.discRead = false;
+         b.m_link.Power(FALSE);
+     }},
     {DvdAction::QueryLoader, AfterSend::MainWaits, DvdAction::WaitLoader,
      [](IxDVDBridge& b, int) { b.m_link.QueryLoaderStatus(); }},
     {DvdAction::Load, AfterSend::MainWaits, DvdAction::WaitLoad, [](IxDVDBridge& b, int) { b.m_link.Load(); }},
@@ -895,11 +913,28 @@ int IxDVDBridge::Perform(int action, DvdLane* lane)
 // ---------------------------------------------------------------------------
 // The operations
 
+void IxDVDBridge::ReadDisc()
+{
+    m_pending.readAfterStartUp = false;
+    m_state = DvdState::DiscInfo;
+    m_lanes.main.action = 0;
+    m_lanes.main.repeat = 0;
+    m_lanes.setup = DvdLane{};
+    m_lanes.list = DvdLane{};
+    m_stepTick = GetTickCount() - kPowerStepMs;
+    m_stepItem = 0;
+}
+
 int IxDVDBridge::Connect(LPARAM, LPARAM)
 {
     NKDbgPrintfW(u"[IxDVDBridge] Connect() \n\r");
+    bool read = false;
     {
         IxLockGuard hold(m_lock);
+        // The link's open forgets what the deck told: a disc read (or
+        // being read) on a deck left on is read again after the start-up,
+        // so that its page is not left without it.
+        read = m_pending.discRead || m_state == DvdState::DiscInfo;
         if (m_link.Open(m_port.Text()) && !m_link.Power(TRUE)) {
             Sleep(kIoPauseMs);
             if (!m_link.ResetDeck())
@@ -909,8 +944,12 @@ int IxDVDBridge::Connect(LPARAM, LPARAM)
         m_lanes.Clear();
         m_modeMismatch = false;
         m_stepTick = GetTickCount();
+        m_stepItem = 0;
         m_pending.Connect(m_stepTick);
+        m_pending.deckOff = false;
     }
+    if (read)
+        Initialize(0, 0);
     Wake();
     return 1;
 }
@@ -918,6 +957,17 @@ int IxDVDBridge::Connect(LPARAM, LPARAM)
 int IxDVDBridge::Initialize(DWORD, DWORD)
 {
     NKDbgPrintfW(u"[IxDVDBridge] Initialize() \n\r");
+    // A deck this bridge has not switched on, or has switched off, hears
+    // nothing but its power: it is started first (the model may ask for the
+    // disc before it opened the deck: a screen over the map connecting
+    // first after a start).
+    bool start = false;
+    {
+        IxLockGuard hold(m_lock);
+        start = m_pending.deckOff && Word(DvdWord::Power) != 1 && m_state != DvdState::StartUp;
+    }
+    if (start)
+        Connect(0, 0);
     {
         IxLockGuard hold(m_lock);
         m_position.Forget();
@@ -927,12 +977,13 @@ int IxDVDBridge::Initialize(DWORD, DWORD)
         m_browse.StartWalk();
         m_modeMismatch = false;
         m_names.clear();
-        m_state = DvdState::DiscInfo;
-        m_lanes.main.action = 0;
-        m_lanes.main.repeat = 0;
-        m_lanes.setup = DvdLane{};
-        m_lanes.list = DvdLane{};
-        m_stepTick = GetTickCount() - kPowerStepMs;
+        m_pending.discRead = false;
+        // A deck starting up reads the disc once its start-up has set it up
+        // (its answers to the start-up's questions would take it back).
+        if (m_state == DvdState::StartUp)
+            m_pending.readAfterStartUp = true;
+        else
+            ReadDisc();
     }
     Wake();
     return 1;
@@ -944,6 +995,8 @@ void IxDVDBridge::Cleanup(DWORD, DWORD)
     if (DVDDeckStatus* status = m_link.Replies().Status())
         status->Reset();
     m_browse.Cleanup();
+    m_pending.readAfterStartUp = false;
+    m_pending.discRead = false;
     // An eject on its way stays: the disc still has to go out.
     if (m_state != DvdState::PreEject)
         m_state = DvdState::Running;
@@ -1326,6 +1379,7 @@ void IxDVDBridge::EjectNow(DWORD now)
 {
     m_state = DvdState::Idle;
     m_lanes.Clear();
+    m_pending.discRead = false;
     m_link.Eject();
     m_pending.ejectTick = now;
 }

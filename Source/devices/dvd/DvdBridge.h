@@ -298,6 +298,8 @@ private:
     void PostReport(DvdReport report);
     void PostPlayState(int playState);
     void PowerOffPath();
+    // The disc information step from its first question.
+    void ReadDisc();
     void ReadLogo();
     void WriteRegistry();
     // The bridge going: its waiting show is dropped and its picture taken
@@ -370,6 +372,7 @@ private:
     DvdState m_state = DvdState::Running;
     DvdLanes m_lanes;
     DWORD m_stepTick = 0; // of the timed states
+    int m_stepItem = 0;   // the item of the timed states sent last
 
     bool m_modeMismatch = false;
     int m_listIndex = 0;

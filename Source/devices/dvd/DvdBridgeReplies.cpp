@@ -229,6 +229,7 @@ void IxDVDBridge::OnLoader()
         break;
     case DvdLoader::NoDisc:
         m_state = DvdState::NoDisc;
+        m_pending.discRead = false;
         m_lanes.main.action = 0;
         m_browse.contentKind = static_cast<int>(DvdDisc::None);
         PostReport(DvdReport::DiscInfoEnded);

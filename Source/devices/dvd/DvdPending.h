@@ -58,6 +58,12 @@ public:
     // The angle key pressed while the angles were unknown: the next angle is
     // chosen once the deck has told them.
     bool angleNext = false;
+    // The deck has not been switched on by the bridge, or was switched off
+    // since; a disc read asked for while it starts follows its start-up;
+    // the disc information was gathered since the deck was switched on.
+    bool deckOff = true;
+    bool readAfterStartUp = false;
+    bool discRead = false;
 
 private:
     DWORD m_nextTick = 0;

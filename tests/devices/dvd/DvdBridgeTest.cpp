@@ -246,6 +246,11 @@ TEST_F(DvdBridgeDeck, TheDiscPlayingIsGatheredAndNextMovesTheDeck)
         // or title) and says so; the lane is free again.
         const auto position
             = [&] { return std::make_pair(bridge->DeckWord(DvdWord::Title), bridge->DeckWord(DvdWord::Track)); };
+        // Where it stands comes with its time, once a second.
+        for (int t = 0; t < 2000 && bridge->DeckWord(DvdWord::Track) < 1; t += IxDVDBridge::kIntervalMs) {
+            Pass(IxDVDBridge::kIntervalMs);
+            Round();
+        }
         const auto before = position();
         bridge->SetOperation(static_cast<int>(DvdOperation::NextTrack), 0);
         for (int i = 0; i < 10; ++i) {
@@ -259,6 +264,92 @@ TEST_F(DvdBridgeDeck, TheDiscPlayingIsGatheredAndNextMovesTheDeck)
         EXPECT_EQ(0, bridge->LaneAction(0));
         bridge.reset();
     }
+}
+
+// The disc asked for before the deck was switched on (a new bridge, a deck
+// switched off on leaving the source): the deck is started first, then the
+// disc is read and plays; the deck opened meanwhile (the source taken) reads
+// it all the same.
+TEST_F(DvdBridgeDeck, ADiscAskedOfADeckThatIsOffIsReadOnceTheDeckHasStarted)
+{
+    platform::media::MediaWriteSpec spec;
+    spec.container = "wav";
+    spec.audioCodec = "pcm_s16le";
+    spec.frames = 200; // 20 s
+    std::string error;
+    ASSERT_TRUE(platform::media::WriteMedia(disc + "/1.wav", spec, &error)) << error;
+    // openedAfter: 1 while the deck starts, 2 once the disc was read (the
+    // link's open forgets it: it is read again).
+    const struct {
+        bool leftBefore;
+        int openedAfter;
+    } cases[] = {{false, 0}, {true, 0}, {false, 1}, {false, 2}};
+    for (const auto [leftBefore, openedAfter] : cases) {
+        SCOPED_TRACE(testing::Message() << leftBefore << openedAfter);
+        deck = sim::CDvdDeck::Install();
+        Make();
+        InsertDisc();
+        if (leftBefore) {
+            bridge->Connect(0, 0);
+            ASSERT_TRUE(RunUntil(DvdState::Running, 20000));
+            bridge->SetOperation(static_cast<int>(DvdOperation::Power), 0);
+            ASSERT_TRUE(RunUntil(DvdState::Running, 20000));
+            ASSERT_FALSE(deck->IsOn());
+        }
+        Reports();
+        bridge->Initialize(0, 0);
+        std::vector<int> reports;
+        const auto readWithin = [&](int ms) {
+            reports.clear();
+            for (int t = 0; t <= ms; t += IxDVDBridge::kIntervalMs) {
+                Round();
+                for (int report : Reports())
+                    reports.push_back(report);
+                if (bridge->State() == DvdState::Running && Has(reports, DvdReport::DiscInfoDone))
+                    return true;
+                Pass(IxDVDBridge::kIntervalMs);
+            }
+            return false;
+        };
+        if (openedAfter == 1) {
+            Round();
+            Pass(IxDVDBridge::kIntervalMs);
+            bridge->Connect(0, 0);
+        } else if (openedAfter == 2) {
+            ASSERT_TRUE(readWithin(30000));
+            bridge->Connect(0, 0);
+            ASSERT_EQ(-1, bridge->DeckWord(DvdWord::DiscType));
+        }
+        EXPECT_TRUE(readWithin(30000));
+        EXPECT_TRUE(deck->IsOn());
+        EXPECT_TRUE(Has(reports, DvdReport::StartUpEnded));
+        EXPECT_TRUE(Has(reports, DvdReport::DiscInfoEnded));
+        EXPECT_TRUE(Has(reports, DvdReport::Playing));
+        EXPECT_EQ(static_cast<int>(DvdDisc::AudioCd), bridge->DeckWord(DvdWord::DiscType));
+        bridge.reset();
+    }
+}
+
+// A deck that answers at once is started and its disc read item after item,
+// each sent once the one before is answered, not after the pause that
+// spaces the repeats of an unanswered one: a disc playing again after ACC
+// on or a restart has its page within a second of the board's clock.
+TEST_F(DvdBridgeDeck, EachStepOfTheStartUpAndTheDiscInformationFollowsTheAnswerBefore)
+{
+    platform::media::MediaWriteSpec spec;
+    spec.container = "wav";
+    spec.audioCodec = "pcm_s16le";
+    spec.frames = 200; // 20 s
+    std::string error;
+    ASSERT_TRUE(platform::media::WriteMedia(disc + "/1.wav", spec, &error)) << error;
+    Make();
+    InsertDisc();
+    bridge->Connect(0, 0);
+    ASSERT_TRUE(RunUntil(DvdState::Running, 1000));
+    EXPECT_TRUE(Has(Reports(), DvdReport::StartUpEnded));
+    bridge->Initialize(0, 0);
+    ASSERT_TRUE(RunUntil(DvdState::Running, 1000));
+    EXPECT_TRUE(Has(Reports(), DvdReport::DiscInfoDone));
 }
 
 TEST_F(DvdBridgeDeck, ALaneSendsAgainWhenTheDeckDropsItsAnswer)
@@ -423,6 +514,8 @@ protected:
     // answers every query as a deck with the disc would.
     std::vector<int> DiscInformation(BYTE code, BYTE content = 3)
     {
+        // The scripted deck says it is on: its disc is read at once.
+        Reply(0x18, {1});
         bridge->Initialize(0, 0);
         for (int round = 0; round < 400 && bridge->State() == DvdState::DiscInfo; ++round) {
             bridge->Execute();
@@ -793,6 +886,7 @@ TEST_F(DvdBridgeScript, PreviousWithinAChapterIsOneJump)
 
 TEST_F(DvdBridgeScript, AnUnreadableDiscGivesUpAtThe11thReplyAndAnotherRegionAtOnce)
 {
+    Reply(0x18, {1});
     bridge->Initialize(0, 0);
     for (int i = 1; i <= 10; ++i)
         Reply(0x01, {12});

@@ -594,6 +594,24 @@ TEST_F(DvdDeckPlayTest, ItAnswersItsCountsTimesAndPlayStatus)
     EXPECT_EQ((std::vector<Bytes>{{0x20, 1, 2}}), Reports());
 }
 
+// A deck that stands (paused, or stopped at the disc's end) sends no time
+// of its own: asked for its play status it tells where it stands with it.
+TEST_F(DvdDeckPlayTest, AStandingDeckTellsWhereItStandsWithItsPlayStatus)
+{
+    WriteTracks(2);
+    Load("kind cd\n");
+    Pass(1000);
+    Control({0x21}); // pause
+    Reports();
+    Write({0xE1, 0x03, 0x0C, 0x20, 0x2C});
+    EXPECT_EQ((std::vector<Bytes>{{0x20, 0, 1}, {0x21, 1, 1, 0, 0, 1}}), Reports());
+    // Playing, it tells its time every second: not with its status.
+    Control({0x20, 1});
+    Reports();
+    Write({0xE1, 0x03, 0x0C, 0x20, 0x2C});
+    EXPECT_EQ((std::vector<Bytes>{{0x20, 0, 0}}), Reports());
+}
+
 TEST_F(DvdDeckPlayTest, ADiscOfAnotherRegionOrOneThatCannotStartSaysSo)
 {
     WriteTracks(1);

@@ -114,6 +114,45 @@ TEST_F(MicomTilt, TheMicomKeepsTheViewingAngleTheStoredAnglesAndTheBasicAngle)
     EXPECT_FALSE(tilt.Command(7)) << "command 7 is no command";
 }
 
+// The last angle is where the screen was viewed from: one set by the basic
+// angle is kept when the last angle is asked for there (the screen stays),
+// and a screen stopped on its way back (the disc angle asked meanwhile)
+// keeps the last angle it had, to which it returns after the disc.
+TEST_F(MicomTilt, TheLastAngleIsWhereTheScreenWasViewedFrom)
+{
+    // Viewed from 35 once: the last angle is 35.
+    ASSERT_TRUE(Send(TiltCommand::MoveUp));
+    for (int i = 0; i < 35; ++i)
+        Step(tilt);
+    ASSERT_TRUE(Send(TiltCommand::Stop));
+    ASSERT_TRUE(Send(TiltCommand::DVDAngle));
+    RunToEnd(tilt);
+    ASSERT_EQ(35, tilt.Current().last);
+    // Now viewed from the basic angle: the last angle asked there stays.
+    ASSERT_TRUE(Send(TiltCommand::BasicAngle));
+    RunToEnd(tilt);
+    const std::size_t before = Ends().size();
+    ASSERT_TRUE(Send(TiltCommand::LastAngle));
+    RunToEnd(tilt);
+    EXPECT_EQ(CMicomTilt::kDefaultBasic, tilt.Current().angle);
+    EXPECT_EQ(CMicomTilt::kDefaultBasic, tilt.Current().last);
+    EXPECT_EQ(before + 1, Ends().size()); // the move ends at once
+    // The disc's angles, then back; stopped on the way for the disc angle.
+    ASSERT_TRUE(Send(TiltCommand::DVDAngle2));
+    RunToEnd(tilt);
+    ASSERT_TRUE(Send(TiltCommand::LastAngle));
+    for (int i = 0; i < 10; ++i)
+        Step(tilt);
+    ASSERT_TRUE(Send(TiltCommand::Stop));
+    ASSERT_EQ(35, tilt.Current().angle);
+    ASSERT_TRUE(Send(TiltCommand::DVDAngle));
+    RunToEnd(tilt);
+    EXPECT_EQ(CMicomTilt::kDefaultBasic, tilt.Current().last);
+    ASSERT_TRUE(Send(TiltCommand::LastAngle));
+    RunToEnd(tilt);
+    EXPECT_EQ(CMicomTilt::kDefaultBasic, tilt.Current().angle);
+}
+
 TEST_F(MicomTilt, AJammedMotorStandsAndReportsNothingUntilFreed)
 {
     ASSERT_TRUE(Send(TiltCommand::FullOpen));

@@ -221,6 +221,46 @@ TEST_F(DVDModelTest, ADeckStandingAtATitlesEndStopsTheModelAndPlayStartsItAgain)
     EXPECT_EQ((std::vector<Bytes>{{0xE1, 0x04, 0x08, 0x20, 0x01, 0x29}}), written);
 }
 
+// The deck stops (the disc's end) while the model is not connected to it
+// (ACC off and on): the model did not hear the stop and holds its play,
+// and play still starts the deck that stands.
+TEST_F(DVDModelTest, PlayStartsADeckThatStoppedWhileTheModelWasNotConnected)
+{
+    auto* bridge = static_cast<devices::IxDVDBridge*>(model->GetBridge());
+    model->ConnectDevice();
+    bridge->Cleanup(0, 0);
+    bridge->Post(devices::BridgeReport::Initialized);
+    Settle();
+    Reply(0x20, {0, 0}); // play status: playing
+    ASSERT_TRUE(model->IsPlaying());
+    model->ActionIsInvoked(ACMD_DVD_DISCONNECT, AEV_DEFAULT, 0);
+    Reply(0x20, {0, 2}); // play status: stopped, unheard
+    driver->ClearCalls();
+    model->PlayCurrent();
+    bridge->Execute();
+    std::vector<Bytes> written;
+    for (const auto& call : driver->CallsOf(platform::RecordingDevice::CallKind::Write))
+        written.push_back(call.input);
+    EXPECT_EQ((std::vector<Bytes>{{0xE1, 0x04, 0x08, 0x20, 0x01, 0x29}}), written);
+}
+
+// The disc read again after ACC on, before the model heard its connection:
+// where the deck stands (a DVD's chapter) and the count come to the page
+// all the same.
+TEST_F(DVDModelTest, TheDiscsRefreshGivesWhereTheDeckStandsThoughNotConnected)
+{
+    auto* bridge = static_cast<devices::IxDVDBridge*>(model->GetBridge());
+    Reply(0x18, {1});             // power on
+    Reply(0x01, {2});             // a DVD
+    Reply(0x23, {1, 0, 3});       // three chapters
+    Reply(0x21, {1, 2, 0, 0, 5}); // title 1, chapter 2, 5 s
+    ASSERT_EQ(-1, model->GetTrackNumber());
+    bridge->SetOperation(static_cast<int>(devices::DvdOperation::Refresh), 0); // reports 34 and 35
+    Settle();
+    EXPECT_EQ(1, model->GetTrackNumber()); // counted from 0
+    EXPECT_EQ(3, model->GetTrackTotal());
+}
+
 // The rear seats watch the DVD (the second zone), and the main screen takes
 // it too: the deck is opened again (the bridge broadcasts its attach) only
 // while it knows no disc (status 87's type below 2); a further take of the
