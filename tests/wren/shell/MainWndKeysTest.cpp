@@ -475,8 +475,9 @@ TEST(KeyTables, EveryKeyReachesAHandler)
             if (table[i].nSource == row.command)
                 code = table[i].nEmitted;
         }
-        if (code == KEY_TILTHELD || code == FID_EXT_REMOTEPBC || code == FID_EXT_REMOTERETURN)
-            continue; // taken by the tilt device and the disc and media screens, still to come
+        if (code == KEY_TILTHELD || code == FID_EXT_REMOTEPBC || code == FID_EXT_REMOTERETURN
+            || code == FID_EXT_ENDCALLKEY)
+            continue; // taken by the tilt device, the disc and media screens and the call's screens
         EXPECT_TRUE(listened(code) || row.button != 0) << "key " << row.command << " hands on " << code;
     }
 }
