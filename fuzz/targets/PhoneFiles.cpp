@@ -1,6 +1,6 @@
 // The phone's kept files (board/phone.vcf, phone.tracks, phone.pairings) as
 // any bytes; the first byte picks the file. A phone book called whole has a
-// card and every line of it ended; titles or phones called whole are read
+// card; titles or phones called whole are read
 // in full, every line one of text, the phones at most as many as the
 // module keeps; lines of text write back as whole titles that read the
 // same.
@@ -35,7 +35,7 @@ WREN_FUZZ_TARGET(PhoneFiles)
     switch (data[0] % 3) {
     case 0:
         if (!sim::PhoneContactsFault(text))
-            FUZZ_CHECK(text.back() == '\n' && !lines.empty());
+            FUZZ_CHECK(!lines.empty());
         break;
     case 1:
         if (!sim::PhoneTracksFault(text))

@@ -11,14 +11,14 @@ namespace sim {
 
 namespace {
 
-// Calls take(line) for each line of a text that ends with a line end, its
-// '\r' before the end dropped; false as soon as take does.
+// Calls take(line) for each line of the text, its '\r' before the line end
+// dropped; false as soon as take does.
 template <class Take> bool EachPhoneLine(std::string_view text, Take take)
 {
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
+        const std::size_t end = std::min(text.find('\n'), text.size());
         std::string_view line = text.substr(0, end);
-        text.remove_prefix(end + 1);
+        text.remove_prefix(std::min(end + 1, text.size()));
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (!take(line))
@@ -97,10 +97,10 @@ std::string PhoneFileText(const std::vector<std::string>& lines)
 
 const char* PhoneContactsFault(std::string_view text)
 {
+    // A phone book is kept as it was given, its last "END:VCARD" with or
+    // without a line end: a cut shows as a card without its end.
     if (text.empty())
         return "empty";
-    if (text.back() != '\n')
-        return "cut short";
     bool inCard = false;
     bool cards = false;
     const char* fault = nullptr;

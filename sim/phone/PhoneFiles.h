@@ -7,8 +7,8 @@
 //   phone.pairings  the phone in reach on its first line, then the
 //                   registered phones (at most CBluetoothPhone::kMaxPairings)
 //
-// Each line ends with a line end; a title or a name is one line of UTF-8
-// text. No contacts or no titles: no file.
+// Each line of titles or phones ends with a line end; a title or a name is
+// one line of UTF-8 text. No contacts or no titles: no file.
 #pragma once
 
 #include <string>

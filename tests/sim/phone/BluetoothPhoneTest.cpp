@@ -378,7 +378,7 @@ TEST_F(BluetoothPhoneTest, ConsoleVerbs)
     sim::CConsoleRegistry console;
     const auto entries = m_phone->AddConsole(console);
     const std::string vcf = (std::filesystem::temp_directory_path() / "wren-phone-test.vcf").string();
-    std::ofstream(vcf) << "BEGIN:VCARD\r\nFN:X\r\nEND:VCARD\r\n";
+    std::ofstream(vcf) << "BEGIN:VCARD\r\nFN:X\r\nEND:VCARD"; // the last line end is not needed
     // What the phone could not keep whole is refused: a card cut short,
     // titles that are not text.
     const std::string cut = vcf + ".cut";
