@@ -47,8 +47,8 @@ std::string CardWord(std::string_view line)
 }
 
 // What is wrong with a file of whole lines of text, each one not empty:
-// null when nothing. The phones' file holds at most so many lines, after
-// the first each phone once.
+// null when nothing. The phones' file holds the phone in reach, then at
+// most as many phones as the module keeps, each once.
 const char* TextLinesFault(std::string_view text, bool phones)
 {
     if (text.empty())
@@ -75,15 +75,11 @@ const char* TextLinesFault(std::string_view text, bool phones)
 std::vector<std::string> PhoneFileLines(std::string_view text)
 {
     std::vector<std::string> lines;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    EachPhoneLine(text, [&lines](std::string_view line) {
         if (!line.empty())
             lines.emplace_back(line);
-    }
+        return true;
+    });
     return lines;
 }
 
