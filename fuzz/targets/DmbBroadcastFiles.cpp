@@ -1,7 +1,8 @@
 // What the DMB module's broadcasts file holds (board/dmb.channels, or a file
 // the console names): any bytes. A text taken writes back as a text that
-// reads the same, its car is in one of its regions, and every name and
-// number is within its bounds.
+// reads the same and is whole, its car is in one of its regions, and every
+// name and number is within its bounds; a text called whole is taken and
+// written back byte for byte.
 #include "fuzz/FuzzTarget.h"
 #include "sim/media/DmbBroadcasts.h"
 
@@ -14,9 +15,11 @@ WREN_FUZZ_TARGET(DmbBroadcastFiles)
     sim::DmbBroadcasts broadcasts;
     std::string error;
     if (!sim::DmbBroadcasts::Parse(text, &broadcasts, &error)) {
-        FUZZ_CHECK(!error.empty());
+        FUZZ_CHECK(!error.empty() && sim::DmbBroadcasts::Fault(text) != nullptr);
         return 0;
     }
+    if (!sim::DmbBroadcasts::Fault(text))
+        FUZZ_CHECK(broadcasts.Format() == text);
     FUZZ_CHECK(broadcasts.regions.empty() || broadcasts.Here());
     for (const sim::DmbRegion& region : broadcasts.regions)
         for (const sim::DmbEnsemble& ensemble : region.ensembles) {
@@ -32,5 +35,6 @@ WREN_FUZZ_TARGET(DmbBroadcastFiles)
     sim::DmbBroadcasts again;
     FUZZ_CHECK(sim::DmbBroadcasts::Parse(broadcasts.Format(), &again, &error));
     FUZZ_CHECK(again.Format() == broadcasts.Format());
+    FUZZ_CHECK(broadcasts.regions.empty() || sim::DmbBroadcasts::Fault(broadcasts.Format()) == nullptr);
     return 0;
 }

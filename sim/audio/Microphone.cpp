@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <numbers>
 #include <optional>
-#include <sstream>
 
 namespace sim {
 
@@ -34,7 +33,38 @@ double MicrophoneFormants(double hz)
     return peak(700, 150) + 0.7 * peak(1200, 200) + 0.4 * peak(2600, 300);
 }
 
+constexpr std::string_view kVoiceLine = "voice\n";
+constexpr std::string_view kFileWord = "file ";
+
 } // namespace
+
+std::string MicrophoneStateText(const std::u16string& file)
+{
+    return file.empty() ? std::string(kVoiceLine) : std::string(kFileWord) + platform::ToUtf8(file) + "\n";
+}
+
+std::u16string MicrophoneStateFile(std::string_view text)
+{
+    if (!text.starts_with(kFileWord))
+        return {};
+    text.remove_prefix(kFileWord.size());
+    return platform::FromUtf8(text.substr(0, text.find('\n')));
+}
+
+const char* MicrophoneStateFault(std::string_view text)
+{
+    if (text.empty())
+        return "empty";
+    if (text.back() != '\n')
+        return "cut short";
+    if (text == kVoiceLine)
+        return nullptr;
+    if (!text.starts_with(kFileWord) || text.size() == kFileWord.size() + 1)
+        return "a line the microphone does not write";
+    text.remove_prefix(kFileWord.size());
+    text.remove_suffix(1);
+    return IsBoardTextLine(text) ? nullptr : "a path that is not one line of text";
+}
 
 std::shared_ptr<CMicrophone> CMicrophone::Install(const std::string& statePath)
 {
@@ -108,7 +138,9 @@ std::string CMicrophone::HearFile(const std::u16string& unitPath)
 std::string CMicrophone::Hears() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    return m_file.empty() ? std::string("voice") : "file " + platform::ToUtf8(m_file);
+    std::string text = MicrophoneStateText(m_file);
+    text.pop_back(); // its line end
+    return text;
 }
 
 bool CMicrophone::IsOpen() const
@@ -127,17 +159,11 @@ void CMicrophone::Load()
 {
     if (m_statePath.empty())
         return;
-    const std::optional<std::string> bytes = ReadBoardFile(m_statePath, kMostStateBytes);
+    const std::optional<std::string> bytes = ReadBoardState(m_statePath, kMostStateBytes, MicrophoneStateFault);
     if (!bytes)
         return;
-    std::istringstream in(*bytes);
-    std::string word;
-    if (!(in >> word) || word != "file")
-        return;
-    std::string path;
-    std::getline(in >> std::ws, path);
     std::lock_guard<std::mutex> hold(m_lock);
-    m_file = platform::FromUtf8(path);
+    m_file = MicrophoneStateFile(*bytes);
     LoadFile();
 }
 
@@ -145,7 +171,12 @@ void CMicrophone::Save() const
 {
     if (m_statePath.empty())
         return;
-    KeepBoardFile(m_statePath, Hears() + "\n");
+    std::u16string file;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        file = m_file;
+    }
+    KeepBoardFile(m_statePath, MicrophoneStateText(file));
 }
 
 void CMicrophone::LoadFile()

@@ -22,9 +22,20 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sim {
+
+// The kept state's text, one line: "voice", or "file <unit path>" for the
+// file heard.
+std::string MicrophoneStateText(const std::u16string& file);
+// The file the text names; empty for the voice.
+std::u16string MicrophoneStateFile(std::string_view text);
+// Null when the text is a whole state as the microphone writes it (its one
+// line ended, "voice" or "file" and a path of UTF-8 text), else what is
+// wrong with it.
+const char* MicrophoneStateFault(std::string_view text);
 
 class CMicrophone : public platform::WaveInSource, public std::enable_shared_from_this<CMicrophone> {
 public:

@@ -34,11 +34,22 @@ std::optional<std::string> ReadBoardFile(const std::string& hostPath, std::size_
 // that is there and cannot be used (not a regular file, larger than
 // maxBytes, or refused by check: check returns what is wrong, null when the
 // bytes are whole) is named once on the debug output with what was wrong and
-// moved aside, as the unit's other kept files are (platform::ReadKeptFile).
-// A missing file says nothing: the peer had nothing to keep.
+// moved aside to "<name>.bad", as the unit's other kept files are
+// (platform::ReadKeptFile); the peer starts from its defaults. A missing
+// file says nothing: the peer had nothing to keep. The temporary file a
+// save cut short by a kill left beside it ("<name>.tmp") is removed.
+//
+// check judges the bytes by the writer's own format: a cut (a last line
+// without its end), a line or a field the writer does not write, a number
+// out of its range, bytes that are not text where text is kept.
 using BoardStateCheck = std::function<const char*(std::string_view bytes)>;
 std::optional<std::string> ReadBoardState(const std::string& hostPath, std::size_t maxBytes,
                                           const BoardStateCheck& check);
+
+// True when the text can be one line of a board file's text: UTF-8 that
+// stays the same through UTF-16, without a control character (a tab
+// aside).
+bool IsBoardTextLine(std::string_view text);
 
 // Keeps the bytes as the file (making its folder when missing); false when
 // they could not be kept (the old file stays as it was).

@@ -238,6 +238,19 @@ std::string DmbBroadcasts::Format() const
     return text;
 }
 
+const char* DmbBroadcasts::Fault(std::string_view text)
+{
+    if (text.empty())
+        return "empty";
+    if (text.back() != '\n')
+        return "cut short";
+    DmbBroadcasts read;
+    std::string error;
+    if (!Parse(text, &read, &error))
+        return "a line the module cannot read";
+    return read.Format() == text ? nullptr : "a line the module does not write";
+}
+
 const DmbRegion* DmbBroadcasts::Here() const
 {
     return const_cast<DmbBroadcasts*>(this)->FindRegion(at);

@@ -64,6 +64,10 @@ struct DmbBroadcasts {
     static bool Parse(std::string_view text, DmbBroadcasts* broadcasts, std::string* error);
     // The text Parse reads back.
     std::string Format() const;
+    // Null when the text is broadcasts as Format writes them (every line
+    // ended, none that Parse refuses or Format would not write), else what
+    // is wrong with it.
+    static const char* Fault(std::string_view text);
 
     // The region the car is in (null: none).
     const DmbRegion* Here() const;

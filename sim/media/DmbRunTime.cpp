@@ -93,7 +93,8 @@ CDmbRunTime::CDmbRunTime(std::shared_ptr<CDmbModule> module, std::string statePa
 {
     if (m_statePath.empty())
         return;
-    const std::optional<std::string> text = ReadBoardFile(m_statePath, kDmbRunTimeMostStateBytes);
+    const std::optional<std::string> text
+        = ReadBoardState(m_statePath, kDmbRunTimeMostStateBytes, DmbBroadcasts::Fault);
     std::string error;
     if (text)
         DmbBroadcasts::Parse(*text, &m_broadcasts, &error);
@@ -151,7 +152,7 @@ bool CDmbRunTime::SetLevel(const std::string& name, int level)
 void CDmbRunTime::Save() const
 {
     if (!m_statePath.empty())
-        KeepBoardFile(m_statePath, m_broadcasts.Format());
+        KeepBoardState(m_statePath, m_broadcasts.Format());
 }
 
 void CDmbRunTime::EnterLoader()

@@ -1,9 +1,9 @@
 #include "sim/micom/MicomTunerConsole.h"
 
 #include "sim/kit/BoardFile.h"
+#include "sim/micom/TunerStations.h"
 
 #include <optional>
-#include <sstream>
 
 namespace sim {
 
@@ -110,35 +110,18 @@ void CMicomTunerConsole::Save() const
 {
     if (m_stateFile.empty())
         return;
-    std::string text;
-    for (bool fm : {true, false}) {
-        text += fm ? "FM" : "AM";
-        for (const auto& station : m_tuner.Stations(fm))
-            text += ' ' + CMicomTuner::Describe(station);
-        text += '\n';
-    }
-    KeepBoardFile(m_stateFile, text);
+    KeepBoardFile(m_stateFile, TunerStationsText({m_tuner.Stations(true), m_tuner.Stations(false)}));
 }
 
 void CMicomTunerConsole::Load()
 {
-    const std::optional<std::string> text = m_stateFile.empty() ? std::nullopt : ReadBoardFile(m_stateFile);
+    const std::optional<std::string> text
+        = m_stateFile.empty() ? std::nullopt : ReadBoardState(m_stateFile, kBoardFileBytes, TunerStationsFault);
     if (!text)
         return;
-    std::istringstream in(*text);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string band;
-        words >> band;
-        if (band != "FM" && band != "AM")
-            continue;
-        std::vector<CMicomTuner::Station> stations;
-        for (std::string word; words >> word;) {
-            if (auto station = CMicomTuner::ParseStation(word))
-                stations.push_back(*station);
-        }
-        m_tuner.SetStations(band == "FM", std::move(stations));
-    }
+    TunerStations stations = ParseTunerStations(*text);
+    m_tuner.SetStations(true, std::move(stations.fm));
+    m_tuner.SetStations(false, std::move(stations.am));
 }
 
 } // namespace sim

@@ -4,8 +4,9 @@
 //                                     gives the form "8910:60:stereo")
 //   tuner list                        both lists, one station a line
 //   tuner fault none|fail|silent|wrong OFFSET
-// The station lists are kept in a file of the board's state and read back
-// when the board starts.
+// The station lists are kept in a file of the board's state
+// (TunerStations.h) and read back when the board starts; a damaged file is
+// set aside and the lists start empty.
 #pragma once
 
 #include "sim/kit/ConsoleRegistry.h"

@@ -5,6 +5,7 @@
 #include "sim/kit/BoardFile.h"
 #include "sim/kit/Install.h"
 #include "sim/kit/Scheduler.h"
+#include "sim/phone/PhoneFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -116,33 +117,6 @@ constexpr int kPbConnected = 2;
 constexpr int kPbDownloading = 3;
 
 const std::string kStreamEnd = "\r\n\xCD\x02\xBC\x01\r\n";
-
-constexpr const char* kContactsFile = "phone.vcf";
-constexpr const char* kTracksFile = "phone.tracks";
-// The phone in reach on its first line, then the registered phones: a
-// restart of the unit finds them as a car's module keeps them.
-constexpr const char* kPairingsFile = "phone.pairings";
-
-std::vector<std::string> TrackList(const std::string& text)
-{
-    std::vector<std::string> titles;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            titles.push_back(line);
-    }
-    return titles;
-}
-
-std::string TracksText(const std::vector<std::string>& titles)
-{
-    std::string text;
-    for (const std::string& title : titles)
-        text += title + "\n";
-    return text;
-}
 
 std::vector<BYTE> Counted(BYTE first, const std::string& text)
 {
@@ -796,8 +770,10 @@ void CBluetoothPhone::SetContacts(std::string vcards)
 {
     std::lock_guard guard(m_lock);
     m_contacts = std::move(vcards);
+    // A phone book the phone could not keep whole is served, not kept.
     if (!m_mediaFolder.empty())
-        KeepBoardFile(m_mediaFolder + "/" + kContactsFile, m_contacts);
+        KeepBoardState(m_mediaFolder + "/" + kPhoneContactsFile,
+                       PhoneContactsFault(m_contacts) ? std::string_view() : std::string_view(m_contacts));
 }
 
 void CBluetoothPhone::SetTracks(std::vector<std::string> titles)
@@ -806,26 +782,29 @@ void CBluetoothPhone::SetTracks(std::vector<std::string> titles)
     m_tracks = std::move(titles);
     m_title = TrackTitle(m_track);
     if (!m_mediaFolder.empty())
-        KeepBoardFile(m_mediaFolder + "/" + kTracksFile, TracksText(m_tracks));
+        KeepBoardState(m_mediaFolder + "/" + kPhoneTracksFile, PhoneFileText(m_tracks));
 }
 
 void CBluetoothPhone::KeepMediaIn(const std::string& folder)
 {
     std::lock_guard guard(m_lock);
     m_mediaFolder = folder;
-    if (std::optional<std::string> contacts = ReadBoardFile(folder + "/" + kContactsFile))
+    if (std::optional<std::string> contacts
+        = ReadBoardState(folder + "/" + kPhoneContactsFile, kBoardFileBytes, PhoneContactsFault))
         m_contacts = std::move(*contacts);
-    if (std::optional<std::string> tracks = ReadBoardFile(folder + "/" + kTracksFile))
-        m_tracks = TrackList(*tracks);
+    if (std::optional<std::string> tracks
+        = ReadBoardState(folder + "/" + kPhoneTracksFile, kBoardFileBytes, PhoneTracksFault))
+        m_tracks = PhoneFileLines(*tracks);
     m_title = TrackTitle(m_track);
-    if (std::optional<std::string> kept = ReadBoardFile(folder + "/" + kPairingsFile)) {
-        // The first line names the phone in reach, empty when none is.
+    if (std::optional<std::string> kept
+        = ReadBoardState(folder + "/" + kPhonePairingsFile, kBoardFileBytes, PhonePairingsFault)) {
+        // The first line names the phone in reach, empty when none is; the
+        // check made sure it has its end.
         const std::size_t end = kept->find('\n');
         std::string first = kept->substr(0, end);
         if (!first.empty() && first.back() == '\r')
             first.pop_back();
-        const std::vector<std::string> names
-            = TrackList(end == std::string::npos ? std::string() : kept->substr(end + 1));
+        const std::vector<std::string> names = PhoneFileLines(std::string_view(*kept).substr(end + 1));
         m_pairings.clear();
         for (std::size_t i = 0; i < names.size() && m_pairings.size() < kMaxPairings; ++i)
             m_pairings.push_back({names[i], AddressOf(names[i])});
@@ -845,7 +824,7 @@ void CBluetoothPhone::KeepPairingsLocked()
     std::string text = (m_inReach ? m_name : std::string()) + "\n";
     for (const Pairing& pairing : m_pairings)
         text += pairing.name + "\n";
-    KeepBoardFile(m_mediaFolder + "/" + kPairingsFile, text);
+    KeepBoardFile(m_mediaFolder + "/" + kPhonePairingsFile, text);
 }
 
 bool CBluetoothPhone::IsWaveLine(const std::string& line)
@@ -1036,8 +1015,12 @@ std::string CBluetoothPhone::RunVerb(const std::vector<std::string>& words)
 {
     const std::string& verb = words[1];
     auto result = [](bool done, const char* why) { return done ? std::string("OK") : std::string("ERR ") + why; };
-    if (verb == "pair")
-        return result(Pair(BluetoothPhoneJoined(words, 2)), "the module's list of phones is full");
+    if (verb == "pair") {
+        const std::string name = BluetoothPhoneJoined(words, 2);
+        if (!IsBoardTextLine(name))
+            return "ERR the phone's name is one line of UTF-8 text";
+        return result(Pair(name), "the module's list of phones is full");
+    }
     if (verb == "connect")
         return result(Connect(), "no paired phone is there to connect");
     if (verb == "disconnect")
@@ -1058,6 +1041,8 @@ std::string CBluetoothPhone::RunVerb(const std::vector<std::string>& words)
         std::optional<std::string> contacts = ReadBoardFile(words[2]);
         if (!contacts)
             return "ERR cannot read " + words[2];
+        if (!contacts->empty() && PhoneContactsFault(*contacts))
+            return "ERR not a phone book of whole vCards: " + words[2];
         SetContacts(std::move(*contacts));
         return "OK";
     }
@@ -1066,12 +1051,14 @@ std::string CBluetoothPhone::RunVerb(const std::vector<std::string>& words)
         if (!titles)
             return "ERR cannot read " + words[2];
         // A WAV file is named from the list's own folder.
-        std::vector<std::string> lines = TrackList(*titles);
+        std::vector<std::string> lines = PhoneFileLines(*titles);
         const std::filesystem::path folder = std::filesystem::path(words[2]).parent_path();
         for (std::string& line : lines) {
             if (IsWaveLine(line) && std::filesystem::path(line).is_relative())
                 line = (folder / line).lexically_normal().string();
         }
+        if (!std::all_of(lines.begin(), lines.end(), IsBoardTextLine))
+            return "ERR not titles of UTF-8 text, one a line: " + words[2];
         SetTracks(std::move(lines));
         return "OK";
     }

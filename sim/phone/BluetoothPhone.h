@@ -32,7 +32,8 @@
 // What the phone serves is data: its phone book (vCard text) and its
 // player's track titles, kept in "phone.vcf" and "phone.tracks" (one title a
 // line) in the board's state folder when the board names one
-// (KeepMediaIn); a track past the list is called "Track N". A track line
+// (KeepMediaIn; PhoneFiles.h gives the files' forms, a damaged one is set
+// aside); a track past the list is called "Track N". A track line
 // may name a WAV file instead of a title: the file is what the track
 // sounds like (PhoneSound.h), its name the title.
 #pragma once

@@ -248,7 +248,7 @@ protected:
     {
         fs::copy(WREN_ASSETS_UNIT, Root(), fs::copy_options::recursive);
         fs::create_directories(Root() + "/board");
-        std::ofstream(Root() + "/board/tuner.stations") << "FM 8910:60:stereo 9590:40:stereo\nAM 1602:50:mono\n";
+        std::ofstream(Root() + "/board/tuner.stations") << "FM 8910:60:stereo:0 9590:40:stereo:0\nAM 1602:50:mono:0\n";
         ASSERT_NO_FATAL_FAILURE(StartWren());
         ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
     }

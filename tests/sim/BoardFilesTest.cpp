@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -64,76 +65,127 @@ TEST(BoardFiles, AFolderFifoOrHugeFileInABoardFilesPlaceNeitherStopsNorBlocksThe
 
 // The peers' own kept states, damaged: each is named once on the debug
 // output with what was wrong, moved aside, and the peer starts from its
-// defaults; a whole file says nothing.
+// defaults (what the whole file holds is not there); a whole file says
+// nothing and is taken. The temporary file a save cut by a kill left is
+// gone after the start either way.
+struct KeptState {
+    const char* file;
+    std::string whole;
+    const char* garbage;              // what the line says of garbage bytes
+    std::vector<std::string> probe{}; // a console command that shows the state (none: not shown)
+    const char* shown = nullptr;      // in its answer while the whole file is taken
+};
+
+const KeptState kKeptStates[] = {
+    {"board/dvd.state", "disc /nowhere\nejected\nlanguage 0 9\n", "a line the"},
+    {"board/dvd.state", "disc /nowhere\nposition 2 6050\nlanguage 0 9\n", "a line the"},
+    {"board/ipod.state",
+     "folder=/nowhere\nhierarchy=1\nshuffle=0\nrepeat=2\nstate=1\nindex=0\nposition=4200\n"
+     "playing=/nowhere/a.mp3\norder=/nowhere/a.mp3\n",
+     "a line the"},
+    {"board/video.inputs",
+     "aux\ton\naux\tfile\tnone\ncamera\tfront\ton\ncamera\tfront\tscene\tstreet\n"
+     "camera\trear\toff\ncamera\trear\tscene\tparking\n",
+     "a line the"},
+    {"board/tuner.stations",
+     "FM 9010:55:mono:2 10770:40:stereo:0:/nowhere/station.wav\nAM 1035:40:mono:0\n",
+     "a line the tuner does not write",
+     {"tuner", "list"},
+     "FM 10770:40:stereo:0:/nowhere/station.wav\nAM 1035:40:mono:0\n"},
+    {"board/microphone.state",
+     "file /NAND/talk.wav\n",
+     "a line the microphone does not write",
+     {"status"},
+     "mic file /NAND/talk.wav\n"},
+    {"board/phone.vcf",
+     "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Kim\r\nTEL;CELL:0101\r\nEND:VCARD\r\n"
+     "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Lee\r\nTEL;CELL:0102\r\nEND:VCARD\r\n",
+     "bytes that are not text"},
+    {"board/phone.tracks", "Intro\nSecond Song\n/nowhere/third.wav\n", "a line that is not one line of text"},
+    {"board/phone.pairings",
+     "Gala Phone\nGala Phone\nPixel 7\n",
+     "a line that is not one line of text",
+     {"status"},
+     "phone Gala Phone disconnected paired 2"},
+    {"board/dmb.channels",
+     "at Gangneung\nregion Gangneung\nensemble 12\ntv 1 60 KBS1 | media \\NAND\\kbs1.mp4\n"
+     "radio 2 45 FM4U | label Morning show\nregion Jeju\nensemble 7\ntv 3 20 JIBS\n",
+     "a line the module cannot read",
+     {"status"},
+     "dmb region Gangneung,"},
+};
+
+enum class Damage { None, CutShort, Garbage, Empty, Folder, Fifo, Huge };
+
+void PlantKeptState(const fs::path& path, const std::string& whole, Damage damage)
+{
+    fs::create_directories(path.parent_path());
+    switch (damage) {
+    case Damage::None:
+        std::ofstream(path) << whole;
+        break;
+    case Damage::CutShort:
+        std::ofstream(path) << whole.substr(0, whole.size() * 2 / 3 + 1);
+        break;
+    case Damage::Garbage:
+        std::ofstream(path) << "\x01\xfe\x7f garbage \x80\n\xff\n";
+        break;
+    case Damage::Empty:
+        std::ofstream(path).close();
+        break;
+    case Damage::Folder:
+        Plant(path, Hostile::Folder);
+        break;
+    case Damage::Fifo:
+        Plant(path, Hostile::Fifo);
+        break;
+    case Damage::Huge:
+        Plant(path, Hostile::Huge);
+        break;
+    }
+}
+
 TEST(BoardFiles, ADamagedKeptStateIsNamedOnceWithWhatWasWrong)
 {
-    struct KeptState {
-        const char* file;
-        std::string whole;
-    };
-    const KeptState states[] = {
-        {"board/dvd.state", "disc /nowhere\nejected\nlanguage 0 9\n"},
-        {"board/dvd.state", "disc /nowhere\nposition 2 6050\nlanguage 0 9\n"},
-        {"board/ipod.state",
-         "folder=/nowhere\nhierarchy=1\nshuffle=0\nrepeat=2\nstate=1\nindex=0\nposition=4200\n"
-         "playing=/nowhere/a.mp3\norder=/nowhere/a.mp3\n"},
-        {"board/video.inputs",
-         "aux\ton\naux\tfile\tnone\ncamera\tfront\ton\ncamera\tfront\tscene\tstreet\n"
-         "camera\trear\toff\ncamera\trear\tscene\tparking\n"},
-    };
-    enum class Damage { None, CutShort, Garbage, Empty, Folder, Fifo, Huge };
     struct Case {
         Damage damage;
         const char* what; // in the line; null: no line
     };
     const Case cases[] = {
-        {Damage::None, nullptr},       {Damage::CutShort, "cut short"},        {Damage::Garbage, "a line the"},
+        {Damage::None, nullptr},       {Damage::CutShort, "cut short"},        {Damage::Garbage, nullptr},
         {Damage::Empty, "empty"},      {Damage::Folder, "not a regular file"}, {Damage::Fifo, "not a regular file"},
         {Damage::Huge, "larger than"},
     };
-    for (const KeptState& state : states) {
+    for (const KeptState& state : kKeptStates) {
         for (const Case& test : cases) {
             SCOPED_TRACE(std::string(state.file) + " damage " + std::to_string(static_cast<int>(test.damage)));
             TempRoot root("board-kept-state");
             const fs::path path = fs::path(root.Root()) / state.file;
-            fs::create_directories(path.parent_path());
-            switch (test.damage) {
-            case Damage::None:
-                std::ofstream(path) << state.whole;
-                break;
-            case Damage::CutShort:
-                std::ofstream(path) << state.whole.substr(0, state.whole.size() * 2 / 3 + 1);
-                break;
-            case Damage::Garbage:
-                std::ofstream(path) << "\x01\xfe\x7f garbage \x80\n\xff\n";
-                break;
-            case Damage::Empty:
-                std::ofstream(path).close();
-                break;
-            case Damage::Folder:
-                Plant(path, Hostile::Folder);
-                break;
-            case Damage::Fifo:
-                Plant(path, Hostile::Fifo);
-                break;
-            case Damage::Huge:
-                Plant(path, Hostile::Huge);
-                break;
-            }
+            PlantKeptState(path, state.whole, test.damage);
+            std::ofstream(path.string() + ".tmp") << state.whole.substr(0, state.whole.size() / 2);
+            const char* what = test.damage == Damage::Garbage ? state.garbage : test.what;
             platform::DebugCapture capture;
+            std::string shown;
             {
                 sim::CBoard board;
                 EXPECT_EQ(0u, board.Run({"status"}).find("OK\n"));
+                if (!state.probe.empty())
+                    shown = board.Run(state.probe);
             }
+            EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
             int named = 0;
             for (const std::string& line : capture.Lines())
                 named += line.find(path.string()) != std::string::npos ? 1 : 0;
-            if (!test.what) {
+            if (state.shown) {
+                EXPECT_EQ(!what, shown.find(state.shown) != std::string::npos) << shown;
+            }
+            if (!what) {
                 EXPECT_EQ(0, named) << capture.Text();
+                EXPECT_FALSE(fs::exists(path.string() + ".bad"));
                 continue;
             }
             EXPECT_EQ(1, named) << capture.Text();
-            EXPECT_TRUE(capture.Contains(test.what)) << capture.Text();
+            EXPECT_TRUE(capture.Contains(what)) << capture.Text();
             EXPECT_TRUE(fs::exists(path.string() + ".bad"));
         }
     }

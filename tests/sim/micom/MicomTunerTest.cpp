@@ -102,9 +102,14 @@ TEST(MicomTunerConsoleTest, StationsAreSetListedAndKept)
     EXPECT_EQ(console.Run({"tuner", "list"}), "OK\nFM 8910:60:stereo:0\nFM 9510:40:mono:0\ntuned FM 8750 off\n");
     EXPECT_EQ(console.Run({"tuner", "fault", "wrong", "10"}), "OK");
     EXPECT_EQ(console.Run({"tuner", "fault", "loud"}).substr(0, 3), "ERR");
+    // A WAV file's name with a space or a '%' in it stays one station.
+    EXPECT_EQ(console.Run({"tuner", "stations", "AM", "1035:40:mono:0:/my music/50%.wav", "603"}), "OK");
     sim::CMicomTuner restarted;
     sim::CMicomTunerConsole(restarted, file).Load();
     EXPECT_EQ(restarted.Stations(true), tuner.Stations(true));
+    EXPECT_EQ(restarted.Stations(false), tuner.Stations(false));
+    ASSERT_EQ(2u, restarted.Stations(false).size());
+    EXPECT_EQ("/my music/50%.wav", restarted.Stations(false)[1].wave);
     std::filesystem::remove_all(std::filesystem::path(file).parent_path());
 }
 

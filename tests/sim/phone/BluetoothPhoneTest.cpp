@@ -299,6 +299,10 @@ TEST_F(BluetoothPhoneTest, ServesItsPhonebookAndTitlesAsDataKeptInItsFolder)
     Write(0x64);
     const Bytes got = Read();
     EXPECT_NE(std::string::npos, std::string(got.begin(), got.end()).find(card));
+    // A phone book cut inside a card is served as it is, but not kept: the
+    // next start would refuse it.
+    m_phone->SetContacts(card.substr(0, card.size() / 2));
+    EXPECT_FALSE(std::filesystem::exists(folder / "phone.vcf"));
     std::filesystem::remove_all(folder);
 }
 
@@ -474,7 +478,13 @@ TEST_F(BluetoothPhoneTest, ConsoleVerbs)
     sim::CConsoleRegistry console;
     const auto entries = m_phone->AddConsole(console);
     const std::string vcf = (std::filesystem::temp_directory_path() / "wren-phone-test.vcf").string();
-    std::ofstream(vcf) << "BEGIN:VCARD\r\nFN:X\r\nEND:VCARD\r\n";
+    std::ofstream(vcf) << "BEGIN:VCARD\r\nFN:X\r\nEND:VCARD"; // the last line end is not needed
+    // What the phone could not keep whole is refused: a card cut short,
+    // titles that are not text.
+    const std::string cut = vcf + ".cut";
+    std::ofstream(cut) << "BEGIN:VCARD\r\nFN:X\r\n";
+    const std::string titles = vcf + ".titles";
+    std::ofstream(titles) << "Intro\n\x01\xfe garbage\n";
     struct Case {
         std::vector<std::string> words;
         std::string reply;
@@ -482,6 +492,7 @@ TEST_F(BluetoothPhoneTest, ConsoleVerbs)
     const Case cases[] = {
         {{"phone", "connect"}, "ERR no paired phone is there to connect"},
         {{"phone", "pair", "My", "Phone"}, "OK"},
+        {{"phone", "pair", "Bad\xff\nName"}, "ERR the phone's name is one line of UTF-8 text"},
         {{"phone", "ring", "0101234567"}, "OK"},
         {{"phone", "answer"}, "OK"},
         {{"phone", "hold"}, "OK"},
@@ -492,6 +503,8 @@ TEST_F(BluetoothPhoneTest, ConsoleVerbs)
         {{"phone", "pause"}, "OK"},
         {{"phone", "contacts", vcf}, "OK"},
         {{"phone", "contacts", vcf + ".missing"}, "ERR cannot read " + vcf + ".missing"},
+        {{"phone", "contacts", cut}, "ERR not a phone book of whole vCards: " + cut},
+        {{"phone", "tracks", titles}, "ERR not titles of UTF-8 text, one a line: " + titles},
         {{"phone", "fault", "garble", "90"}, "OK"},
         {{"phone", "fault", "drop", "any"}, "OK"},
         {{"phone", "fault", "cut", "100"}, "OK"},
@@ -503,7 +516,8 @@ TEST_F(BluetoothPhoneTest, ConsoleVerbs)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.reply, console.Run(c.words)) << c.words[1];
-    std::filesystem::remove(vcf);
+    for (const std::string& file : {vcf, cut, titles})
+        std::filesystem::remove(file);
     std::string error;
     EXPECT_FALSE(console.Check({"phone", "ring"}, &error));
     EXPECT_NE(std::string::npos, error.find("phone ring NUMBER"));
