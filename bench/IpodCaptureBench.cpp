@@ -9,6 +9,7 @@
 // from the same port, libjpeg encoding it with the same sampling (luma two
 // by one, raw data in) at quality 75 and the bytes written into a file in
 // the same folder. Goal: at most 1.5 times the reference.
+#include "IpodBench.h"
 #include "PlainJpeg.h"
 #include "Source/devices/ipod/IpodBridge.h"
 
@@ -34,15 +35,6 @@ using namespace devices;
 
 constexpr int kWidth = platform::media::kCaptureWidth;
 constexpr int kHeight = platform::media::kCaptureHeight;
-
-class Unit : public IxIpodUnit {
-public:
-    int MainZoneOwner() override { return 0; }
-    bool BridgeMuted() override { return false; }
-    void SetBridgeMute(bool) override {}
-    bool CenterExists() override { return true; }
-    int IpodDeviceState() override { return 1; }
-};
 
 // A unit root with "\HDD\CAPTURE\", the board's video inputs routed to the
 // rear camera's street, and the video model's bridge with its picture
@@ -90,7 +82,7 @@ struct Bench {
     }
 
     std::string root;
-    Unit unit;
+    BenchIpodUnit unit;
     std::shared_ptr<sim::CAudioProcessor> audio;
     std::shared_ptr<sim::CConnectionStatus> connection;
     std::shared_ptr<sim::CVideoInputs> inputs;

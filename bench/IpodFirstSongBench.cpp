@@ -9,6 +9,7 @@
 // the pages cost whatever the bridge does. The figure of each is the time
 // per song; the bridge's should stay close to its reference.
 #include "BriefSize.h"
+#include "IpodBench.h"
 #include "Source/devices/ipod/IpodBridge.h"
 #include "sim/car/ConnectionStatus.h"
 #include "sim/media/Ipod.h"
@@ -35,29 +36,10 @@ const sim::IpodLibrary& Library(int songs)
 {
     static std::map<int, sim::IpodLibrary> libraries;
     sim::IpodLibrary& library = libraries[songs];
-    if (library.tracks.empty()) {
-        library.folder = "/bench";
-        for (int i = 0; i < songs; ++i) {
-            sim::IpodTrack track;
-            track.path = "song" + std::to_string(100000 + i) + ".mp3";
-            track.title = "Song " + std::to_string(i);
-            track.artist = "Artist " + std::to_string(i % 50);
-            track.album = "Album " + std::to_string(i % 400);
-            track.lengthMs = 200000;
-            library.tracks.push_back(std::move(track));
-        }
-    }
+    if (library.tracks.empty())
+        library = NumberedSongs(songs);
     return library;
 }
-
-class Unit : public devices::IxIpodUnit {
-public:
-    int MainZoneOwner() override { return 0; }
-    bool BridgeMuted() override { return false; }
-    void SetBridgeMute(bool) override {}
-    bool CenterExists() override { return true; }
-    int IpodDeviceState() override { return 1; }
-};
 
 struct Board {
     explicit Board(int songs) { ipod->Attach(Library(songs)); }
@@ -90,7 +72,7 @@ void BM_IpodSongsThroughTheBridge(benchmark::State& state)
 {
     const int songs = Songs(static_cast<int>(state.range(0)));
     Board board(songs);
-    Unit unit;
+    BenchIpodUnit unit;
     IxFinalThread<devices::XxiPodBridge> bridge(nullptr, u"COM2:", TRUE, unit, std::make_shared<devices::IpodDevice>(),
                                                 3);
     bridge.Initialize(0, 0);

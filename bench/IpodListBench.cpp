@@ -5,6 +5,7 @@
 // the bare link. Reads take what is there and the mode entry's pauses pass
 // at once (the manual clock), so the difference is the bridge's own work.
 #include "BriefSize.h"
+#include "IpodBench.h"
 #include "Source/devices/ipod/IpodBridge.h"
 #include "platform/base/Clock.h"
 #include "sim/car/ConnectionStatus.h"
@@ -22,35 +23,10 @@ namespace {
 const int kSongs = WrenBenchSize(10000, 1000);
 constexpr int kPage = devices::XxiPodBridge::kPageSize;
 
-sim::IpodLibrary Library()
-{
-    sim::IpodLibrary library;
-    library.folder = "/bench";
-    for (int i = 0; i < kSongs; ++i) {
-        sim::IpodTrack track;
-        track.path = "song" + std::to_string(100000 + i) + ".mp3";
-        track.title = "Song " + std::to_string(i);
-        track.artist = "Artist " + std::to_string(i % 50);
-        track.album = "Album " + std::to_string(i % 400);
-        track.lengthMs = 200000;
-        library.tracks.push_back(std::move(track));
-    }
-    return library;
-}
-
-class Unit : public devices::IxIpodUnit {
-public:
-    int MainZoneOwner() override { return 0; }
-    bool BridgeMuted() override { return false; }
-    void SetBridgeMute(bool) override {}
-    bool CenterExists() override { return true; }
-    int IpodDeviceState() override { return 1; }
-};
-
 struct Board {
     Board()
     {
-        static const sim::IpodLibrary library = Library();
+        static const sim::IpodLibrary library = NumberedSongs(kSongs);
         ipod->Attach(library);
         clock.SetSleepAdvances(true);
     }
@@ -62,7 +38,7 @@ struct Board {
 void BM_IpodSongsThroughBridge(benchmark::State& state)
 {
     Board board;
-    Unit unit;
+    BenchIpodUnit unit;
     IxFinalThread<devices::XxiPodBridge> bridge(nullptr, u"COM2:", TRUE, unit, std::make_shared<devices::IpodDevice>(),
                                                 3);
     bridge.RunOwnPasses();

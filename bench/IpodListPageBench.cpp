@@ -7,6 +7,7 @@
 // measured in the same run, is the same page painted again unchanged. The
 // counter "x_repaint" is the page down's time over the repaint's.
 #include "BenchFrame.h"
+#include "IpodBench.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/App.h"
 #include "ManualTime.h"
@@ -37,22 +38,6 @@ constexpr int kSongs = 10000;
 constexpr int kSongsList = 4; // the root's list of songs
 constexpr int kSheetId = 4000;
 constexpr int kAhead = 40; // songs loaded before the first page down
-
-sim::IpodLibrary Library()
-{
-    sim::IpodLibrary library;
-    library.folder = "/bench";
-    for (int i = 0; i < kSongs; ++i) {
-        sim::IpodTrack track;
-        track.path = "song" + std::to_string(100000 + i) + ".mp3";
-        track.title = "Song " + std::to_string(i);
-        track.artist = "Artist " + std::to_string(i % 50);
-        track.album = "Album " + std::to_string(i % 400);
-        track.lengthMs = 200000;
-        library.tracks.push_back(std::move(track));
-    }
-    return library;
-}
 
 // The application whose main window the bridge's reports reach.
 class BenchApp : public IxApp {
@@ -101,7 +86,7 @@ struct Unit {
             return;
         bridge->RunOwnPasses();
         bridge->SetReadTimeouts(-2, 0);
-        static const sim::IpodLibrary library = Library();
+        static const sim::IpodLibrary library = NumberedSongs(kSongs);
         ipod->Attach(library);
         music->DeviceStateIsChanged(DEVNO_IPOD, AEV_ATTACH);
         center->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
