@@ -161,6 +161,7 @@ TEST_F(DVDModelTest, TheDiscGoingOutLetsTheSecondZoneGo)
         if (IxModel* bare = center.Models().FindModel(MODELID_BARE))
             center.Sources().ReleaseSource(bare, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
         Settle();
+        center.Models().ReleaseAllModels(); // the case's bare source, which its center lists
     }
     // A disc drawn in or loaded leaves the zone where it is.
     IxModelCenter center(50, 50, 0, 0);
