@@ -1,9 +1,9 @@
 // The phone's kept files (board/phone.vcf, phone.tracks, phone.pairings) as
 // any bytes; the first byte picks the file. A phone book called whole has a
 // card; titles or phones called whole are read
-// in full, every line one of text, the phones at most as many as the
-// module keeps; lines of text write back as whole titles that read the
-// same.
+// in full, every line one of text (the phones' first one empty when no
+// phone is in reach), the phones at most as many as the module keeps; lines of text write back as whole titles that
+// read the same.
 #include "sim/phone/PhoneFiles.h"
 #include "fuzz/FuzzTarget.h"
 #include "sim/kit/BoardFile.h"
@@ -42,9 +42,13 @@ WREN_FUZZ_TARGET(PhoneFiles)
             FUZZ_CHECK(textLines && lines.size() == ended);
         break;
     default:
-        if (!sim::PhonePairingsFault(text))
-            FUZZ_CHECK(textLines && lines.size() == ended && lines.size() >= 1
+        if (!sim::PhonePairingsFault(text)) {
+            // The first line, the phone in reach, is empty when none is.
+            const std::string_view first = text.substr(0, text.find('\n'));
+            const std::size_t noneInReach = first.empty() || first == "\r" ? 1 : 0;
+            FUZZ_CHECK(textLines && lines.size() + noneInReach == ended
                        && lines.size() <= 1 + sim::CBluetoothPhone::kMaxPairings);
+        }
         break;
     }
     return 0;
