@@ -108,7 +108,7 @@ void BM_IpodSongsOnTheBareLink(benchmark::State& state)
     const int songs = Songs(static_cast<int>(state.range(0)));
     Board board(songs);
     std::chrono::steady_clock::duration took{};
-    devices::XxExDeviceiPod* link = devices::XxExDeviceiPod::GetInstance();
+    const std::shared_ptr<devices::XxExDeviceiPod> link = devices::XxExDeviceiPod::GetInstance();
     if (!link || !link->Open(u"COM2:") || !link->EnterExtendedMode()) {
         state.SkipWithError("the link did not open");
     } else {
@@ -135,7 +135,6 @@ void BM_IpodSongsOnTheBareLink(benchmark::State& state)
     }
     if (link)
         link->Close();
-    devices::XxExDeviceiPod::Release();
     Figures(state, songs, took);
 }
 

@@ -69,7 +69,7 @@ void BM_IpodSongsThroughBridge(benchmark::State& state)
 void BM_IpodSongsBareLink(benchmark::State& state)
 {
     Board board;
-    devices::XxExDeviceiPod* link = devices::XxExDeviceiPod::GetInstance();
+    const std::shared_ptr<devices::XxExDeviceiPod> link = devices::XxExDeviceiPod::GetInstance();
     if (!link || !link->Open(u"COM2:") || !link->SetTimeouts(-2, 0) || !link->EnterExtendedMode()) {
         state.SkipWithError("the link did not open");
     } else {
@@ -94,7 +94,6 @@ void BM_IpodSongsBareLink(benchmark::State& state)
     }
     if (link)
         link->Close();
-    devices::XxExDeviceiPod::Release();
     state.SetItemsProcessed(state.iterations() * kSongs);
 }
 

@@ -10,8 +10,19 @@ namespace devices {
 
 namespace {
 
-XxExDeviceiPod* g_ipodLink = nullptr;
-int g_ipodUsers = 0;
+// The process's one link while anyone holds it, and the lock of its making:
+// the bridges' workers and the user-interface thread each may ask for it.
+IxLock& IpodLinkLock()
+{
+    static IxLock* lock = new IxLock;
+    return *lock;
+}
+
+std::weak_ptr<XxExDeviceiPod>& IpodLinkShared()
+{
+    static auto* link = new std::weak_ptr<XxExDeviceiPod>;
+    return *link;
+}
 
 // Read time-outs: 1 ms between bytes, 1 ms per byte, nothing more.
 constexpr int kReadInterval = 1;
@@ -32,31 +43,35 @@ const std::vector<BYTE> kPlayControlDone{0xFF, 0x55, 0x06, 0x04, 0x00, 0x01, 0x0
 
 } // namespace
 
-XxExDeviceiPod* XxExDeviceiPod::GetInstance()
+std::shared_ptr<XxExDeviceiPod> XxExDeviceiPod::GetInstance()
 {
-    if (!g_ipodLink) {
-        g_ipodLink = new (std::nothrow) XxExDeviceiPod;
-        if (!g_ipodLink)
-            return nullptr;
+    IxLockGuard hold(IpodLinkLock());
+    std::shared_ptr<XxExDeviceiPod> link = IpodLinkShared().lock();
+    if (!link) {
+        link.reset(new (std::nothrow) XxExDeviceiPod);
+        IpodLinkShared() = link;
     }
-    ++g_ipodUsers;
-    return g_ipodLink;
+    return link;
 }
 
-void XxExDeviceiPod::Release()
+std::shared_ptr<IxSerialComm> XxExDeviceiPod::Port() const
 {
-    if (g_ipodUsers > 0 && --g_ipodUsers == 0) {
-        delete g_ipodLink;
-        g_ipodLink = nullptr;
-    }
+    IxLockGuard hold(m_portLock);
+    return m_port;
 }
 
 BOOL XxExDeviceiPod::Open(LPCWSTR port, DWORD flags)
 {
-    m_port.reset(new (std::nothrow) IxSerialComm);
-    if (!m_port || !m_port->Open(port, flags) || !m_port->SetTimeouts(kReadInterval, kReadPerByte)) {
-        m_port.reset();
+    Close();
+    auto opened = std::shared_ptr<IxSerialComm>(new (std::nothrow) IxSerialComm);
+    if (!opened || !opened->Open(port, flags) || !opened->SetTimeouts(kReadInterval, kReadPerByte))
         return 0;
+    {
+        IxLockGuard hold(m_portLock);
+        // A stop asked while the port was made holds for it too.
+        if (m_readingStopped)
+            opened->StopReading();
+        m_port = std::move(opened);
     }
     NKDbgPrintfW(u"[XxExDeviceiPod] serial initialize success open comport %s \n", port);
     return 1;
@@ -64,17 +79,53 @@ BOOL XxExDeviceiPod::Open(LPCWSTR port, DWORD flags)
 
 void XxExDeviceiPod::Close()
 {
-    m_port.reset();
+    std::shared_ptr<IxSerialComm> closing;
+    IxLockGuard hold(m_portLock);
+    closing.swap(m_port);
+}
+
+BOOL XxExDeviceiPod::IsOpen() const
+{
+    const std::shared_ptr<IxSerialComm> port = Port();
+    return port && port->IsOpen();
+}
+
+BOOL XxExDeviceiPod::SetTimeouts(int a, int b)
+{
+    const std::shared_ptr<IxSerialComm> port = Port();
+    return port && port->IsOpen() && port->SetTimeouts(a, b);
+}
+
+BOOL XxExDeviceiPod::AbortReceive()
+{
+    const std::shared_ptr<IxSerialComm> port = Port();
+    return port && port->IsOpen() && port->AbortRead();
+}
+
+BOOL XxExDeviceiPod::StopReceive()
+{
+    IxLockGuard hold(m_portLock);
+    m_readingStopped = true;
+    return m_port && m_port->IsOpen() && m_port->StopReading();
+}
+
+void XxExDeviceiPod::ResumeReceive()
+{
+    IxLockGuard hold(m_portLock);
+    m_readingStopped = false;
+    if (m_port)
+        m_port->ResumeReading();
 }
 
 BOOL XxExDeviceiPod::Write(std::size_t count)
 {
-    if (!IsOpen())
+    const std::shared_ptr<IxSerialComm> port = Port();
+    if (!port || !port->IsOpen())
         return 0;
     count = std::min(count, m_transmit.size());
     std::size_t sent = 0;
     while (sent < count) {
-        const DWORD written = m_port->Write(m_transmit.data() + sent, static_cast<DWORD>(count - sent));
+        const DWORD written = port->Write(m_transmit.data() + sent, static_cast<DWORD>(count - sent));
         if (written == IxSerialComm::kFailed || written == 0)
             return 0;
         sent += written;
@@ -84,11 +135,12 @@ BOOL XxExDeviceiPod::Write(std::size_t count)
 
 BOOL XxExDeviceiPod::Receive()
 {
-    if (!IsOpen())
+    const std::shared_ptr<IxSerialComm> port = Port();
+    if (!port || !port->IsOpen())
         return 0;
     BYTE piece[kReadPiece];
     for (;;) {
-        const DWORD read = m_port->Read(piece, kReadPiece);
+        const DWORD read = port->Read(piece, kReadPiece);
         if (read == IxSerialComm::kFailed || read == 0)
             break;
         m_received.insert(m_received.end(), piece, piece + read);

@@ -1,15 +1,21 @@
 // The serial link to an iPod on the iPod connector ("COM2:", 57600 baud,
 // 8N1). One link serves the audio and the video bridge: GetInstance makes
-// it for the first user and Release deletes it after the last. It frames
-// the unit's commands (IpodFrame.h), gathers the iPod's bytes in a receive
-// buffer and cuts them into reply records. It has no thread and no lock:
-// the iPod bridge's worker calls it, and OperationStop and OperationPause
-// are called under the bridge's lock while the worker is stopped.
+// it for the first holder and it goes with the last. A bridge holds it
+// while it has the link, and so does each use of it outside the bridge's
+// lock: a worker that gives the link up while another thread stops it
+// frees nothing that thread still uses. It frames the unit's commands
+// (IpodFrame.h), gathers the iPod's bytes in a receive buffer and cuts
+// them into reply records. It has no thread: the iPod bridge's worker
+// calls it, and OperationStop and OperationPause are called under the
+// bridge's lock while the worker is stopped. Its one lock guards the port
+// it holds, which other threads cut short while the worker opens, reads
+// or closes it.
 #pragma once
 
 #include "Source/devices/ipod/IpodFrame.h"
 
 #include "Lib_cpp/core/DeviceHandle.h"
+#include "Lib_cpp/core/Lock.h"
 #include "platform/base/Types.h"
 
 #include <memory>
@@ -24,10 +30,8 @@ public:
     // A long-form frame and a read: more than that cannot be one frame.
     static constexpr std::size_t kReceiveLimit = 0xFFFF + 6 + kReadPiece;
 
-    // The shared link, one more user; null when it cannot be made.
-    static XxExDeviceiPod* GetInstance();
-    // One user fewer: the link goes with the last.
-    static void Release();
+    // The shared link for one more holder; null when it cannot be made.
+    static std::shared_ptr<XxExDeviceiPod> GetInstance();
 
     XxExDeviceiPod() = default;
     XxExDeviceiPod(const XxExDeviceiPod&) = delete;
@@ -38,9 +42,9 @@ public:
     BOOL Open(LPCWSTR port, DWORD flags = kPortFlags);
     // Other read time-outs once open (IxSerialComm::SetTimeouts: -2 makes
     // a read take what is there). Whether the port took them.
-    BOOL SetTimeouts(int a, int b) { return IsOpen() && m_port->SetTimeouts(a, b); }
+    BOOL SetTimeouts(int a, int b);
     void Close();
-    BOOL IsOpen() const { return m_port && m_port->IsOpen(); }
+    BOOL IsOpen() const;
 
     // Writes the first count bytes of the transmit buffer; 0 when closed
     // or a write fails.
@@ -48,16 +52,13 @@ public:
     void ClearReceive() { m_received.clear(); }
     // From another thread: ends the read Receive waits in now, if it waits;
     // a later Receive reads as before. 0 when closed.
-    BOOL AbortReceive() { return IsOpen() && m_port->AbortRead(); }
+    BOOL AbortReceive();
     // From another thread, for a stop of the bridge's worker: ends the read
     // Receive waits in now (Receive then ends with what it had) and every
-    // read after it until ResumeReceive; the port stays open. 0 when closed.
-    BOOL StopReceive() { return IsOpen() && m_port->StopReading(); }
-    void ResumeReceive()
-    {
-        if (m_port)
-            m_port->ResumeReading();
-    }
+    // read after it until ResumeReceive, on this port and on one the worker
+    // opens meanwhile; the port stays open. 0 when closed.
+    BOOL StopReceive();
+    void ResumeReceive();
     // Reads the port in pieces until a read gives nothing. Whether the
     // receive buffer then holds a byte; 0 when closed.
     BOOL Receive();
@@ -87,7 +88,13 @@ private:
     // once and takes the expected answer off the front of what came.
     BOOL Exchange(const std::vector<BYTE>& frame, const std::vector<BYTE>& answer, DWORD answerWaitMs = 0);
 
-    std::unique_ptr<IxSerialComm> m_port;
+    // The port while open. A reader holds it for its read, so that a close
+    // or a new open from another thread ends it only after that read.
+    std::shared_ptr<IxSerialComm> Port() const;
+
+    mutable IxLock m_portLock;
+    std::shared_ptr<IxSerialComm> m_port; // guarded by m_portLock
+    bool m_readingStopped = false;        // guarded by m_portLock
     std::vector<BYTE> m_transmit;
     std::vector<BYTE> m_received;
 };

@@ -219,17 +219,19 @@ void XxiPodBridge::Fail(IpodError error)
 // The worker ends after its current pass: the read it waits in, or is about
 // to begin, is cut short, so the stop does not wait out the port's
 // time-outs. The link reads again once the worker has ended (the stop's own
-// commands wait for their answers).
+// commands wait for their answers). The stop holds the link it cut: the
+// worker's last pass may give it up meanwhile (a set-up that fails closes
+// it).
 void XxiPodBridge::StopWorker()
 {
     RequestStop();
-    XxExDeviceiPod* link = nullptr;
+    std::shared_ptr<XxExDeviceiPod> link;
     {
         IxLockGuard hold(m_lock);
         link = m_session.link;
-        if (link)
-            link->StopReceive();
     }
+    if (link)
+        link->StopReceive();
     if (!IxThread::Stop(kStopWaitMs))
         EndThread(); // the link must not go while the worker still uses it
     if (link)
@@ -388,13 +390,9 @@ void XxiPodBridge::Activate(BOOL on)
     }
     // The other bridge entered the mode: this one takes the link over.
     for (int tries = 0; tries < kActivateTries; ++tries) {
-        XxExDeviceiPod* link = XxExDeviceiPod::GetInstance();
-        if (!link)
+        const std::shared_ptr<XxExDeviceiPod> link = XxExDeviceiPod::GetInstance();
+        if (!link || !link->Open(m_strPort.Text()))
             continue;
-        if (!link->Open(m_strPort.Text())) {
-            XxExDeviceiPod::Release();
-            continue;
-        }
         link->Receive(); // whatever the iPod sent meanwhile is no reply
         link->ClearReceive();
         bool start = false;
@@ -544,21 +542,23 @@ int XxiPodBridge::Pause()
 
 int XxiPodBridge::Stop()
 {
-    XxExDeviceiPod* link = nullptr;
+    bool linked = false;
     {
         IxLockGuard hold(m_lock);
-        link = m_session.link;
+        linked = m_session.link != nullptr;
     }
-    if (!link || (!m_unit.CenterExists() && m_unit.IpodDeviceState() == 1))
+    if (!linked || (!m_unit.CenterExists() && m_unit.IpodDeviceState() == 1))
         return 1;
     StopWorker();
     IxLockGuard hold(m_lock);
+    // The link as the worker left it: its last pass may have given it up.
+    XxExDeviceiPod* link = m_session.link.get();
     if (m_bStopAtPowerOff) {
         ResetFields();
         m_device->repeat = 0;
         m_device->shuffle = 0;
-        for (int i = 0; i < kPowerOffStops && !link->OperationStop(); ++i) {}
-    } else if (m_playState.play == IpodPlay::Playing) {
+        for (int i = 0; link && i < kPowerOffStops && !link->OperationStop(); ++i) {}
+    } else if (link && m_playState.play == IpodPlay::Playing) {
         link->OperationPause();
     }
     m_bStopAtPowerOff = false;
@@ -757,7 +757,7 @@ int XxiPodBridge::Execute()
 
 void XxiPodBridge::OpenStep()
 {
-    XxExDeviceiPod* link = nullptr;
+    std::shared_ptr<XxExDeviceiPod> link;
     {
         IxLockGuard hold(m_lock);
         if (!m_session.link)
@@ -782,8 +782,7 @@ void XxiPodBridge::OpenStep()
         m_lanes.main = 3;
         return;
     }
-    XxExDeviceiPod::Release();
-    m_session.link = nullptr;
+    m_session.link.reset();
     if (++m_lanes.openTries <= kOpenRetries)
         return;
     m_lanes.openTries = 0;
@@ -794,7 +793,7 @@ void XxiPodBridge::OpenStep()
 
 void XxiPodBridge::ModeStep()
 {
-    XxExDeviceiPod* link = nullptr;
+    std::shared_ptr<XxExDeviceiPod> link;
     {
         IxLockGuard hold(m_lock);
         link = m_session.link;
@@ -855,7 +854,7 @@ int XxiPodBridge::Argument(int arg) const
 
 void XxiPodBridge::SendStep(Lane lane, const Step& step)
 {
-    XxExDeviceiPod* link = nullptr;
+    std::shared_ptr<XxExDeviceiPod> link;
     int a = -1, b = -1;
     {
         IxLockGuard hold(m_lock);
@@ -883,7 +882,7 @@ void XxiPodBridge::SendStep(Lane lane, const Step& step)
 
 bool XxiPodBridge::ReadReply(const Step& step, IpodReplyRecord* reply, bool* other)
 {
-    XxExDeviceiPod* link = nullptr;
+    std::shared_ptr<XxExDeviceiPod> link;
     {
         IxLockGuard hold(m_lock);
         link = m_session.link;
@@ -1188,7 +1187,7 @@ void XxiPodBridge::NavigateToRequest()
 
 void XxiPodBridge::FetchPage()
 {
-    XxExDeviceiPod* link = nullptr;
+    std::shared_ptr<XxExDeviceiPod> link;
     int category = 0, start = 0, count = 0;
     {
         IxLockGuard hold(m_lock);
@@ -1227,7 +1226,7 @@ void XxiPodBridge::FetchPage()
 
 void XxiPodBridge::IdlePoll()
 {
-    XxExDeviceiPod* link = nullptr;
+    std::shared_ptr<XxExDeviceiPod> link;
     int before = 0;
     {
         IxLockGuard hold(m_lock);

@@ -7,8 +7,7 @@ void IpodSession::Close()
     if (!link)
         return;
     link->Close();
-    XxExDeviceiPod::Release();
-    link = nullptr;
+    link.reset();
 }
 
 } // namespace devices

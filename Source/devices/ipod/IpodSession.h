@@ -2,20 +2,24 @@
 // open, whether the caller runs the worker's passes itself and the read
 // time-outs it asked for, and whether the iPod's settings were set up for
 // this bridge since it last let the link go. Owned by the bridge
-// (IpodBridge.h) and used under its lock.
+// (IpodBridge.h) and used under its lock; a use of the link outside the
+// lock holds a copy of it, so that the worker giving the link up meanwhile
+// frees nothing that use still reaches.
 #pragma once
 
 #include "Source/devices/ipod/ExDeviceiPod.h"
+
+#include <memory>
 
 namespace devices {
 
 class IpodSession {
 public:
-    // Closes the link and lets the process's one go (nothing when none is
-    // held).
+    // Closes the link and lets this bridge's hold on it go (nothing when
+    // none is held).
     void Close();
 
-    XxExDeviceiPod* link = nullptr;
+    std::shared_ptr<XxExDeviceiPod> link;
     bool ownPasses = false;
     bool ownTimeouts = false;
     int readA = 0, readB = 0;

@@ -80,11 +80,10 @@ protected:
     void TearDown() override
     {
         link->Close();
-        XxExDeviceiPod::Release();
         platform::RegisterSerialPeer(u"COM2:", nullptr);
     }
     std::shared_ptr<ScriptedIpod> ipod = std::make_shared<ScriptedIpod>();
-    XxExDeviceiPod* link = nullptr;
+    std::shared_ptr<XxExDeviceiPod> link;
 };
 
 TEST_F(IpodLink, TheModeEntryNeedsBothAcknowledgementsAsTheySend)
@@ -157,14 +156,17 @@ TEST_F(IpodLink, TheReceiveBufferKeepsNoMoreThanAFrameCanHold)
     EXPECT_EQ(record.values, (std::vector<DWORD>{0, 0x29}));
 }
 
-TEST(IpodLinkInstance, TheTwoBridgesShareOneLink)
+TEST(IpodLinkInstance, TheTwoBridgesShareOneLinkThatGoesWithItsLastHolder)
 {
-    XxExDeviceiPod* audio = XxExDeviceiPod::GetInstance();
-    XxExDeviceiPod* video = XxExDeviceiPod::GetInstance();
+    std::shared_ptr<XxExDeviceiPod> audio = XxExDeviceiPod::GetInstance();
+    std::shared_ptr<XxExDeviceiPod> video = XxExDeviceiPod::GetInstance();
     EXPECT_EQ(audio, video);
-    XxExDeviceiPod::Release();
-    XxExDeviceiPod::Release();
-    XxExDeviceiPod::Release(); // one too many changes nothing
+    const std::weak_ptr<XxExDeviceiPod> shared = audio;
+    audio.reset();
+    EXPECT_FALSE(shared.expired()) << "the video bridge still holds it";
+    video.reset();
+    EXPECT_TRUE(shared.expired());
+    EXPECT_NE(XxExDeviceiPod::GetInstance(), nullptr) << "a new one for the next holder";
 }
 
 } // namespace

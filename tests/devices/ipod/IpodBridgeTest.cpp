@@ -315,9 +315,7 @@ TEST_F(IpodBridgeTest, FetchesTenSongsInPagesAndAsksAgainForAPageThatStops)
     // dropped: the page takes as many as it asked for.
     bridge->Request(songs, 0);
     Run();
-    XxExDeviceiPod* link = XxExDeviceiPod::GetInstance();
-    ASSERT_TRUE(link->Send(IpodCommand::RetrieveCategorizedDbRecords, 5, 0, 4));
-    XxExDeviceiPod::Release();
+    ASSERT_TRUE(XxExDeviceiPod::GetInstance()->Send(IpodCommand::RetrieveCategorizedDbRecords, 5, 0, 4));
     ASSERT_TRUE(Has(RunUntilPage(), 6));
     ASSERT_EQ(bridge->TakeRequest(nullptr), songs);
     EXPECT_FALSE(Has(Poll(3), 6));
@@ -765,6 +763,37 @@ TEST(IpodBridgeStop, AStopCutsTheWorkersReadShort)
         watchdog.join();
         EXPECT_FALSE(rescued) << "the stop waited for the read's time-out";
         EXPECT_EQ(bridge.MainState(), 4) << "cut short in the stop's wait";
+    }
+}
+
+// The iPod source chosen with no iPod on the connector and left while its
+// set-up still tries one: the stop comes before the set-up's first mode
+// entry, between entries, and while the last entry, refused, gives the link
+// up. The worker's giving up must not free the link under the stop.
+TEST(IpodBridgeStop, LeavingTheSourceAtAnyMomentOfAFailingSetUpIsSafe)
+{
+    auto connection = sim::CConnectionStatus::Install();
+    auto ipod = sim::CIpod::Install(connection, "");
+    Unit unit;
+    const auto entries = [&] {
+        const std::vector<sim::CBoardSerialPeer::Traffic> record = ipod->Record();
+        return std::count_if(record.begin(), record.end(),
+                             [](const auto& traffic) { return traffic.fromUnit && traffic.bytes == kEnterMode; });
+    };
+    for (int round = 0; round < 8; ++round) {
+        const long stopAfter = round % 4; // mode entries sent before the source is left
+        const bool byCleanup = round < 4;
+        SCOPED_TRACE("round " + std::to_string(round));
+        ipod->ClearRecord();
+        IxFinalThread<XxiPodBridge> bridge(nullptr, u"COM2:", TRUE, unit, std::make_shared<IpodDevice>(), 3);
+        ASSERT_TRUE(bridge.Initialize(0, 0));
+        ASSERT_TRUE(WaitUntil([&] { return entries() >= stopAfter; }, testwait::kLimit, std::chrono::milliseconds(1)));
+        if (byCleanup) {
+            bridge.Cleanup(0, 0);
+            EXPECT_FALSE(bridge.IsRunning()) << "the worker ended with the stop";
+        } else {
+            bridge.Activate(FALSE);
+        }
     }
 }
 

@@ -34,11 +34,7 @@ protected:
         ASSERT_NE(link, nullptr);
         ASSERT_TRUE(link->Open(u"COM2:"));
     }
-    void TearDown() override
-    {
-        link->Close();
-        XxExDeviceiPod::Release();
-    }
+    void TearDown() override { link->Close(); }
     // The next frame of that reply, reading as the bridge does; the
     // notifications on the way are kept. False when none comes. After a
     // read the board runs what the clock made due meanwhile (the rest of a
@@ -97,7 +93,7 @@ protected:
     std::shared_ptr<sim::CIpod> ipod = sim::CIpod::Install(connection, "");
     sim::CConsoleRegistry console;
     std::vector<sim::CConsoleRegistry::CEntry> entries = ipod->AddConsole(console);
-    XxExDeviceiPod* link = nullptr;
+    std::shared_ptr<XxExDeviceiPod> link;
     std::vector<IpodReplyRecord> notices;
     int dropped = 0;
 };
