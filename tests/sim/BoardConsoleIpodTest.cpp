@@ -216,3 +216,37 @@ TEST_F(BoardConsole, TheIpodsFastForwardEndsAtTheReleaseAndTheRearViewSilencesIt
     EXPECT_EQ(0, Console({"reverse", "off"}));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nipod sound PLAYING"));
 }
+
+// The iPod source chosen by mistake, with no iPod on the connector or with
+// one that does not answer, and left for the radio while its set-up still
+// tries it: the leave comes at moments across the set-up (its port opened,
+// its play command unanswered, its mode entries, their giving up; once it
+// gave up, the iPod's page only polls for the iPod). The unit lives on and
+// the radio is heard.
+TEST_F(BoardConsole, TheIpodSourceLeftDuringItsSetUpLeavesTheUnitOnTheRadio)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    EXPECT_EQ(0, Console({"tuner", "stations", "FM", "8750:60:stereo"}));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nradio sound FM 8750 tone\n"));
+    struct Round {
+        bool silentIpod;
+        int leaveMs; // after the iPod's page came
+    };
+    constexpr Round kRounds[] = {{false, 0},    {false, 400},  {false, 800}, {false, 1200}, {false, 1600},
+                                 {false, 2000}, {false, 2400}, {true, 300},  {true, 1500},  {true, 2100}};
+    for (const Round& round : kRounds) {
+        SCOPED_TRACE((round.silentIpod ? "a silent iPod, left after " : "no iPod, left after ")
+                     + std::to_string(round.leaveMs) + " ms");
+        if (round.silentIpod && Board({"ipod", "list"}).find("ipod none") != std::string::npos) {
+            ASSERT_EQ("OK", Board({"ipod", "fault", "silent"}));
+            ASSERT_EQ("OK", Board({"ipod", "attach", WREN_DEMO_CARD}));
+        }
+        ChooseSource(535, 308, [&] { return ShowsView("5321"); });
+        // The moment of the leave within the set-up (the sweep's own step,
+        // not a wait for something to happen).
+        std::this_thread::sleep_for(std::chrono::milliseconds(round.leaveMs));
+        ChooseSource(130, 172, [&] { return ShowsView("5202"); });
+        ASSERT_EQ(0, waitpid(m_wren, nullptr, WNOHANG)) << ReadText(m_folder.Path() + "/wren.txt");
+        EXPECT_TRUE(WaitForConsole({"status"}, "\nradio sound FM 8750 tone\n"));
+    }
+}
