@@ -17,8 +17,10 @@
 //   demo-board what the board starts with when it has stored none of its
 //              own, laid out as under the unit root (the run command copies
 //              it there): board/demo/ holds the tuner's stations, the DMB
-//              and DAB broadcasts, the phone's songs and the AUX input's
-//              signal and film, NAND/Demo/ that film
+//              and DAB broadcasts, the phone's songs, the AUX input's
+//              signal and that input's film (the board's own file, out of
+//              the unit's drives: an update of the unit formats its NAND
+//              store)
 #include "assets/Canvas.h"
 #include "assets/DemoMedia.h"
 #include "platform/media/MediaWriter.h"
@@ -478,7 +480,7 @@ constexpr const char* kDemoPhoneSongs = "Open Road\nSunday Drive\nNight Highway\
 // The AUX input's signal on and its film; the cameras as a new board has
 // them. Whole, as the board keeps the file.
 constexpr const char* kDemoInputs = "aux\ton\n"
-                                    "aux\tfile\t\\NAND\\Demo\\aux.mp4\n"
+                                    "aux\tfile\tboard/demo/aux.mp4\n"
                                     "camera\tfront\toff\n"
                                     "camera\tfront\tscene\tparking\n"
                                     "camera\trear\ton\n"
@@ -487,9 +489,9 @@ constexpr const char* kDemoInputs = "aux\ton\n"
 bool WriteBoard(const fs::path& root)
 {
     const fs::path board = root / "board" / "demo";
-    return WriteFilm(root / "NAND/Demo/aux.mp4", kAuxFilm, 320, 240)
-        && WriteText(board / "tuner.stations", kDemoStations) && WriteText(board / "dmb.channels", kDemoBroadcasts)
-        && WriteText(board / "phone.tracks", kDemoPhoneSongs) && WriteText(board / "video.inputs", kDemoInputs);
+    return WriteFilm(board / "aux.mp4", kAuxFilm, 320, 240) && WriteText(board / "tuner.stations", kDemoStations)
+        && WriteText(board / "dmb.channels", kDemoBroadcasts) && WriteText(board / "phone.tracks", kDemoPhoneSongs)
+        && WriteText(board / "video.inputs", kDemoInputs);
 }
 
 } // namespace

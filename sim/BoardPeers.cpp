@@ -73,7 +73,10 @@ constexpr const char* kBluetoothPhoneHelp
       "                           of that code)\n";
 constexpr const char* kVideoInputsHelp
     = "aux on|off                 the AUX input's signal\n"
-      "aux file UNIT_PATH|none    what the AUX input plays, round and round (a video or sound file)\n"
+      "aux file UNIT_PATH|board/FILE|none\n"
+      "                           what the AUX input plays, round and round (a video or sound file on\n"
+      "                           the unit's drives, or one the board keeps under board/ of the unit\n"
+      "                           root)\n"
       "camera front|rear on|off   a camera's signal\n"
       "camera front|rear picture UNIT_PATH   a camera shows a still picture (BMP, PNG, JPEG)\n"
       "camera front|rear scene parking|street   a camera shows a scene (the street moves)\n"

@@ -18,12 +18,17 @@ WREN_FUZZ_TARGET(VideoInputs)
     using Kind = sim::VideoCommand::Kind;
     for (const sim::VideoCommand& command : commands) {
         FUZZ_CHECK(command.kind != Kind::Fault && command.kind != Kind::Status);
-        // A path is the host's or the unit's, absolute either way.
-        const bool absolute = !command.path.empty() && (command.path[0] == u'/' || command.path[0] == u'\\');
+        // A path is the host's or the unit's, absolute either way; the AUX
+        // input's may also be a file of the board's, under board/ of the
+        // unit root and never out of it.
+        const std::u16string& path = command.path;
+        const bool absolute = !path.empty() && (path[0] == u'/' || path[0] == u'\\');
+        const bool boardFile
+            = path.starts_with(u"board/") && (u"/" + path + u"/").find(u"/../") == std::u16string::npos;
         if (command.kind == Kind::CameraPicture)
             FUZZ_CHECK(absolute);
-        if (command.kind == Kind::AuxFile && !command.path.empty())
-            FUZZ_CHECK(absolute && command.path.size() <= 260);
+        if (command.kind == Kind::AuxFile && !path.empty())
+            FUZZ_CHECK((absolute || boardFile) && path.size() <= 260);
     }
     FUZZ_CHECK(sim::ParseVideoInputs(text).size() == commands.size());
     // A file called whole is read in full: every line a command.

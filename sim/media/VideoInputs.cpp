@@ -1,17 +1,20 @@
 #include "sim/media/VideoInputs.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/File.h"
 #include "platform/media/MediaDecoder.h"
+#include "platform/unit/Unit.h"
 #include "sim/kit/BoardFile.h"
 #include "sim/kit/Install.h"
 #include "sim/kit/Scheduler.h"
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <sstream>
 
 namespace sim {
@@ -35,6 +38,11 @@ constexpr std::uint64_t kFramePeriodMs = 1000 / kCaptureRate;
 constexpr std::uint64_t kFollowPeriodMs = 100;
 // The largest region a graph may place: the screen.
 constexpr LONG kMostRegionSide = 4096;
+// The AUX film of the board's demo, a file the board keeps itself beside
+// the demo's state files; and where the demo kept it before, on the unit's
+// NAND store, which an update formats (a kept state may still name it).
+constexpr const char16_t* kDemoAuxFilm = u"board/demo/aux.mp4";
+constexpr const char16_t* kFormerDemoAuxFilm = u"\\NAND\\Demo\\aux.mp4";
 
 const char* FaultName(VideoFault fault)
 {
@@ -253,6 +261,36 @@ bool ReadPath(const std::string& word, std::u16string* path)
     return true;
 }
 
+// What the AUX input plays: a unit path, or a file the board keeps itself,
+// named from the unit root in the board's folder ("board/demo/aux.mp4"),
+// which no unit path reaches and no update formats.
+bool ReadAuxPath(const std::string& word, std::u16string* path)
+{
+    if (ReadPath(word, path))
+        return true;
+    if (word.size() > 260 || word.rfind("board/", 0) != 0
+        || std::any_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        return false;
+    for (const std::filesystem::path& part : std::filesystem::path(word))
+        if (part == "..")
+            return false;
+    *path = platform::FromUtf8(word);
+    return true;
+}
+
+// The host's path of the file the AUX input names (ReadAuxPath); empty when
+// there is none.
+std::string AuxFileHost(const std::u16string& named)
+{
+    if (named.empty())
+        return {};
+    if (named[0] == u'\\' || named[0] == u'/')
+        return platform::HostPath(named.c_str(), true);
+    const std::string host = platform::UnitRoot() + "/" + platform::ToUtf8(named);
+    std::error_code error;
+    return std::filesystem::is_regular_file(host, error) ? host : std::string();
+}
+
 } // namespace
 
 bool ParseVideoCommand(const std::vector<std::string>& words, VideoCommand* command, std::string* error)
@@ -262,13 +300,13 @@ bool ParseVideoCommand(const std::vector<std::string>& words, VideoCommand* comm
     bool ok = false;
     const std::size_t n = words.size();
     if (n >= 1 && words[0] == "aux") {
-        *error = "usage: aux on|off | aux file UNIT_PATH|none";
+        *error = "usage: aux on|off | aux file UNIT_PATH|board/FILE|none";
         if (n == 2 && ReadOnOff(words[1], &read.on)) {
             read.kind = Kind::Aux;
             ok = true;
         } else if (n == 3 && words[1] == "file") {
             read.kind = Kind::AuxFile;
-            ok = words[2] == "none" || ReadPath(words[2], &read.path);
+            ok = words[2] == "none" || ReadAuxPath(words[2], &read.path);
         }
     } else if (n >= 1 && words[0] == "camera") {
         *error = "usage: camera front|rear on|off | camera front|rear picture UNIT_PATH | camera front|rear scene "
@@ -714,10 +752,15 @@ bool CVideoInputs::CameraAudio() const
 
 const std::string& CVideoInputs::HostOf(const std::u16string& file) const
 {
-    // Looked up once per file: the frames ask for it 30 times a second.
+    // Looked up once per file and routing: the frames ask for it 30 times a
+    // second. A file that is not there leaves the input black and silent,
+    // which the debug output says.
     if (file != m_hostOf) {
         m_hostOf = file;
-        m_host = platform::HostPath(file.c_str(), true);
+        m_host = AuxFileHost(file);
+        if (m_host.empty())
+            NKDbgPrintfW(u"[video] the AUX input's file %s is missing: the input is black and silent\r\n",
+                         file.c_str());
     }
     return m_host;
 }
@@ -867,6 +910,10 @@ void CVideoInputs::MainInput(int input)
             return;
         m_input = input;
         m_dirty = true;
+        // The AUX input's file is looked up again as the input is routed: a
+        // file put in its place since plays.
+        if (input == kAuxInput)
+            m_hostOf.clear();
         // A source is looked at only while it is routed: the one routed now
         // is looked at at once, so that a grab before the next frame's tick
         // carries its picture, not what it showed (nothing) while another
@@ -1089,7 +1136,7 @@ std::string FileRefusal(const VideoCommand& command)
             return "not a picture (BMP, PNG, JPEG): " + named;
         return {};
     }
-    const std::string host = platform::HostPath(command.path.c_str(), true);
+    const std::string host = AuxFileHost(command.path);
     platform::media::MediaDecoder film;
     const platform::media::OpenResult opened = host.empty() ? platform::media::OpenResult::NotFound : film.Open(host);
     if (opened == platform::media::OpenResult::NotFound)
@@ -1183,9 +1230,11 @@ std::string CVideoInputs::DescribeInputs() const
     const bool auxHeard = m_engine && m_input == kAuxInput && m_auxOn && !m_auxFile.empty()
         && m_engineFile == PlayedFile() && m_engine->Info().hasAudio && m_audio && !m_audio->Silenced()
         && !CameraAudio();
+    // A file that is not there (gone since it was chosen) is said so.
+    const bool missing = !m_auxFile.empty() && AuxFileHost(m_auxFile).empty();
     std::string text = std::string("aux ") + (m_auxOn ? "on" : "off") + ", file "
-        + (m_auxFile.empty() ? std::string("none") : platform::ToUtf8(m_auxFile)) + (auxHeard ? ", sound heard" : "")
-        + "\n" + camera("front", m_front) + camera("rear", m_rear);
+        + (m_auxFile.empty() ? std::string("none") : platform::ToUtf8(m_auxFile)) + (missing ? ", missing" : "")
+        + (auxHeard ? ", sound heard" : "") + "\n" + camera("front", m_front) + camera("rear", m_rear);
     // What each source shows, as seen at the last frame; its film's sound
     // is heard only while it is routed.
     for (const Joined& joined : m_sources)
@@ -1215,7 +1264,8 @@ void CVideoInputs::Load()
             m_auxOn = command.on;
             break;
         case VideoCommand::Kind::AuxFile:
-            m_auxFile = command.path;
+            // The demo's film where it lay before names it where it lies now.
+            m_auxFile = command.path == kFormerDemoAuxFilm ? kDemoAuxFilm : command.path;
             break;
         case VideoCommand::Kind::Camera:
             camera->on = command.on;
@@ -1268,9 +1318,10 @@ std::vector<CConsoleRegistry::CEntry> CVideoInputs::AddConsole(CConsoleRegistry&
         };
         return verb;
     };
-    entries.push_back(console.AddVerb(verb("aux",
-                                           "aux on|off                the AUX input's signal\n"
-                                           "aux file PATH|none        what the AUX input plays, round and round\n")));
+    entries.push_back(
+        console.AddVerb(verb("aux",
+                             "aux on|off                the AUX input's signal\n"
+                             "aux file UNIT_PATH|board/FILE|none  what the AUX input plays, round and round\n")));
     entries.push_back(
         console.AddVerb(verb("camera",
                              "camera front|rear on|off  a camera's signal\n"

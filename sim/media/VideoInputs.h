@@ -12,13 +12,18 @@
 // second on the platform clock, 720 x 480. The AUX input plays a video or
 // sound file round and round through the media engine while it is routed:
 // its picture in the plane (a sound file: black), its sound on the desktop's
-// stream (the processor's volume and mute apply). A camera shows a still
-// picture (BMP, PNG, JPEG) or a scene (CameraScene.h); the rear camera's
-// picture (black while it has no signal) is also what the reverse gear
-// shows. A joined source's film
-// plays through the media engine as the source says (round and round, held
-// at the source's position, or started where the source stands), its sound
-// heard only while it is routed; without a film the source's still.
+// stream (the processor's volume and mute apply). The file is one of the
+// unit's drives ("\NAND\media\x.mp4") or one the board keeps itself in its
+// folder under the unit root ("board/demo/aux.mp4", the demo's film, which
+// an update of the unit leaves where it is); a file that is not there (gone
+// since it was chosen) leaves the input black and silent, which its status
+// line ("missing") and, as the input is routed, the debug output say. A
+// camera shows a still picture (BMP, PNG, JPEG) or a scene (CameraScene.h);
+// the rear camera's picture (black while it has no signal) is also what the
+// reverse gear shows. A joined source's film plays through the media engine
+// as the source says (round and round, held at the source's position, or
+// started where the source stands), its sound heard only while it is
+// routed; without a film the source's still.
 //
 // Switching an input's signal posts its connection-status notice (7 AUX,
 // 9 front, 10 rear) with 1 or 0; routing an input whose signal is on posts
@@ -57,7 +62,7 @@ enum class VideoFault { None, NoFilter, NoPins, Frozen, NoGrab, Flap };
 struct VideoCommand {
     enum class Kind {
         Aux,           // aux on|off
-        AuxFile,       // aux file PATH|none
+        AuxFile,       // aux file UNIT_PATH|board/FILE|none
         Camera,        // camera front|rear on|off
         CameraPicture, // camera front|rear picture PATH
         CameraScene,   // camera front|rear scene parking|street
@@ -209,7 +214,8 @@ private:
     // Whether the processor's camera mode holds the main output (the
     // routed film is then not heard).
     bool CameraAudio() const;
-    // The host's path of a unit path (lock held).
+    // The host's path of the AUX input's file, empty when it is not there
+    // (lock held).
     const std::string& HostOf(const std::u16string& file) const;
     // The engine at the followed source's position and state (lock held).
     void Follow(const CVideoSource::Seen& seen);

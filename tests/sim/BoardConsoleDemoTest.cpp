@@ -20,6 +20,6 @@ TEST_F(BoardConsole, AFirstRunHearsTheDemoOnTheRadioAndOnTheAuxInput)
     ASSERT_TRUE(ChooseInMenu({{kDevicesButton[0], kDevicesButton[1], 0}, {kAuxButton[0], kAuxButton[1], 3}},
                              "[3dGate] Selection : btnAux", 1));
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5301\n"));
-    EXPECT_TRUE(WaitForConsole({"status"}, "aux on, file \\NAND\\Demo\\aux.mp4, sound heard\n"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "aux on, file board/demo/aux.mp4, sound heard\n"));
     EXPECT_TRUE(WaitForConsole({"video"}, "plane on"));
 }

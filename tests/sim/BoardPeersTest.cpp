@@ -146,9 +146,9 @@ TEST(BoardPeers, AFirstRunStartsFromTheDemoWhereNothingIsStored)
         const std::string dmb = demo.Run({"dmb", "list"});
         EXPECT_EQ(dmb.rfind("OK\nregion Seoul", 0), 0u) << dmb;
         const std::string status = demo.Run({"status"});
-        EXPECT_NE(status.find("\naux on, file \\NAND\\Demo\\aux.mp4\n"), std::string::npos) << status;
+        EXPECT_NE(status.find("\naux on, file board/demo/aux.mp4\n"), std::string::npos) << status;
     }
-    EXPECT_TRUE(fs::is_regular_file(fs::path(root.Root()) / "NAND" / "Demo" / "aux.mp4"));
+    EXPECT_TRUE(fs::is_regular_file(board / "demo" / "aux.mp4"));
     for (const char* kept : {"tuner.stations", "dmb.channels", "video.inputs"})
         EXPECT_EQ(ReadText(board / kept), ReadText(board / "demo" / kept)) << kept;
     EXPECT_EQ(ReadText(board / "phone.tracks"), "My Own Song\n");

@@ -3,16 +3,21 @@
 #include "platform/base/Debug.h"
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
+#include "platform/io/AudioDriver.h"
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
 #include "platform/io/Store.h"
+#include "sim/Board.h"
 #include "sim/media/FlashStore.h"
 #include "tests/common/TempUnit.h"
+#include "tests/common/TestPaths.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/updater/PackageFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 using namespace updatertest;
 
@@ -144,6 +149,35 @@ TEST_F(FormatNandDiskTest, FormatsTheStoreAndMakesOnePartitionOverIt)
     EXPECT_EQ(sim::CFlashStore::kDefaultSectors, partitions[0].sectors);
     EXPECT_TRUE(partitions[0].mounted);
     EXPECT_EQ(0, m_store->OpenHandles());
+}
+
+// The board's demo, installed under the unit root as the run command
+// installs it, outlives the format of the NAND store an update makes: the
+// AUX input routed afterwards still finds its film and is heard.
+TEST_F(FormatNandDiskTest, TheBoardsDemoAuxFilmOutlivesTheFormat)
+{
+    std::filesystem::copy(std::filesystem::path(WREN_DEMO_CARD).parent_path() / "demo-board", m_unit.Root(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(kFormatDone, FormatNandDisk());
+    sim::CBoard board;
+    HANDLE asp = CreateFileW(u"ASP1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, asp);
+    BYTE aux = 5; // the audio processor's AUX input
+    DWORD returned = 0;
+    EXPECT_TRUE(
+        DeviceIoControl(asp, static_cast<DWORD>(AudioIoctl::MainSource), &aux, 1, nullptr, 0, &returned, nullptr));
+    // The AUX input's status line, whatever file it names.
+    const auto auxLine = [&board] {
+        std::istringstream status(board.Run({"status"}));
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("aux ", 0) == 0)
+                return line;
+        return std::string("no aux line");
+    };
+    EXPECT_TRUE(WaitUntil([&] { return auxLine().ends_with(", sound heard"); })) << auxLine();
+    EXPECT_EQ(auxLine(), "aux on, file board/demo/aux.mp4, sound heard");
+    CloseHandle(asp);
 }
 
 TEST_F(FormatNandDiskTest, EachFailingStepIsReportedAndStops)

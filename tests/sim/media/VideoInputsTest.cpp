@@ -7,6 +7,7 @@
 #include "sim/media/VideoInputs.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/Io.h"
 #include "platform/ui/Sound.h"
@@ -259,23 +260,71 @@ TEST_F(VideoInputsTest, TheInputsAreKeptInTheirFile)
     EXPECT_EQ(Console({"camera", "front", "on"}), "OK");
     EXPECT_EQ(Console({"camera", "front", "picture", "/NAND/gone.jpg"}), "OK");
     EXPECT_EQ(Console({"camera", "rear", "scene", "street"}), "OK");
-    const std::string kept = inputs->DescribeInputs();
-    EXPECT_EQ(kept,
+    EXPECT_EQ(inputs->DescribeInputs(),
               "aux on, file /NAND/movie.avi\ncamera front on, picture /NAND/gone.jpg\n"
               "camera rear on, scene street\n");
-    // Files that went after they were chosen are still the inputs' own.
+    // Files that went after they were chosen are still the inputs' own; the
+    // AUX input's is said to be missing.
     std::filesystem::remove(nand / "movie.avi");
     std::filesystem::remove(nand / "gone.jpg");
     inputs.reset();
     inputs = Install();
-    EXPECT_EQ(inputs->DescribeInputs(), kept);
-    // A picture that cannot be read is black, and so is a file that cannot
-    // be played.
+    EXPECT_EQ(inputs->DescribeInputs(),
+              "aux on, file /NAND/movie.avi, missing\ncamera front on, picture /NAND/gone.jpg\n"
+              "camera rear on, scene street\n");
+    // A picture that cannot be read is black, and so is a file that is not
+    // there, which the debug output says once as the input is routed.
     Route(8);
     EXPECT_TRUE(Black(inputs->Frame()));
+    platform::DebugCapture log;
     Route(5);
     Pass(200);
     EXPECT_TRUE(Black(inputs->Frame()));
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "[video] the AUX input's file /NAND/movie.avi is missing: the input is black and silent"),
+              1)
+        << log.Text();
+}
+
+// A film the board keeps itself, under board/ of the unit root (where the
+// demo's lies, which no update of the unit formats), plays as a file of the
+// unit's drives does; a state kept when the demo's film lay on the NAND
+// store names it where it lies now.
+TEST_F(VideoInputsTest, AFilmTheBoardKeepsPlaysAndTheDemosFormerPlaceNamesIt)
+{
+    const std::filesystem::path demo = std::filesystem::path(root.Root()) / "board" / "demo";
+    PutDemoFiles(demo / "aux.mp4", demo / "still.jpg");
+    // Refused files leave the input on the one it took first.
+    const struct {
+        const char* path;
+        const char* answer;
+    } kCases[] = {
+        {"board/demo/aux.mp4", "OK"},
+        {"board/demo/gone.mp4", "ERR no such file: board/demo/gone.mp4"},
+        {"board/../board/demo/aux.mp4", "ERR usage: aux on|off | aux file UNIT_PATH|board/FILE|none"},
+        {"demo/aux.mp4", "ERR usage: aux on|off | aux file UNIT_PATH|board/FILE|none"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(Console({"aux", "file", c.path}), c.answer) << c.path;
+    ASSERT_EQ(Console({"aux", "on"}), "OK");
+    Route(5);
+    const auto heard = [this](const char* line) {
+        return WaitUntil([&] {
+            Pass(40);
+            return inputs->DescribeInputs().rfind(line, 0) == 0;
+        });
+    };
+    EXPECT_TRUE(heard("aux on, file board/demo/aux.mp4, sound heard\n")) << inputs->DescribeInputs();
+
+    inputs.reset();
+    std::ofstream(std::filesystem::path(root.Root()) / "board" / "video.inputs")
+        << "aux\ton\naux\tfile\t\\NAND\\Demo\\aux.mp4\ncamera\tfront\toff\ncamera\tfront\tscene\tparking\n"
+           "camera\trear\ton\ncamera\trear\tscene\tparking\n";
+    inputs = Install();
+    Route(3);
+    Route(5);
+    EXPECT_TRUE(heard("aux on, file board/demo/aux.mp4, sound heard\n")) << inputs->DescribeInputs();
 }
 
 // The unit's own paths, as the unit writes them, name the AUX film and a
