@@ -19,7 +19,7 @@
 // WREN_MEMORY_TRACE=FILE writes the growth visit by visit and the unit's
 // memory maps at the menu and at the end; WREN_MEMORY_SHOTS=FOLDER keeps a
 // screenshot of each visit (NN.png, in the tour's order). A unit that ends
-// on the way stops the run at once with its error: how it ended and the end
+// on the way stops the run at once with a failure: how it ended and the end
 // of its output.
 #include "ScreenTour.h"
 #include "UnitRun.h"
@@ -162,7 +162,7 @@ void BM_WrenResidentMemory(benchmark::State& state)
 {
     Root();
     for (auto _ : state) {
-        if (!MeasureOrReport(state, [&] { return MeasureResidentMemory(state); }))
+        if (!MeasureOrFail([&] { return MeasureResidentMemory(state); }))
             return;
     }
 }

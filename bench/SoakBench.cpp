@@ -10,7 +10,7 @@
 // - "end_mb": VmRSS at the end;
 // - "growth_mb_per_min": the least-squares slope of VmRSS after the
 //   warm-up. The goal is a flat line (no growth beyond noise).
-// A unit that ends on the way stops the run at once with its error: how it
+// A unit that ends on the way stops the run at once with a failure: how it
 // ended and the end of its output.
 // Not a test: it takes an hour. Run it on its own:
 //   build/bench/SoakBench
@@ -109,7 +109,7 @@ void BM_SoakResidentMemory(benchmark::State& state)
     const int minutes = Minutes("WREN_SOAK_MINUTES", 60);
     const int warmUp = std::min(Minutes("WREN_SOAK_WARMUP", 5), minutes - 1);
     for (auto _ : state) {
-        if (!MeasureOrReport(state, [&] { return Soak(state, minutes, warmUp); }))
+        if (!MeasureOrFail([&] { return Soak(state, minutes, warmUp); }))
             return;
     }
 }

@@ -4,16 +4,14 @@
 // through the console tool (WRENCTL_EXE) on the unit's control socket. Each
 // step that reaches the unit stops the benchmark at once when the unit has
 // ended: it throws driven::ProgramEnded, with how the unit ended and the end
-// of its output (tests/common/DrivenProgram.h), which the benchmark reports
-// as its error. Needs WREN_EXE, WREN_ASSETS_UNIT and WRENCTL_EXE defined,
-// and the source root among the include folders.
+// of its output (tests/common/DrivenProgram.h), and the benchmark fails
+// with that (MeasureOrFail). Needs WREN_EXE, WREN_ASSETS_UNIT and
+// WRENCTL_EXE defined, and the source root among the include folders.
 #pragma once
 
 #include "BriefSize.h"
 #include "Source/base/ShellIds.h"
 #include "tests/common/DrivenProgram.h"
-
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <csignal>
@@ -192,16 +190,17 @@ inline bool MenuShown()
 }
 
 // Runs one measurement of the benchmark (it returns false once it has given
-// its error); a unit that ended on the way becomes the benchmark's error,
-// with how it ended and the end of its output. False when the run gave an
-// error.
-template <class Measure> bool MeasureOrReport(benchmark::State& state, Measure&& measure)
+// its error). A unit that ended on the way ends the benchmark program at
+// once with a failure, how the unit ended and the end of its output on the
+// standard error: a benchmark's error alone would leave the suite's brief
+// run passing.
+template <class Measure> bool MeasureOrFail(Measure&& measure)
 {
     try {
         return measure();
     } catch (const driven::ProgramEnded& ended) {
-        state.SkipWithError(ended.what());
-        return false;
+        std::fprintf(stderr, "%s\n", ended.what());
+        std::exit(EXIT_FAILURE);
     }
 }
 
