@@ -12,8 +12,8 @@
 //   holds the audio processor's and the micom's waits before the repaint).
 // Wren announces the frame on its debug output ("--exit-after-frame[=VIEW]")
 // and then closes; the time taken is the time to that line. A run that
-// fails gives the benchmark's error: how the program ended and the end of
-// its output.
+// fails ends the benchmark with a failure: how the program ended and the
+// end of its output.
 #include "Source/base/ShellIds.h"
 #include "Source/shell/Intro.h"
 #include "tests/common/DrivenProgram.h"
@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -189,8 +190,10 @@ double Measure(benchmark::State& state, const char* path, const char* argument, 
         const double seconds
             = referenceSeconds < 0 ? -1 : RunOnce(path, argument, announce, runs ? &log : nullptr, &failure);
         if (seconds < 0) {
-            state.SkipWithError(("the program did not run cleanly: " + failure).c_str());
-            return 0;
+            // A failed start fails the program (a benchmark's error alone
+            // would leave the suite's brief run passing).
+            std::fprintf(stderr, "the program did not run cleanly: %s\n", failure.c_str());
+            std::exit(EXIT_FAILURE);
         }
         state.SetIterationTime(seconds);
         total += seconds;
