@@ -18,7 +18,9 @@
 // The goal: at most 48 MB at the peak with every screen shown, 40 MB after.
 // WREN_MEMORY_TRACE=FILE writes the growth visit by visit and the unit's
 // memory maps at the menu and at the end; WREN_MEMORY_SHOTS=FOLDER keeps a
-// screenshot of each visit (NN.png, in the tour's order).
+// screenshot of each visit (NN.png, in the tour's order). A unit that ends
+// on the way stops the run at once with a failure: how it ended and the end
+// of its output.
 #include "ScreenTour.h"
 #include "UnitRun.h"
 
@@ -97,62 +99,71 @@ void CopyMaps(pid_t pid, const std::string& path)
     std::ofstream(path) << in.rdbuf();
 }
 
+// One run: the figures in the state's counters; false (the error given)
+// when the unit did not start or did not come to its menu.
+bool MeasureResidentMemory(benchmark::State& state)
+{
+    const long emptyKb = EmptyKb();
+    Unit unit;
+    const pid_t pid = unit.Pid();
+    if (!unit.Started() || emptyKb <= 0) {
+        state.SkipWithError("the programs did not start");
+        return false;
+    }
+    screentour::Tourist tourist(pid);
+    const long startKb = tourist.WaitFor(0, kMenuTimeout) ? SettledRss(pid) : -1;
+    if (startKb <= 0 || !MenuShown()) {
+        state.SkipWithError("the unit did not answer or the menu did not show");
+        return false;
+    }
+    const long menuKb = SettledRss(pid);
+    const long anonKb = StatusKb(pid, "RssAnon");
+    const long fileKb = StatusKb(pid, "RssFile");
+    tourist.Look();
+    const char* trace = std::getenv("WREN_MEMORY_TRACE");
+    if (trace)
+        CopyMaps(pid, std::string(trace) + ".menu.smaps");
+    Control("card insert sd1 " + screentour::MakeCard() + " --navi");
+    Control("phone pair Galaxy");
+    const std::vector<screentour::Stop> stops = tourist.Round(std::getenv("WREN_MEMORY_SHOTS"));
+    // The unit gives back what the screens left 2 s after its last
+    // change of screen (for the figures: not in the brief run).
+    if (!WrenBenchBrief())
+        std::this_thread::sleep_for(kUnitSettle);
+    const long visitedKb = SettledRss(pid);
+    const long visitedAnonKb = StatusKb(pid, "RssAnon");
+    const long visitedFileKb = StatusKb(pid, "RssFile");
+    const long peakKb = StatusKb(pid, "VmHWM");
+    long peakStopKb = menuKb;
+    for (const screentour::Stop& stop : stops)
+        peakStopKb = std::max(peakStopKb, stop.rssKb);
+    if (trace) {
+        Trace(trace, menuKb, stops);
+        CopyMaps(pid, std::string(trace) + ".smaps");
+    }
+    unit.Stop();
+
+    state.counters["empty_mb"] = static_cast<double>(emptyKb) / kKbPerMb;
+    state.counters["start_mb"] = static_cast<double>(startKb) / kKbPerMb;
+    state.counters["menu_mb"] = static_cast<double>(menuKb) / kKbPerMb;
+    state.counters["anon_mb"] = static_cast<double>(anonKb) / kKbPerMb;
+    state.counters["file_mb"] = static_cast<double>(fileKb) / kKbPerMb;
+    state.counters["visited_mb"] = static_cast<double>(visitedKb) / kKbPerMb;
+    state.counters["visited_anon_mb"] = static_cast<double>(visitedAnonKb) / kKbPerMb;
+    state.counters["visited_file_mb"] = static_cast<double>(visitedFileKb) / kKbPerMb;
+    state.counters["peak_mb"] = static_cast<double>(peakKb) / kKbPerMb;
+    state.counters["peak_stop_mb"] = static_cast<double>(peakStopKb) / kKbPerMb;
+    state.counters["views"] = static_cast<double>(tourist.views.size());
+    state.counters["vs_empty"] = static_cast<double>(menuKb) / static_cast<double>(emptyKb);
+    return true;
+}
+
 void BM_WrenResidentMemory(benchmark::State& state)
 {
     Root();
     for (auto _ : state) {
-        const long emptyKb = EmptyKb();
-        const pid_t pid = Start(WREN_EXE, {"--headless"});
-        if (pid == 0 || emptyKb <= 0) {
-            state.SkipWithError("the programs did not start");
+        if (!MeasureOrFail([&] { return MeasureResidentMemory(state); }))
             return;
-        }
-        screentour::Tourist tourist(pid);
-        const long startKb = tourist.WaitFor(0, kMenuTimeout) ? SettledRss(pid) : -1;
-        if (startKb <= 0 || !MenuShown()) {
-            Stop(pid);
-            state.SkipWithError("the unit did not answer or the menu did not show");
-            return;
-        }
-        const long menuKb = SettledRss(pid);
-        const long anonKb = StatusKb(pid, "RssAnon");
-        const long fileKb = StatusKb(pid, "RssFile");
-        tourist.Look();
-        const char* trace = std::getenv("WREN_MEMORY_TRACE");
-        if (trace)
-            CopyMaps(pid, std::string(trace) + ".menu.smaps");
-        Control("card insert sd1 " + screentour::MakeCard() + " --navi");
-        Control("phone pair Galaxy");
-        const std::vector<screentour::Stop> stops = tourist.Round(std::getenv("WREN_MEMORY_SHOTS"));
-        // The unit gives back what the screens left 2 s after its last
-        // change of screen (for the figures: not in the brief run).
-        if (!WrenBenchBrief())
-            std::this_thread::sleep_for(kUnitSettle);
-        const long visitedKb = SettledRss(pid);
-        const long visitedAnonKb = StatusKb(pid, "RssAnon");
-        const long visitedFileKb = StatusKb(pid, "RssFile");
-        const long peakKb = StatusKb(pid, "VmHWM");
-        long peakStopKb = menuKb;
-        for (const screentour::Stop& stop : stops)
-            peakStopKb = std::max(peakStopKb, stop.rssKb);
-        if (trace) {
-            Trace(trace, menuKb, stops);
-            CopyMaps(pid, std::string(trace) + ".smaps");
-        }
-        Stop(pid);
-
-        state.counters["empty_mb"] = static_cast<double>(emptyKb) / kKbPerMb;
-        state.counters["start_mb"] = static_cast<double>(startKb) / kKbPerMb;
-        state.counters["menu_mb"] = static_cast<double>(menuKb) / kKbPerMb;
-        state.counters["anon_mb"] = static_cast<double>(anonKb) / kKbPerMb;
-        state.counters["file_mb"] = static_cast<double>(fileKb) / kKbPerMb;
-        state.counters["visited_mb"] = static_cast<double>(visitedKb) / kKbPerMb;
-        state.counters["visited_anon_mb"] = static_cast<double>(visitedAnonKb) / kKbPerMb;
-        state.counters["visited_file_mb"] = static_cast<double>(visitedFileKb) / kKbPerMb;
-        state.counters["peak_mb"] = static_cast<double>(peakKb) / kKbPerMb;
-        state.counters["peak_stop_mb"] = static_cast<double>(peakStopKb) / kKbPerMb;
-        state.counters["views"] = static_cast<double>(tourist.views.size());
-        state.counters["vs_empty"] = static_cast<double>(menuKb) / static_cast<double>(emptyKb);
     }
 }
 BENCHMARK(BM_WrenResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

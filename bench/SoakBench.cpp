@@ -10,6 +10,8 @@
 // - "end_mb": VmRSS at the end;
 // - "growth_mb_per_min": the least-squares slope of VmRSS after the
 //   warm-up. The goal is a flat line (no growth beyond noise).
+// A unit that ends on the way stops the run at once with a failure: how it
+// ended and the end of its output.
 // Not a test: it takes an hour. Run it on its own:
 //   build/bench/SoakBench
 #include "UnitRun.h"
@@ -74,38 +76,41 @@ double Slope(const std::vector<long>& samples)
     return (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
 }
 
+// One soak: the figures in the state's counters; false (the error given)
+// when the menu did not show.
+bool Soak(benchmark::State& state, int minutes, int warmUp)
+{
+    Unit unit;
+    if (!unit.Started() || !MenuShown()) {
+        state.SkipWithError("the menu did not show");
+        return false;
+    }
+    std::mt19937 random(65);
+    std::vector<long> after;
+    long warmKb = 0;
+    for (int minute = 1; minute <= minutes; ++minute) {
+        DriveMinute(random);
+        const long kb = StatusKb(unit.Pid(), "VmRSS");
+        if (minute == warmUp)
+            warmKb = kb;
+        if (minute >= warmUp)
+            after.push_back(kb);
+    }
+    unit.Stop();
+    state.counters["warm_mb"] = static_cast<double>(warmKb) / kKbPerMb;
+    state.counters["end_mb"] = static_cast<double>(after.back()) / kKbPerMb;
+    state.counters["growth_mb_per_min"] = Slope(after) / kKbPerMb;
+    return true;
+}
+
 void BM_SoakResidentMemory(benchmark::State& state)
 {
     Root();
     const int minutes = Minutes("WREN_SOAK_MINUTES", 60);
     const int warmUp = std::min(Minutes("WREN_SOAK_WARMUP", 5), minutes - 1);
     for (auto _ : state) {
-        const pid_t pid = Start(WREN_EXE, {"--headless"});
-        if (pid == 0 || !MenuShown()) {
-            if (pid != 0)
-                Stop(pid);
-            state.SkipWithError("the menu did not show");
+        if (!MeasureOrFail([&] { return Soak(state, minutes, warmUp); }))
             return;
-        }
-        std::mt19937 random(65);
-        std::vector<long> after;
-        long warmKb = 0;
-        for (int minute = 1; minute <= minutes; ++minute) {
-            DriveMinute(random);
-            const long kb = StatusKb(pid, "VmRSS");
-            if (kb < 0) {
-                state.SkipWithError("Wren ended during the soak");
-                return;
-            }
-            if (minute == warmUp)
-                warmKb = kb;
-            if (minute >= warmUp)
-                after.push_back(kb);
-        }
-        Stop(pid);
-        state.counters["warm_mb"] = static_cast<double>(warmKb) / kKbPerMb;
-        state.counters["end_mb"] = static_cast<double>(after.back()) / kKbPerMb;
-        state.counters["growth_mb_per_min"] = Slope(after) / kKbPerMb;
     }
 }
 BENCHMARK(BM_SoakResidentMemory)->Unit(benchmark::kSecond)->Iterations(1);

@@ -11,13 +11,17 @@
 //   ("intro_ms") and StartToRun to the frame ("start_to_frame_ms", which
 //   holds the audio processor's and the micom's waits before the repaint).
 // Wren announces the frame on its debug output ("--exit-after-frame[=VIEW]")
-// and then closes; the time taken is the time to that line.
+// and then closes; the time taken is the time to that line. A run that
+// fails ends the benchmark with a failure: how the program ended and the
+// end of its output.
 #include "Source/base/ShellIds.h"
 #include "Source/shell/Intro.h"
+#include "tests/common/DrivenProgram.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -60,11 +64,19 @@ double TickOf(const std::string& log, const char* text)
     return std::strtod(log.c_str() + at + 4, nullptr);
 }
 
+// Why a run failed: the program, how it ended (or what it did not do) and
+// the end of its debug output.
+std::string Failure(const char* path, const std::string& what, const std::string& output)
+{
+    return std::string(path) + " " + what + "; the end of its output:\n" + driven::TailOf(output);
+}
+
 // Runs the program to its end; the seconds to the frame's announcement
 // (to the end when announce is false), or a negative value when it could
-// not start, never announced or failed. The debug output goes into log
-// when one is given.
-double RunOnce(const char* path, const char* argument, bool announce, std::string* log = nullptr)
+// not start, never announced or failed (why in *failure when given). The
+// debug output goes into log when one is given.
+double RunOnce(const char* path, const char* argument, bool announce, std::string* log = nullptr,
+               std::string* failure = nullptr)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -82,15 +94,17 @@ double RunOnce(const char* path, const char* argument, bool announce, std::strin
     close(out[1]);
     if (spawned != 0) {
         close(out[0]);
+        if (failure)
+            *failure = std::string(path) + " did not start";
         return -1;
     }
     auto shown = std::chrono::steady_clock::time_point::min();
     std::string tail;
+    std::string output;
     char buffer[4096];
     ssize_t got;
     while ((got = read(out[0], buffer, sizeof buffer)) > 0) {
-        if (log)
-            log->append(buffer, static_cast<std::size_t>(got));
+        output.append(buffer, static_cast<std::size_t>(got));
         if (announce && shown == std::chrono::steady_clock::time_point::min()
             && Announced(tail, buffer, static_cast<std::size_t>(got)))
             shown = std::chrono::steady_clock::now();
@@ -99,12 +113,16 @@ double RunOnce(const char* path, const char* argument, bool announce, std::strin
     int status = 0;
     waitpid(pid, &status, 0);
     const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool missed = announce && shown == std::chrono::steady_clock::time_point::min();
+    if (failure && (!clean || missed))
+        *failure = Failure(path, clean ? "never announced its frame" : driven::HowEnded(status), output);
+    if (log)
+        *log = std::move(output);
+    if (!clean || missed)
         return -1;
     if (!announce)
         return std::chrono::duration<double>(end - start).count();
-    if (shown == std::chrono::steady_clock::time_point::min())
-        return -1;
     return std::chrono::duration<double>(shown - start).count();
 }
 
@@ -166,12 +184,16 @@ double Measure(benchmark::State& state, const char* path, const char* argument, 
     double total = 0;
     double referenceTotal = 0;
     for (auto _ : state) {
-        const double referenceSeconds = reference ? RunOnce(reference, nullptr, false) : 0;
+        std::string failure;
+        const double referenceSeconds = reference ? RunOnce(reference, nullptr, false, nullptr, &failure) : 0;
         std::string log;
-        const double seconds = RunOnce(path, argument, announce, runs ? &log : nullptr);
-        if (seconds < 0 || referenceSeconds < 0) {
-            state.SkipWithError("the program did not run cleanly");
-            return 0;
+        const double seconds
+            = referenceSeconds < 0 ? -1 : RunOnce(path, argument, announce, runs ? &log : nullptr, &failure);
+        if (seconds < 0) {
+            // A failed start fails the program (a benchmark's error alone
+            // would leave the suite's brief run passing).
+            std::fprintf(stderr, "the program did not run cleanly: %s\n", failure.c_str());
+            std::exit(EXIT_FAILURE);
         }
         state.SetIterationTime(seconds);
         total += seconds;

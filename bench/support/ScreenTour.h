@@ -5,7 +5,8 @@
 // navigation map, the switched-off screen and the layers the hard keys
 // bring up. Each visit waits (bounded) for the view the unit names in its
 // status instead of sleeping a fixed time; the views seen on the way are
-// kept. Needs what UnitRun.h needs, and a card folder (MakeCard) holding the
+// kept. Every look and touch goes through UnitRun.h's steps, which stop the
+// tour at once when the unit has ended. Needs what UnitRun.h needs, and a card folder (MakeCard) holding the
 // demo card's songs, movie and photos and the picture saver's photos.
 #pragma once
 

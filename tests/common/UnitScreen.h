@@ -2,11 +2,13 @@
 // it through its control socket see it: its picture's bytes, and a wait for
 // the screen to change and come to rest (what a touch or a key asked for is
 // drawn and any animation is over) in place of a guess at how long that
-// takes.
+// takes. A step the unit does not answer stops the case at once when the
+// unit has ended (tests/common/DrivenProgram.h).
 #pragma once
 
 #include "platform/unit/Unit.h"
 #include "sim/kit/ScreenTransfer.h"
+#include "tests/common/DrivenProgram.h"
 #include "tests/common/WaitUntil.h"
 
 #include <chrono>
@@ -31,8 +33,10 @@ inline std::vector<std::uint8_t> Png(const std::string& root)
         std::string reply;
         if (!platform::UnitRequestAt(
                 root, {"board", "screenshot-part", std::to_string(shot), std::to_string(png.size())}, &reply, 5000)
-            || reply.rfind("OK\n", 0) != 0)
+            || reply.rfind("OK\n", 0) != 0) {
+            driven::Program::CheckEvery();
             return {};
+        }
         std::istringstream fields(reply.substr(3));
         std::string encoded;
         std::vector<std::uint8_t> part;
@@ -102,10 +106,17 @@ inline bool TouchTaken(const std::string& root, const std::string& log, int x, i
         std::string reply;
         const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(testwait::kLimit);
         if (!platform::UnitRequestAt(root, {"board", "tap", std::to_string(x), std::to_string(y)}, &reply,
-                                     static_cast<DWORD>(limit.count())))
+                                     static_cast<DWORD>(limit.count()))) {
+            driven::Program::CheckEvery();
             return false;
-        if (!WaitUntil([&] { return CountIn(log, event) > events; }, end - std::chrono::steady_clock::now(),
-                       std::chrono::milliseconds(50)))
+        }
+        const auto taken = [&] {
+            if (CountIn(log, event) > events)
+                return true;
+            driven::Program::CheckEvery();
+            return false;
+        };
+        if (!WaitUntil(taken, end - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)))
             return false;
         if (CountIn(log, dropped) == drops)
             return true;

@@ -2,7 +2,10 @@
 // fresh root, wrenctl run against it, and what the board recorded read back
 // through the console; the helpers that drive the unit's screens, and the
 // discs, songs and pictures the walks give the board. The walks themselves
-// are in tests/sim/BoardConsole*Test.cpp, a file per subsystem.
+// are in tests/sim/BoardConsole*Test.cpp, a file per subsystem. Every step
+// that reaches the unit (a console command, a look at its output, a touch
+// or a screenshot) stops the walk at once when the unit has ended, with how
+// it ended and the end of its output (tests/common/DrivenProgram.h).
 #pragma once
 
 #include "Source/base/ShellIds.h"
@@ -11,6 +14,7 @@
 #include "platform/io/MicomDriver.h"
 #include "platform/media/MediaWriter.h"
 #include "platform/unit/Unit.h"
+#include "tests/common/DrivenProgram.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/TestFilm.h"
 #include "tests/common/TestPaths.h"
@@ -31,6 +35,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -93,20 +98,38 @@ protected:
         return pid;
     }
 
-    static int Wait(pid_t pid)
+    // The program's exit code, or -1 when it did not end within the limit
+    // (it is then killed) or a signal ended it; how it ended in *how.
+    static int Wait(pid_t pid, std::string* how = nullptr)
     {
         int status = 0;
         if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, kPatience, std::chrono::milliseconds(10))) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
+            if (how)
+                *how = "did not end within the limit";
             return -1;
         }
+        if (how)
+            *how = driven::HowEnded(status);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Stops the walk at once (driven::ProgramEnded) when the unit the
+    // fixture started has ended; a unit the walk has waited for itself is
+    // no longer watched.
+    void CheckWren()
+    {
+        if (m_unit && m_unit->Pid() != m_wren)
+            m_unit.reset();
+        if (m_unit)
+            m_unit->Check();
     }
 
     // Runs wrenctl with the arguments; its exit code, and its output.
     int Console(std::vector<std::string> args, std::string* output = nullptr)
     {
+        CheckWren();
         const fs::path file = m_folder.Path() + "/console.txt";
         const int result = Wait(Spawn(WRENCTL_EXE, std::move(args), file));
         if (output)
@@ -123,6 +146,7 @@ protected:
         words.insert(words.begin(), "board");
         std::string reply;
         const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(kPatience);
+        CheckWren();
         if (!platform::UnitRequestAt(Root(), words, &reply, static_cast<DWORD>(limit.count())))
             return "no answer";
         return reply;
@@ -130,8 +154,11 @@ protected:
 
     void StartWren()
     {
-        m_wren = Spawn(WREN_EXE, {"--headless"}, m_folder.Path() + "/wren.txt");
+        const std::string output = m_folder.Path() + "/wren.txt";
+        m_wren = Spawn(WREN_EXE, {"--headless"}, output);
+        m_unit.emplace(m_wren, "Wren", output);
         const bool shown = WaitUntil([&] {
+            CheckWren();
             std::string reply;
             return platform::UnitRequestAt(Root(), {"find", "=PLAYER", ""}, &reply, 1000) && !reply.empty()
                 && reply != "0";
@@ -192,6 +219,7 @@ protected:
 
     int CountInLog(const std::string& text)
     {
+        CheckWren();
         return static_cast<int>(unitscreen::CountIn(m_folder.Path() + "/wren.txt", text));
     }
 
@@ -256,8 +284,11 @@ protected:
     void StopWren()
     {
         kill(m_wren, SIGTERM);
-        EXPECT_EQ(0, Wait(m_wren));
+        std::string how;
+        EXPECT_EQ(0, Wait(m_wren, &how)) << "Wren " << how << "; the end of its output:\n"
+                                         << driven::Tail(m_folder.Path() + "/wren.txt");
         m_wren = -1;
+        m_unit.reset();
     }
 
     // The five view ids of the history in the micom's kept status block.
@@ -688,6 +719,8 @@ public:
 protected:
     TempFolder m_folder{"board-console"};
     pid_t m_wren = -1;
+    // The unit StartWren started, watched while m_wren names it.
+    std::optional<driven::Program> m_unit;
 };
 
 // The VCD and CD pages' walks: a button of a page is pressed until the deck

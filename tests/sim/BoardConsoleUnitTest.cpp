@@ -255,6 +255,44 @@ TEST_F(BoardConsole, TheScreenShownLastComesBackAfterARestart)
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5361\n"));
 }
 
+// A unit that died under a walk (here killed as a crash kills it) stops
+// the walk's next step at once, whichever way the step reaches the unit,
+// with how the unit ended and the end of its output; none waits out its
+// limit on a unit that can no longer answer.
+TEST_F(BoardConsole, AStepOnADeadUnitStopsAtOnceWithHowItEndedAndItsOutput)
+{
+    fs::copy(WREN_ASSETS_UNIT, Root(), fs::copy_options::recursive);
+    ASSERT_NO_FATAL_FAILURE(StartWren());
+    ASSERT_TRUE(WaitForLog("fidMain=[5202]"));
+    kill(m_wren, SIGSEGV);
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"a console command", [&] { WaitForConsole({"status"}, "\nview 3101\n"); }},
+        {"a look at the output", [&] { WaitForLog("a line the unit never writes"); }},
+        {"a touch", [&] { TouchUntil(400, 240, [] { return false; }); }},
+        {"a look at the screen", [&] { unitscreen::WaitForStill(Root(), {}); }},
+        {"a choice in the menu",
+         [&] {
+             ChooseInMenu({{392, 380, 1}}, "a line the unit never writes", 1);
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        const auto start = std::chrono::steady_clock::now();
+        std::string report;
+        try {
+            step();
+        } catch (const driven::ProgramEnded& ended) {
+            report = ended.what();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(report.rfind("Wren (pid " + std::to_string(m_wren) + ") was killed by signal 11", 0), 0u) << report;
+        // The unit's last line, as it wrote it.
+        std::string output = ReadText(m_folder.Path() + "/wren.txt");
+        output.erase(output.find_last_not_of('\n') + 1);
+        EXPECT_NE(report.find(output.substr(output.rfind('\n') + 1)), std::string::npos) << report;
+    }
+}
+
 // The source chooser and the tilt screen stand over a source's page as over
 // the map: the status names the one the driver sees.
 TEST_F(BoardConsole, TheStatusNamesTheChooserStandingOverTheRadio)

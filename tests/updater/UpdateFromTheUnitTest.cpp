@@ -7,10 +7,13 @@
 // itself, Wren started anew on the root in the updater's place, and runs on
 // the new application files. Every step is seen through the programs' debug
 // output and the unit's control socket. The factory reset from the same page
-// ends with the micom's reset too: Wren starts anew on the defaults.
+// ends with the micom's reset too: Wren starts anew on the defaults. While
+// the test's own Wren is to run, a step it does not answer stops the case
+// at once when it has ended (tests/common/DrivenProgram.h).
 #include "Source/base/ShellIds.h"
 #include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
+#include "tests/common/DrivenProgram.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/UnitScreen.h"
 #include "tests/common/WaitUntil.h"
@@ -25,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -144,6 +148,16 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         ASSERT_EQ(0, posix_spawn(&m_wren, WREN_EXE, &actions, nullptr, argv.data(), envp.data()));
         posix_spawn_file_actions_destroy(&actions);
+        m_unit.emplace(m_wren, "Wren", log);
+    }
+
+    // Stops the case (driven::ProgramEnded) when the Wren the test started
+    // has ended: asked only when a step did not get what it waited for (the
+    // updater ends the unit on purpose once it has started).
+    void CheckWren()
+    {
+        if (m_unit)
+            m_unit->Check();
     }
 
     // Waits (real time: two programs run) until the log holds the text
@@ -151,16 +165,24 @@ protected:
     bool WaitForLog(const std::string& text, std::size_t from = 0,
                     std::chrono::steady_clock::duration limit = kPatience)
     {
-        return WaitUntil([&] { return Log().find(text, from) != std::string::npos; }, limit,
-                         std::chrono::milliseconds(50));
+        return WaitUntil(
+            [&] {
+                if (Log().find(text, from) != std::string::npos)
+                    return true;
+                CheckWren();
+                return false;
+            },
+            limit, std::chrono::milliseconds(50));
     }
 
     std::string Board(std::vector<std::string> words)
     {
         words.insert(words.begin(), "board");
         std::string reply;
-        if (!platform::UnitRequestAt(Root(), words, &reply, 2000))
+        if (!platform::UnitRequestAt(Root(), words, &reply, 2000)) {
+            CheckWren();
             return "no answer";
+        }
         return reply;
     }
 
@@ -252,6 +274,7 @@ protected:
         if (!WaitUntil([&] { return waitpid(m_wren, &status, WNOHANG) != 0; }, limit))
             return -1;
         m_wren = -1;
+        m_unit.reset();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -277,6 +300,9 @@ protected:
 
     TempFolder m_folder{"update-from-unit"};
     pid_t m_wren = -1;
+    // The Wren StartWren started, watched until the test has waited for its
+    // end.
+    std::optional<driven::Program> m_unit;
     pid_t m_restarted = -1;
 };
 

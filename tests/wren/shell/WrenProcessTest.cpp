@@ -6,6 +6,7 @@
 #include "platform/gfx/Screen.h"
 #include "platform/unit/Unit.h"
 
+#include "tests/common/DrivenProgram.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/WaitUntil.h"
 
@@ -94,10 +95,14 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // Waits until the unit's owner shows a window of class "PLAYER".
-    bool WaitForPlayer()
+    // Waits until the unit's owner, the program started as pid with its
+    // standard error in errFile, shows a window of class "PLAYER"; the case
+    // stops at once when the program has ended instead.
+    bool WaitForPlayer(pid_t pid, const fs::path& errFile)
     {
+        driven::Program unit(pid, "Wren", errFile.string());
         return WaitUntil([&] {
+            unit.Check();
             std::string reply;
             return platform::UnitRequestAt((root / "unit").string(), {"find", "=PLAYER", ""}, &reply, 1000)
                 && !reply.empty() && reply != "0";
@@ -192,7 +197,7 @@ TEST_F(WrenProcess, TheProgramFileIsTheProgramWithItsVersion)
 TEST_F(WrenProcess, SecondStartOnTheSameUnitBringsTheFirstForwardAndExits)
 {
     pid_t first = Start({}, {}, root / "first.txt");
-    ASSERT_TRUE(WaitForPlayer()) << ReadFile(root / "first.txt");
+    ASSERT_TRUE(WaitForPlayer(first, root / "first.txt")) << ReadFile(root / "first.txt");
 
     pid_t second = Start({}, {}, root / "second.txt");
     EXPECT_EQ(Wait(second), 0);
