@@ -246,7 +246,7 @@ TEST_F(BoardConsole, TheIpodSourceLeftDuringItsSetUpLeavesTheUnitOnTheRadio)
         // not a wait for something to happen).
         std::this_thread::sleep_for(std::chrono::milliseconds(round.leaveMs));
         ChooseSource(130, 172, [&] { return ShowsView("5202"); });
-        ASSERT_EQ(0, waitpid(m_wren, nullptr, WNOHANG)) << ReadText(m_folder.Path() + "/wren.txt");
+        CheckWren();
         EXPECT_TRUE(WaitForConsole({"status"}, "\nradio sound FM 8750 tone\n"));
     }
 }
