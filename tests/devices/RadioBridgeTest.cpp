@@ -194,6 +194,33 @@ TEST_F(RadioBridgeTest, SilenceEndsABsmAfter200Ms)
     EXPECT_EQ(Settle(radio.bridge), (std::vector<int>{Code(TunerReport::BsmStarted), ended, ended}));
 }
 
+// The model ends a BSM as soon as its silence is reported and tunes the
+// station it chose, while the worker still reads the final frequency on the
+// shared port: whichever comes first, the port ends with the station tuned.
+TEST_F(RadioBridgeTest, ATuneRightAfterABsmsSilentEndKeepsItsFrequency)
+{
+    constexpr int kRounds = 30;
+    Radio radio(true, target);
+    XxTunerPort* port = AcquireTunerPort();
+    ASSERT_NE(port, nullptr);
+    micom->Tuner().KeepSilent();
+    for (int round = 0; round < kRounds; ++round) {
+        const int station = round % 2 ? 9510 : 10490;
+        ASSERT_EQ(radio.bridge.StartSeek(SearchKind::Bsm, true), TunerResult::Busy);
+        while (radio.bridge.State() != SearchState::BsmRunning || !radio.bridge.IsAtRest())
+            std::this_thread::yield();
+        clock.Advance(kSearchSilenceMs);
+        while (radio.bridge.State() == SearchState::BsmRunning)
+            std::this_thread::yield();
+        radio.bridge.EndSeek(SearchKind::Bsm, true);
+        ASSERT_EQ(radio.bridge.SetFreq(station), TunerResult::Done) << "round " << round;
+        Settle(radio.bridge);
+        EXPECT_EQ(micom->Tuner().Frequency(), station) << "round " << round;
+        EXPECT_EQ(port->Frequency(), station) << "round " << round;
+    }
+    ReleaseTunerPort(port);
+}
+
 TEST_F(RadioBridgeTest, SilenceEndsASeek)
 {
     Radio radio(true, target);

@@ -99,8 +99,8 @@ bool XxDMBBridgeDevice::GetBand(int, TunerBandPlan* plan)
     plan->bandId = kDmbBandNumber;
     plan->step = 1;
     LoadChannelStores();
-    const int count = static_cast<int>(ChannelStore(m_bDmb).size());
-    if (!ChannelStore(true).empty() || !ChannelStore(false).empty()) {
+    const int count = ChannelCount(m_bDmb);
+    if (ChannelCount(true) > 0 || ChannelCount(false) > 0) {
         plan->first = 0;
         plan->last = count - 1;
     } else {
@@ -169,7 +169,7 @@ void XxDMBBridgeDevice::Activate(bool on, int)
             m_strText.Release();
         }
         IxPostEvent(IXA_MODELBROADCAST, AEV_ATTACH, modelId);
-        if (m_pLink && ChannelStore(m_bDmb).empty() && !LineTakenByOther()) {
+        if (m_pLink && ChannelCount(m_bDmb) == 0 && !LineTakenByOther()) {
             BOOL selected = 0;
             {
                 IxLockGuard line(m_pLink->Line());
@@ -226,7 +226,7 @@ TunerResult XxDMBBridgeDevice::SetFreq(int channel, int mode, int x, int y, int 
             return TunerResult::Busy;
         // A channel outside the store (a stale one of the record, say) is
         // never sent: the module would refuse it and be reset for nothing.
-        if (channel < 0 || channel >= static_cast<int>(ChannelStore(m_bDmb).size()))
+        if (channel < 0 || channel >= ChannelCount(m_bDmb))
             return TunerResult::Busy;
         m_busy = DmbBusy::Tuning;
         m_nAttempt = 0;
@@ -551,7 +551,7 @@ void XxDMBBridgeDevice::ReportScanComplete(bool listed)
     m_family->ForEach([this, listed](XxDMBBridgeDevice* bridge) {
         // A scan whose end brought no list found nothing, whatever the
         // stores kept from before.
-        const int found = listed ? static_cast<int>(ChannelStore(bridge->m_bDmb).size()) : 0;
+        const int found = listed ? ChannelCount(bridge->m_bDmb) : 0;
         {
             IxLockGuard guard(bridge->m_lock);
             bridge->m_nScanFound = found;

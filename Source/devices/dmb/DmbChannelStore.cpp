@@ -97,13 +97,50 @@ DmbChannelRecord DmbChannelRecord::Read(const BYTE* bytes)
     return record;
 }
 
+IxLock& ChannelStoreLock()
+{
+    static IxLock* lock = new IxLock;
+    return *lock;
+}
+
 DmbChannelStore& ChannelStore(bool dmb)
 {
     return dmb ? g_dmb : g_dab;
 }
 
+int ChannelCount(bool dmb)
+{
+    IxLockGuard hold(ChannelStoreLock());
+    return static_cast<int>(ChannelStore(dmb).size());
+}
+
+bool CopyChannelRecord(bool dmb, int index, DmbChannelRecord* record)
+{
+    IxLockGuard hold(ChannelStoreLock());
+    const DmbChannelStore& store = ChannelStore(dmb);
+    if (index < 0 || index >= static_cast<int>(store.size()))
+        return false;
+    *record = store[static_cast<std::size_t>(index)];
+    return true;
+}
+
+void ReplaceChannelStores(DmbChannelStore dmb, DmbChannelStore dab)
+{
+    IxLockGuard hold(ChannelStoreLock());
+    g_dmb.swap(dmb);
+    g_dab.swap(dab);
+}
+
+void ClearChannelStores()
+{
+    ReplaceChannelStores({}, {});
+}
+
 BOOL LoadChannelStores()
 {
+    // Held through the load: a scan's end meanwhile waits, and is not
+    // overwritten by the files it is about to replace.
+    IxLockGuard hold(ChannelStoreLock());
     if (!g_dmb.empty() || !g_dab.empty())
         return 1;
     if (GetFileAttributesW(kDmbStoreFile) == INVALID_FILE_ATTRIBUTES
@@ -116,15 +153,21 @@ BOOL LoadChannelStores()
 
 BOOL SaveChannelStores()
 {
-    return SaveStore(kDmbStoreFile, g_dmb) && SaveStore(kDabStoreFile, g_dab) ? 1 : 0;
+    DmbChannelStore dmb;
+    DmbChannelStore dab;
+    {
+        IxLockGuard hold(ChannelStoreLock());
+        dmb = g_dmb;
+        dab = g_dab;
+    }
+    return SaveStore(kDmbStoreFile, dmb) && SaveStore(kDabStoreFile, dab) ? 1 : 0;
 }
 
 BOOL GetChannelLabel(bool dmb, int index, IxString* label)
 {
-    const DmbChannelStore& store = ChannelStore(dmb);
-    if (index < 0 || index >= static_cast<int>(store.size()))
+    DmbChannelRecord record;
+    if (!CopyChannelRecord(dmb, index, &record))
         return FALSE;
-    const DmbChannelRecord& record = store[static_cast<std::size_t>(index)];
     *label = IxString(platform::Format(u"[CH %02d] %s", record.frequencyIndex / 3 + 7, record.name.data()).c_str());
     return TRUE;
 }

@@ -10,6 +10,7 @@
 // the rest zero.
 #pragma once
 
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
 
@@ -42,8 +43,22 @@ struct DmbChannelRecord {
 
 using DmbChannelStore = std::vector<DmbChannelRecord>;
 
-// The store of the band: DMB (television) or DAB (radio).
+// The lock of both stores. A scan's end on a bridge's worker replaces them
+// while the user-interface thread reads them for either bridge (the names
+// of the lists, the band, a tune's channel): every read and change is made
+// under it, held only for the read or the change, never for an exchange
+// with the module. The functions below take it themselves.
+IxLock& ChannelStoreLock();
+// The store of the band: DMB (television) or DAB (radio). Only under the
+// lock, or while no bridge runs (a test's set-up).
 DmbChannelStore& ChannelStore(bool dmb);
+// The count of the band's store.
+int ChannelCount(bool dmb);
+// A copy of the band's record at index; false outside the store.
+bool CopyChannelRecord(bool dmb, int index, DmbChannelRecord* record);
+// Both stores become the lists given (a scan's end), or empty.
+void ReplaceChannelStores(DmbChannelStore dmb, DmbChannelStore dab);
+void ClearChannelStores();
 inline constexpr const WCHAR* kDmbStoreFile = u"\\NAND\\DATA\\DMB.reg";
 inline constexpr const WCHAR* kDabStoreFile = u"\\NAND\\DATA\\DAB.reg";
 inline constexpr DWORD kChannelStoreType = 1;

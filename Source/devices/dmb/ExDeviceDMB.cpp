@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace devices {
 
@@ -63,8 +64,7 @@ void ReleaseDmbLink()
     g_link->CloseLink();
     delete g_link;
     g_link = nullptr;
-    ChannelStore(true).clear();
-    ChannelStore(false).clear();
+    ClearChannelStores();
 }
 
 void CloseDmbProgramPort()
@@ -201,22 +201,21 @@ BOOL XxExDeviceDMB::TuneRecord(const DmbChannelRecord& record)
 
 int XxExDeviceDMB::SetChannel(bool dmb, int index, int)
 {
-    const DmbChannelStore& store = ChannelStore(dmb);
-    if (index < -1 || index >= static_cast<int>(store.size()))
-        return DMBR_FAILED;
     if (index == -1)
         return Send(DmbCommand::SelectBand, {BandByte(dmb), 0, 0, 0}) && WaitReply(DmbCommand::SelectBand)
             ? DMBR_DONE
             : DMBR_FAILED;
-    const DmbChannelRecord& record = store[static_cast<std::size_t>(index)];
+    DmbChannelRecord record;
+    if (!CopyChannelRecord(dmb, index, &record))
+        return DMBR_FAILED;
     return TuneRecord(record) && DmbReplyEchoes(m_reply, record) ? DMBR_DONE : DMBR_FAILED;
 }
 
 void XxExDeviceDMB::SendChannelOnce(bool dmb, int index)
 {
-    const DmbChannelStore& store = ChannelStore(dmb);
-    if (index >= 0 && index < static_cast<int>(store.size()))
-        TuneRecord(store[static_cast<std::size_t>(index)]);
+    DmbChannelRecord record;
+    if (CopyChannelRecord(dmb, index, &record))
+        TuneRecord(record);
 }
 
 BOOL XxExDeviceDMB::SelectBand(bool dmb)
@@ -286,10 +285,9 @@ BOOL XxExDeviceDMB::GetChannelList(bool request)
         NKDbgPrintfW(u"[XxExDeviceDMB] GetChannelList(), fail response all channel list command \r\n");
         return 0;
     }
-    DmbChannelStore& dmb = ChannelStore(true);
-    DmbChannelStore& dab = ChannelStore(false);
-    dmb.clear();
-    dab.clear();
+    // The new stores are made aside and replace the old ones at once.
+    DmbChannelStore dmb;
+    DmbChannelStore dab;
     for (DmbChannelRecord record : DmbEntriesOfReply(m_reply)) {
         if (record.kind != static_cast<int>(DmbKind::Television) && record.kind != static_cast<int>(DmbKind::Radio))
             continue;
@@ -300,6 +298,7 @@ BOOL XxExDeviceDMB::GetChannelList(bool request)
                      record.index, record.frequencyIndex, record.kind, record.subChannel, record.name.data());
         store.push_back(record);
     }
+    ReplaceChannelStores(std::move(dmb), std::move(dab));
     SaveChannelStores();
     return 1;
 }

@@ -88,7 +88,7 @@ public:
     // stores and saves them. 0 when no list came: the stores and their
     // files stay as they were.
     BOOL GetChannelList(bool request);
-    int GetChannelCount(bool dmb) const { return static_cast<int>(ChannelStore(dmb).size()); }
+    int GetChannelCount(bool dmb) const { return ChannelCount(dmb); }
 
     std::vector<BYTE>& Received() { return m_received; }
 

@@ -193,12 +193,14 @@ TunerResult XxRadioBridgeDevice::GetStatus(TunerStatus* status)
     return TunerResult::Done;
 }
 
-HANDLE XxRadioBridgeDevice::CreateOrReset(HANDLE event, LPCWSTR name)
+void XxRadioBridgeDevice::CreateOrReset(HANDLE* event, LPCWSTR name)
 {
-    if (event == INVALID_HANDLE_VALUE || !event)
-        return CreateEventW(nullptr, TRUE, FALSE, name);
-    ResetEvent(event);
-    return event;
+    // An event made once stays: a search the new one replaces may still
+    // wait on it on the worker.
+    if (*event == INVALID_HANDLE_VALUE || !*event)
+        *event = CreateEventW(nullptr, TRUE, FALSE, name);
+    else
+        ResetEvent(*event);
 }
 
 TunerResult XxRadioBridgeDevice::StartSeek(SearchKind kind, bool up)
@@ -213,7 +215,7 @@ TunerResult XxRadioBridgeDevice::StartSeek(SearchKind kind, bool up)
     if (kind == SearchKind::Seek) {
         if (IsSeek(state))
             return TunerResult::Busy;
-        m_hCommandEnd = CreateOrReset(m_hCommandEnd, kRadioCommandEndEvent);
+        CreateOrReset(&m_hCommandEnd, kRadioCommandEndEvent);
         Exchange(up ? SearchState::SeekUp : SearchState::SeekDown);
     } else if (kind == SearchKind::Bsm) {
         if (IsBsm(state))
@@ -223,8 +225,8 @@ TunerResult XxRadioBridgeDevice::StartSeek(SearchKind kind, bool up)
             if (stopped != TunerResult::Done)
                 Fail(stopped);
         }
-        m_hCommandEnd = CreateOrReset(m_hCommandEnd, kRadioCommandEndEvent);
-        m_hBsmCancel = CreateOrReset(m_hBsmCancel, kBsmCancelEvent);
+        CreateOrReset(&m_hCommandEnd, kRadioCommandEndEvent);
+        CreateOrReset(&m_hBsmCancel, kBsmCancelEvent);
         Exchange(SearchState::BsmRequested);
     } else {
         return TunerResult::DeviceFailure;

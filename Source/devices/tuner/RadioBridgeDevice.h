@@ -81,7 +81,8 @@ private:
     bool TakeReport();
     int RunBsm();
     int RunSeek(bool up);
-    static HANDLE CreateOrReset(HANDLE event, LPCWSTR name);
+    // Makes the event the first time, resets it after.
+    static void CreateOrReset(HANDLE* event, LPCWSTR name);
     // The connection-status driver's AM filter switch.
     static void SetTunerFilter(BYTE value);
 

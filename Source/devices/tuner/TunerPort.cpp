@@ -60,6 +60,7 @@ bool GetRadioBandPlan(bool fm, int bandNumber, TunerBandPlan* plan)
 
 TunerResult XxTunerPort::Open(DWORD startWord)
 {
+    IxLockGuard hold(m_lock);
     if (IsOpen())
         return TunerResult::Done;
     m_hDevice = CreateFileW(kMicomDriver, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -78,13 +79,63 @@ TunerResult XxTunerPort::Open(DWORD startWord)
 
 void XxTunerPort::Close()
 {
+    IxLockGuard hold(m_lock);
     if (IsOpen())
         CloseHandle(m_hDevice);
     m_hDevice = INVALID_HANDLE_VALUE;
 }
 
+bool XxTunerPort::IsOpen() const
+{
+    IxLockGuard hold(m_lock);
+    return m_hDevice != INVALID_HANDLE_VALUE;
+}
+
+bool XxTunerPort::IsFm() const
+{
+    IxLockGuard hold(m_lock);
+    return m_bFm;
+}
+
+bool XxTunerPort::IsPowered() const
+{
+    IxLockGuard hold(m_lock);
+    return m_bPowered;
+}
+
+void XxTunerPort::KeepPoweredThroughSwitch(bool keep)
+{
+    IxLockGuard hold(m_lock);
+    m_bKeepPowered = keep;
+}
+
+bool XxTunerPort::PowerKeptThroughSwitch() const
+{
+    IxLockGuard hold(m_lock);
+    return m_bKeepPowered;
+}
+
+int XxTunerPort::Region() const
+{
+    IxLockGuard hold(m_lock);
+    return m_nRegion;
+}
+
+int XxTunerPort::Frequency() const
+{
+    IxLockGuard hold(m_lock);
+    return m_nFrequency;
+}
+
+int XxTunerPort::Status() const
+{
+    IxLockGuard hold(m_lock);
+    return m_nStatus;
+}
+
 TunerResult XxTunerPort::Power(bool on)
 {
+    IxLockGuard hold(m_lock);
     if (!IsOpen())
         return TunerResult::DeviceFailure;
     BYTE value = on ? 1 : 0;
@@ -123,6 +174,7 @@ TunerResult XxTunerPort::WriteCommand(TunerCommand command)
 
 TunerResult XxTunerPort::SelectBand(bool fm)
 {
+    IxLockGuard hold(m_lock);
     m_bFm = fm;
     const TunerBandPlan& plan = fm ? kFmBandPlan : kAmBandPlan;
     const BYTE band = fm ? kTunerBandFm : kTunerBandAm;
@@ -136,6 +188,7 @@ TunerResult XxTunerPort::SelectBand(bool fm)
 
 TunerResult XxTunerPort::Tune(bool, int frequency)
 {
+    IxLockGuard hold(m_lock);
     auto answer = Transfer(BuildTunerFrame(TunerCommand::Tune, frequency), kTunerShortFrame);
     if (!answer)
         return TunerResult::DeviceFailure;
@@ -146,21 +199,25 @@ TunerResult XxTunerPort::Tune(bool, int frequency)
 
 TunerResult XxTunerPort::SeekStart(bool up)
 {
+    IxLockGuard hold(m_lock);
     return WriteCommand(up ? TunerCommand::SeekUp : TunerCommand::SeekDown);
 }
 
 TunerResult XxTunerPort::BsmStart()
 {
+    IxLockGuard hold(m_lock);
     return WriteCommand(TunerCommand::Bsm);
 }
 
 TunerResult XxTunerPort::StopSearch()
 {
+    IxLockGuard hold(m_lock);
     return WriteCommand(TunerCommand::StopSearch);
 }
 
 TunerResult XxTunerPort::ReadFrequency()
 {
+    IxLockGuard hold(m_lock);
     auto answer = Transfer(BuildTunerFrame(TunerCommand::ReadFrequency, m_nFrequency), kTunerLongFrame);
     if (!answer)
         return TunerResult::DeviceFailure;
@@ -171,6 +228,7 @@ TunerResult XxTunerPort::ReadFrequency()
 
 TunerResult XxTunerPort::ReadSearchReport(TunerSearchReport* report)
 {
+    IxLockGuard hold(m_lock);
     TunerFrame frame{};
     frame[0] = static_cast<BYTE>(TunerCommand::Bsm);
     auto answer = Transfer(frame, kTunerLongFrame);
@@ -186,6 +244,7 @@ TunerResult XxTunerPort::ReadSearchReport(TunerSearchReport* report)
 
 TunerResult XxTunerPort::SetRegion(int region)
 {
+    IxLockGuard hold(m_lock);
     if (region < 0)
         return TunerResult::DeviceFailure;
     m_nRegion = region;
@@ -194,6 +253,7 @@ TunerResult XxTunerPort::SetRegion(int region)
 
 bool XxTunerPort::GetStationName(bool fm, int frequency, IxString* name) const
 {
+    IxLockGuard hold(m_lock);
     if (!name)
         return false;
     *name = FindStationName(fm, m_nRegion, frequency);

@@ -1,7 +1,11 @@
 // The micom tuner port: one object on "NEC1:" shared by the FM and the AM
 // bridge (AcquireTunerPort / ReleaseTunerPort count its users; the last
-// release closes it). Only the active radio source drives the tuner, so the
-// port's commands take no lock; acquiring and releasing do.
+// release closes it). The active bridge drives it from two threads: tunes,
+// stops and the power on the user-interface thread, a search's exchanges on
+// its worker (a search's last frequency read may still run when the model,
+// told of the search's end, tunes). So every command is one exchange under
+// the port's lock, with the values it reads and stores: the frequency kept
+// is the answer of the last exchange made.
 //
 // Every command answers TunerResult: DeviceFailure when the port is closed
 // or the driver call fails (the port's frequency and status then stay as
@@ -11,6 +15,7 @@
 
 #include "Source/devices/tuner/TunerFrame.h"
 
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
 #include "platform/io/MicomDriver.h"
@@ -57,17 +62,17 @@ public:
     // True when a name was found.
     bool GetStationName(bool fm, int frequency, IxString* name) const;
 
-    bool IsOpen() const { return m_hDevice != INVALID_HANDLE_VALUE; }
-    bool IsFm() const { return m_bFm; }
-    bool IsPowered() const { return m_bPowered; }
+    bool IsOpen() const;
+    bool IsFm() const;
+    bool IsPowered() const;
     // The radio screens taking the source over from each other keep the
     // tuner powered through the switch: the bridge let go skips its power
     // off, and the one taking over its power on, which ends the switch.
-    void KeepPoweredThroughSwitch(bool keep) { m_bKeepPowered = keep; }
-    bool PowerKeptThroughSwitch() const { return m_bKeepPowered; }
-    int Region() const { return m_nRegion; }
-    int Frequency() const { return m_nFrequency; }
-    int Status() const { return m_nStatus; }
+    void KeepPoweredThroughSwitch(bool keep);
+    bool PowerKeptThroughSwitch() const;
+    int Region() const;
+    int Frequency() const;
+    int Status() const;
 
 private:
     friend XxTunerPort* AcquireTunerPort();
@@ -79,6 +84,7 @@ private:
     // One read call with the frame in the buffer; the answer on success.
     std::optional<TunerAnswer> Transfer(const TunerFrame& frame, std::size_t size);
 
+    mutable IxLock m_lock; // one exchange at a time, and the values below
     HANDLE m_hDevice = INVALID_HANDLE_VALUE;
     bool m_bFm = false;
     bool m_bPowered = false;

@@ -18,6 +18,7 @@
 #include "Source/devices/ModuleVersions.h"
 #include "Source/devices/PendingVideo.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Text.h"
 #include "platform/io/Device.h"
 #include "platform/io/Serial.h"
 #include "platform/ui/Window.h"
@@ -25,12 +26,14 @@
 #include "tests/common/ClockFollower.h"
 #include "tests/common/FrameWindow.h"
 #include "tests/common/TempRoot.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/devices/dmb/DmbBoard.h"
 #include "tests/devices/video/RecordingPort.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -306,6 +309,44 @@ TEST_F(DmbBridgeTest, AScanReportsItsStepsAndItsEndToEveryBridge)
     EXPECT_EQ(dab.bridge.ScanProgress().found, 1);
     // The line is free again.
     EXPECT_EQ(dab.bridge.SetFreq(0, 0, 0, 0, 0, 0), TunerResult::Done);
+}
+
+// A scan's end rewrites both stores on the scanning bridge's worker while
+// the user-interface thread reads them for either bridge (the names of the
+// preset list and the frequency text, the band): every read sees a whole
+// store, the one before the end or the one after it. Each round starts from
+// stores that hold no room, so that the end's list moves them.
+TEST_F(DmbBridgeTest, TheStoresAreReadWhileAScanEndRewritesThem)
+{
+    constexpr int kRounds = 20;
+    Bridge dmb(true, target, family);
+    Bridge dab(false, target, family);
+    const std::vector<std::u16string> labels{u"[CH 07] MBC", u"[CH 11] KBS1", u"[CH 11] FM4U"};
+    const auto read = [&](XxDMBBridgeDevice& bridge, int channel) {
+        IxString name;
+        if (bridge.GetChannelName(channel, &name)) {
+            EXPECT_NE(std::find(labels.begin(), labels.end(), std::u16string(name.Text())), labels.end())
+                << platform::ToUtf8(name.Text());
+        }
+        TunerBandPlan plan{};
+        bridge.GetBand(1, &plan);
+    };
+    const auto end = std::chrono::steady_clock::now() + testwait::kLimit;
+    for (int round = 0; round < kRounds; ++round) {
+        DmbChannelStore().swap(ChannelStore(true));
+        DmbChannelStore().swap(ChannelStore(false));
+        ASSERT_EQ(dmb.bridge.ScanFreq(), TunerResult::Done);
+        while (dmb.bridge.Busy() != DmbBusy::Free || dmb.bridge.GetState() == IXTHREAD_EXECUTING) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "round " << round;
+            for (int channel : {0, 1}) {
+                read(dmb.bridge, channel);
+                read(dab.bridge, channel);
+            }
+            if (dmb.bridge.IsAtRest() && dmb.bridge.Busy() != DmbBusy::Free)
+                Pass(20);
+        }
+        ASSERT_EQ(dmb.bridge.ScanProgress().found, 2) << "round " << round;
+    }
 }
 
 // The end of a scan goes to the bridges of the scanning bridge's family
