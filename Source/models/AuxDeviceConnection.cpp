@@ -61,6 +61,19 @@ int AuxDeviceConnection::ActivateDevice(int interval)
 
 int AuxDeviceConnection::ConnectDevice()
 {
+    // A model that connects on its device's attach connects only to a
+    // device the table holds: asked before (a page shown again over a disc
+    // the deck was not opened for), it opens the device, whose attach then
+    // connects. Connected without it, the model would never hear the device
+    // go (the table tells no detach of a device it does not hold): it would
+    // stay connected past its disc, to every later one.
+    if ((m_model.m_dwOptions & AUXO_CONNECTONATTACH) && m_nConnection != 1 && DeviceState() < kDevicePresent)
+        return ActivateDevice(0);
+    return Connect();
+}
+
+int AuxDeviceConnection::Connect()
+{
     devices::IxDeviceBridge* bridge = m_model.m_pBridge;
     if (!bridge || m_model.m_playback.GetState() >= kConnectLimit)
         return 0;
