@@ -20,7 +20,7 @@ public:
     // time-out. 1 when the bridge took it.
     int ActivateDevice(int interval);
     // Connects (AUXS_CONNECTING); a model that connects on its device's
-    // attach opens a device the table does not hold instead. 1 when the
+    // attach opens a device the table holds absent instead. 1 when the
     // bridge took it or the connection stands.
     int ConnectDevice();
     // The device's attach: connects at once.
