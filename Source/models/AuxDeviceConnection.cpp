@@ -11,7 +11,9 @@
 namespace {
 
 // Device states of the device table: below kDevicePresent the device is not
-// there, kDeviceReady it is connected already.
+// there (kDeviceAbsent: the table knows it and holds it absent; 0: no table
+// knows it), kDeviceReady it is connected already.
+constexpr int kDeviceAbsent = 1;
 constexpr int kDevicePresent = 2;
 constexpr int kDeviceReady = 3;
 // The states at and above which the device is busy with a play step.
@@ -60,6 +62,20 @@ int AuxDeviceConnection::ActivateDevice(int interval)
 }
 
 int AuxDeviceConnection::ConnectDevice()
+{
+    // A model that connects on its device's attach connects only to a
+    // device the table holds: asked while the table holds it absent (a page
+    // shown again over a disc the deck was not opened for), it opens the
+    // device, whose attach then connects. Connected without it, the model
+    // would never hear the device go (the table tells no detach of a device
+    // it does not hold): it would stay connected past its disc, to every
+    // later one.
+    if ((m_model.m_dwOptions & AUXO_CONNECTONATTACH) && m_nConnection != 1 && DeviceState() == kDeviceAbsent)
+        return ActivateDevice(0);
+    return Connect();
+}
+
+int AuxDeviceConnection::Connect()
 {
     devices::IxDeviceBridge* bridge = m_model.m_pBridge;
     if (!bridge || m_model.m_playback.GetState() >= kConnectLimit)

@@ -19,7 +19,12 @@ public:
     // Opens the device (AUXS_OPENING); interval non-zero replaces the open
     // time-out. 1 when the bridge took it.
     int ActivateDevice(int interval);
+    // Connects (AUXS_CONNECTING); a model that connects on its device's
+    // attach opens a device the table holds absent instead. 1 when the
+    // bridge took it or the connection stands.
     int ConnectDevice();
+    // The device's attach: connects at once.
+    int DeviceAttached() { return Connect(); }
     BOOL IsDeviceReady() const { return m_nConnection > 0; }
     BOOL IsDeviceFailed() const { return m_nConnection < 0; }
     BOOL IsConnected() const { return m_nConnection == 1; }
@@ -45,6 +50,7 @@ public:
 
 private:
     int DeviceState() const;
+    int Connect();
 
     AuxModel& m_model;
     // The intervals' addresses are their timers' ids.

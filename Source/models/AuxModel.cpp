@@ -138,7 +138,7 @@ void AuxModel::DeviceStateIsChanged(int device, int kind)
     if (kind == AEV_ATTACH) {
         Notify(AUXN_CONNECTION, AUXC_ATTACHED);
         if (m_dwOptions & AUXO_CONNECTONATTACH)
-            m_connection.ConnectDevice();
+            m_connection.DeviceAttached();
         return;
     }
     if (kind != AEV_DETACH && kind != AEV_ABORT)

@@ -970,6 +970,11 @@ int IxDVDBridge::Initialize(DWORD, DWORD)
         Connect(0, 0);
     {
         IxLockGuard hold(m_lock);
+        // The disc in the slot is read as itself: what the deck told of an
+        // earlier one (a data disc's folder count that the walk would ask
+        // of a disc without those folders, counts, times) is asked again.
+        if (DVDDeckStatus* status = m_link.Replies().Status())
+            status->ForgetDisc();
         m_position.Forget();
         m_pending.Initialize();
         m_menu.Forget();

@@ -56,6 +56,21 @@ void DVDDeckStatus::Reset()
     highlights.clear();
 }
 
+void DVDDeckStatus::ForgetDisc()
+{
+    Fill(&words,
+         {{4, 13, -1},
+          {17, 18, -1},
+          {24, 25, -1},
+          {28, 32, -1},
+          {44, 44, -1},
+          {14, 16, 0},
+          {33, 34, 0},
+          {47, 47, 0},
+          {49, 49, 0}});
+    highlights.clear();
+}
+
 DvdDisc DvdDiscOfCode(int code)
 {
     switch (code) {

@@ -100,6 +100,12 @@ struct DVDDeckStatus {
     // open of the link, a deck reset and a clean-up).
     void Initialize();
     void Reset();
+    // A disc's read begins: what the deck told of the disc before (its
+    // type, counts, where it plays and its times, streams, menu, play and
+    // search states, name count) is forgotten, so that each is asked of
+    // the disc in the slot; what it told of itself (power, mode, loader,
+    // settings, languages, logo) stays.
+    void ForgetDisc();
 
     int& operator[](DvdWord word) { return words[static_cast<int>(word)]; }
     int operator[](DvdWord word) const { return words[static_cast<int>(word)]; }

@@ -10,6 +10,13 @@ void DvdPlayPosition::Forget()
     keptTrackCount = -1;
     playTitle = 0;
     fileName = IxString();
+    // Nothing of an earlier disc stands for this one's.
+    total = -1;
+    elapsed = -1;
+    trackCount = -1;
+    track = -1;
+    titleCount = -1;
+    title = -1;
 }
 
 DvdPlayPosition::Moves DvdPlayPosition::Take(int elapsedNow, int titleNow, int trackNow, int totalNow,

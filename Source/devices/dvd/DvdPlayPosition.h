@@ -21,7 +21,8 @@ public:
         bool track = false;
     };
 
-    // A disc's start: track 1 asked for, nothing played, no name.
+    // A disc's start: track 1 asked for, nothing played, no name, none of
+    // the deck's play-time words known.
     void Forget();
     // Takes the deck's words from a play-time reply and tells which moved.
     Moves Take(int elapsed, int title, int track, int total, int trackCount, int titleCount);

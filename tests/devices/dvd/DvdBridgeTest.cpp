@@ -1568,3 +1568,68 @@ TEST_F(DvdBridgeDataDeck, AFolderAskedOnAnIdleDeckKeepsTheWorkerComingRound)
     }
     EXPECT_EQ(2, c->TextCount());
 }
+
+// A disc read after another without the bridge's clean-up between them (the
+// model still connected to the deck sends the disc page's read): the read
+// asks the new disc for all it tells, and ends. Kept, the first disc's folder
+// count made the walk ask for folders the second disc has not, which the deck
+// never answers; its track counts and length stood for the second disc's.
+TEST_F(DvdBridgeDataDeck, ADiscReadAfterAnotherIsReadAsItselfAndEnds)
+{
+    const std::string second = unit.Host("second");
+    std::filesystem::create_directories(second);
+    const struct {
+        const char* name;
+        const char* text; // the second disc's disc.txt, none for data
+        int files;
+        int titleCount;
+        int trackCount;
+    } cases[] = {
+        {"a CD of two tracks after a data disc", "kind cd\n", 2, 0, 2},
+        {"a data disc of one folder after one of six", nullptr, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(second);
+        std::filesystem::create_directories(second);
+        if (c.text)
+            std::ofstream(second + "/disc.txt") << c.text;
+        for (int i = 1; i <= c.files; ++i) {
+            platform::media::MediaWriteSpec spec;
+            spec.container = "wav";
+            spec.audioCodec = "pcm_s16le";
+            spec.sampleRate = 8000;
+            spec.channels = 1;
+            spec.frames = 300; // 30 s
+            std::string error;
+            ASSERT_TRUE(platform::media::WriteMedia(second + "/" + std::to_string(i) + ".wav", spec, &error)) << error;
+        }
+        deck = sim::CDvdDeck::Install();
+        Walk();
+        ASSERT_EQ(6, bridge->DeckWord(DvdWord::TitleCount));
+        bridge->SetOperation(static_cast<int>(DvdOperation::Loader), static_cast<int>(DvdLoaderOperation::Eject));
+        ASSERT_TRUE(RunUntil(DvdState::Idle, 5000));
+        Pass(sim::CDvdDeck::kEjectMs);
+        std::string error;
+        ASSERT_TRUE(deck->Remove(&error)) << error;
+        ASSERT_TRUE(deck->Insert(second, &error)) << error;
+        Pass(sim::CDvdDeck::kLoadMs);
+        Rounds(5);
+        Reports();
+        bridge->Initialize(0, 0);
+        bool done = false;
+        for (int t = 0; t <= 30000 && !done; t += IxDVDBridge::kIntervalMs) {
+            Rounds(1);
+            done = bridge->State() == DvdState::Running && Has(Reports(), DvdReport::DiscInfoDone);
+        }
+        ASSERT_TRUE(done) << "state " << static_cast<int>(bridge->State());
+        EXPECT_EQ(c.titleCount, bridge->DeckWord(DvdWord::TitleCount));
+        EXPECT_EQ(c.trackCount, bridge->DeckWord(DvdWord::TrackCount));
+        XxTargetInfo info;
+        bridge->GetTargetInfo(static_cast<int>(BridgeReport::InfoChanged), &info);
+        EXPECT_EQ(c.trackCount, info.trackCount);
+        bridge->Cleanup(0, 0);
+        root.reset();
+        bridge.reset();
+    }
+}

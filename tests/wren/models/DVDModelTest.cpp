@@ -4,9 +4,11 @@
 // into the tilt's disc-operation action (not while a disc is drawn in), and
 // browses through the bridge's tree; next and previous are the deck's own
 // steps; the main zone taken while the DVD holds the second opens the deck
-// again only while it knows no disc.
+// again only while it knows no disc; a connection asked before the deck was
+// opened opens it, so that the disc's going ends the connection.
 #include "Source/models/DVDModel.h"
 
+#include "Lib_cpp/fs/DeviceManager.h"
 #include "Source/base/DeviceSourceCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/dvd/DvdBridge.h"
@@ -16,6 +18,7 @@
 #include "tests/wren/models/ModelFixture.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,6 +41,11 @@ protected:
     }
     void TearDown() override
     {
+        if (center)
+            center->Devices().SetDeviceManager(nullptr);
+        events.reset();
+        table.reset();
+        center.reset();
         if (model)
             model->Release();
         detaches.reset();
@@ -50,6 +58,36 @@ protected:
         for (int i = 0; i < 3; ++i) {
             Pump();
             kernel->DrainQueue();
+        }
+    }
+    // The deck opened and its disc read as the unit connects the model: a
+    // model center whose device table holds the deck once it opened, the
+    // table's reports passed on to the model as the shell passes them.
+    void ConnectDeck()
+    {
+        center = std::make_unique<IxModelCenter>(50, 50, 0, 0);
+        table = std::make_unique<IxDeviceManager>(FALSE);
+        ASSERT_NE(table->AddDevice(DEVNO_DVD, nullptr, 60000, 1, 0, 0), nullptr);
+        center->Devices().SetDeviceManager(table.get());
+        table->Start(FALSE, nullptr);
+        events = std::make_unique<frametest::ActionListener>(IXA_DEVICEEVENT);
+        SettleDevices();
+        auto* bridge = static_cast<devices::IxDVDBridge*>(model->GetBridge());
+        model->ConnectDevice();
+        bridge->Post(devices::BridgeReport::Opened); // the deck's start-up ended
+        SettleDevices();
+        // The disc's information gathered: the bridge runs.
+        bridge->Cleanup(0, 0);
+        bridge->Post(devices::BridgeReport::Initialized);
+        SettleDevices();
+    }
+    void SettleDevices()
+    {
+        for (int i = 0; i < 3; ++i) {
+            Settle();
+            for (const auto& h : std::exchange(events->heard, {}))
+                if (h.value == DEVNO_DVD)
+                    model->DeviceStateIsChanged(DEVNO_DVD, h.kind);
         }
     }
     // The kind and value of each action heard since the last look.
@@ -84,6 +122,9 @@ protected:
     std::unique_ptr<frametest::ActionListener> detaches;
     std::unique_ptr<frametest::ActionListener> operations;
     CDVDModel* model = nullptr;
+    std::unique_ptr<IxModelCenter> center;
+    std::unique_ptr<IxDeviceManager> table;
+    std::unique_ptr<frametest::ActionListener> events;
 };
 
 const std::string kDetach = N(AEV_DETACH) + " " + N(DEVNO_DVD);
@@ -204,11 +245,7 @@ TEST_F(DVDModelTest, NextAndPreviousAreTheDecksOwnSteps)
 TEST_F(DVDModelTest, ADeckStandingAtATitlesEndStopsTheModelAndPlayStartsItAgain)
 {
     auto* bridge = static_cast<devices::IxDVDBridge*>(model->GetBridge());
-    model->ConnectDevice();
-    // The disc's information gathered: the bridge runs.
-    bridge->Cleanup(0, 0);
-    bridge->Post(devices::BridgeReport::Initialized);
-    Settle();
+    ConnectDeck();
     Reply(0x20, {0, 0}); // play status: playing
     EXPECT_TRUE(model->IsPlaying());
     Reply(0x20, {0, 2}); // play status: stopped
@@ -228,10 +265,7 @@ TEST_F(DVDModelTest, ADeckStandingAtATitlesEndStopsTheModelAndPlayStartsItAgain)
 TEST_F(DVDModelTest, PlayStartsADeckThatStoppedWhileTheModelWasNotConnected)
 {
     auto* bridge = static_cast<devices::IxDVDBridge*>(model->GetBridge());
-    model->ConnectDevice();
-    bridge->Cleanup(0, 0);
-    bridge->Post(devices::BridgeReport::Initialized);
-    Settle();
+    ConnectDeck();
     Reply(0x20, {0, 0}); // play status: playing
     ASSERT_TRUE(model->IsPlaying());
     model->ActionIsInvoked(ACMD_DVD_DISCONNECT, AEV_DEFAULT, 0);
@@ -296,6 +330,21 @@ TEST_F(DVDModelTest, TheMainZoneTakenWhileTheDvdHoldsTheSecondOpensTheDeckOnlyWi
         center.Sources().ReleaseSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
         Settle();
     }
+}
+
+// The deck asked for its disc while the device table does not hold it (a
+// disc's page shown again with its model not ready): the model opens the
+// deck, which the table then holds, and the disc going (the detach a new
+// disc brings) ends the connection. Connected past the table, the model
+// never heard a detach: it stayed connected to every later disc, read with
+// the earlier one's tree and sent its page before the read.
+TEST_F(DVDModelTest, AConnectionAskedBeforeTheDeckWasOpenedEndsWhenTheDiscGoes)
+{
+    ConnectDeck();
+    ASSERT_TRUE(model->IsDeviceReady());
+    PushGlobalAction(IXA_FORCENOTICE, AEV_DETACH, DEVNO_DVD); // a new disc drawn in
+    SettleDevices();
+    EXPECT_FALSE(model->IsDeviceReady());
 }
 
 } // namespace

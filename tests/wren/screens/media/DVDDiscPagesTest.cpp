@@ -29,9 +29,10 @@ protected:
         Pump();
         Settle();
     }
-    // The deck connected and playing.
+    // The deck asked for, opened, connected (on its attach) and playing.
     void StartPlaying()
     {
+        model->Connection().ConnectDevice();
         Report(devices::BridgeReport::Opened);
         model->Connection().ConnectDevice();
         Report(devices::BridgeReport::Initialized);

@@ -195,12 +195,12 @@ protected:
         EXPECT_EQ(pageId, main ? main->GetActivePageId() : 0);
         return page;
     }
-    // The deck opened, then connected and initialised, as the bridge tells it.
+    // The deck asked for, opened, then connected and initialised, as the
+    // bridge tells it (the deck's attach connects: the shell passes it on).
     void OpenAndConnectTheDeck()
     {
         for (auto report : {devices::BridgeReport::Opened, devices::BridgeReport::Initialized}) {
-            if (report == devices::BridgeReport::Initialized)
-                model->Connection().ConnectDevice();
+            model->Connection().ConnectDevice();
             bridge->Send(static_cast<int>(report));
             Pump();
             Settle();

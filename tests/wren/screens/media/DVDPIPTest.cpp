@@ -82,9 +82,10 @@ protected:
         status[{kDiscStatus, kType}] = type;
         status[{kDiscStatus, kLoader}] = loader;
     }
-    // The deck answered its connection.
+    // The deck asked for, opened and connected (on its attach).
     void MakeReady()
     {
+        model->Connection().ConnectDevice();
         bridge->Send(static_cast<int>(devices::BridgeReport::Opened));
         Pump();
         Settle();
