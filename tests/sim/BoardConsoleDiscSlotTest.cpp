@@ -248,6 +248,24 @@ TEST_F(BoardConsole, ADvdTakenOutAndPushedInAgainPlays)
     EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
 }
 
+// A DVD sent out and taken, the DVD chosen from the chooser with the slot
+// empty, and a disc pushed in then: the deck reads it and it is heard (the
+// deck opened for the empty slot is opened again over the disc).
+TEST_F(BoardConsole, ADiscPushedInAfterTheDvdWasChosenWithTheSlotEmptyPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    const int shown = PlayADvdAndSendItOut(dvd);
+    ASSERT_GE(shown, 0);
+    ASSERT_TRUE(WaitForConsole({"disc"}, "loader ejected"));
+    ASSERT_EQ(0, Console({"disc", "remove"}));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    ChooseSource(535, 172, [&] { return ShowsView("5341"); }); // the chooser's DVD button
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
+    EXPECT_TRUE(WaitForConsole({"status"}, ", sound heard\n"));
+}
+
 // A DVD playing with the navigation card in, and the unit started again:
 // the map comes first, the deck is started and its disc read all the same,
 // and the DVD plays on where it stood.

@@ -226,8 +226,15 @@ void IxDVDBridge::OnLoader()
     case DvdLoader::Loaded:
         m_browse.contentKind = static_cast<int>(DvdDisc::Unread);
         PostReport(DvdReport::Disc);
+        // A start-up left at the empty slot goes on over the disc: its end
+        // is what the model that opened the deck waits for.
+        if (m_pending.startUpCut && m_state == DvdState::NoDisc) {
+            m_pending.startUpCut = false;
+            m_state = DvdState::StartUp;
+        }
         break;
     case DvdLoader::NoDisc:
+        m_pending.startUpCut = m_pending.startUpCut || m_state == DvdState::StartUp;
         m_state = DvdState::NoDisc;
         m_pending.discRead = false;
         m_lanes.main.action = 0;

@@ -6,6 +6,7 @@ void DvdPending::Connect(DWORD now)
 {
     powerHold = false;
     powerCyclePending = false;
+    startUpCut = false;
     m_nextTick = now;
     unreadable = 0;
 }

@@ -64,6 +64,9 @@ public:
     bool deckOff = true;
     bool readAfterStartUp = false;
     bool discRead = false;
+    // The start-up was left at the empty slot's answer: a disc loaded then
+    // finishes it (the model that opened the deck waits for its end).
+    bool startUpCut = false;
 
 private:
     DWORD m_nextTick = 0;

@@ -266,6 +266,22 @@ TEST_F(DvdBridgeDeck, TheDiscPlayingIsGatheredAndNextMovesTheDeck)
     }
 }
 
+// The deck opened with its slot empty (the DVD chosen with no disc in): its
+// start-up stops at the empty slot's answer, and goes on once a disc is in,
+// ending with the report the model's open waits for. Left in the no-disc
+// state, it never ended, and the model that opened the deck waited for good
+// while the deck played the disc.
+TEST_F(DvdBridgeDeck, ADeckOpenedWithAnEmptySlotEndsItsStartUpOnceADiscIsIn)
+{
+    Make();
+    bridge->Connect(0, 0);
+    ASSERT_TRUE(RunUntil(DvdState::NoDisc, 5000));
+    EXPECT_FALSE(Has(Reports(), DvdReport::StartUpEnded));
+    InsertDisc();
+    ASSERT_TRUE(RunUntil(DvdState::Running, 20000));
+    EXPECT_TRUE(Has(Reports(), DvdReport::StartUpEnded));
+}
+
 // The disc asked for before the deck was switched on (a new bridge, a deck
 // switched off on leaving the source): the deck is started first, then the
 // disc is read and plays; the deck opened meanwhile (the source taken) reads
