@@ -12,6 +12,14 @@ namespace {
 
 constexpr LPCWSTR kSourceName = u"..\\Lib_cpp\\PavoCore";
 
+std::atomic<void (*)()> g_startHook{nullptr};
+
+void RunStartHook()
+{
+    if (void (*hook)() = g_startHook.load())
+        hook();
+}
+
 // Records {IXERR_THREAD, system error} and logs the failure with the object.
 void ThreadFailure(int line, LPCWSTR what, const void* object)
 {
@@ -77,20 +85,26 @@ bool EndAndWait(HANDLE thread, DWORD threadId, HANDLE wake, std::atomic<LONG>& r
     return WaitForEnd(thread, timeoutMs);
 }
 
-// Makes the thread suspended, applies a priority of 0 or more (and stores
-// it), then lets it run. Null when the thread cannot be made.
+// Makes the thread suspended and applies a priority of 0 or more (and stores
+// it). The thread does not run until LetRun: its starter stores the handle
+// and id first, so that whatever the thread does at once (a Start on its own
+// object) finds them. Null when the thread cannot be made.
 template <class Priority>
-HANDLE LaunchThread(LPTHREAD_START_ROUTINE entry, void* object, DWORD* threadId, int priority, Priority& storedPriority)
+HANDLE CreateSuspended(LPTHREAD_START_ROUTINE entry, void* object, DWORD* threadId, int priority,
+                       Priority& storedPriority)
 {
     HANDLE thread = CreateThread(nullptr, 0, entry, object, CREATE_SUSPENDED, threadId);
-    if (!thread)
-        return nullptr;
-    if (priority >= 0) {
+    if (thread && priority >= 0) {
         storedPriority = priority;
         SetThreadPriority(thread, priority);
     }
-    ResumeThread(thread);
     return thread;
+}
+
+void LetRun(HANDLE thread)
+{
+    ResumeThread(thread);
+    RunStartHook();
 }
 
 // The stop of both thread kinds: asks a running thread to end and waits up
@@ -123,6 +137,11 @@ void CloseAndClear(HANDLE& handle)
 
 } // namespace
 
+void IxSetThreadStartHook(void (*hook)())
+{
+    g_startHook = hook;
+}
+
 // ---------------------------------------------------------------------------
 
 IxThread::~IxThread()
@@ -133,46 +152,71 @@ IxThread::~IxThread()
 
 BOOL IxThread::Start(int priority)
 {
-    if (m_hThread) {
-        if (ThreadActive(m_hThread)) {
-            if (priority >= 0)
-                SetPriority(priority);
-            m_nState = IXTHREAD_START_REQUESTED;
-            SetEvent(m_hRunEvent);
-            return TRUE;
+    HANDLE launched = nullptr;
+    {
+        IxLockGuard hold(m_threadLock);
+        if (m_hThread) {
+            // Asked while it runs (its own rounds included: the handle is
+            // stored before the thread runs): a wake.
+            if (ThreadActive(m_hThread)) {
+                if (priority >= 0)
+                    SetPriority(priority);
+                m_nState = IXTHREAD_START_REQUESTED;
+                SetEvent(m_hRunEvent);
+                return TRUE;
+            }
+            // The thread ended after a stop request: start a new one.
+            CloseHandles();
         }
-        // The thread ended after a stop request: start a new one.
-        CloseHandles();
-    }
 
-    m_hRunEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-    if (!m_hRunEvent) {
-        ThreadFailure(1967, u"failed to create Event for Executing", this);
-        return FALSE;
+        m_hRunEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        if (!m_hRunEvent) {
+            ThreadFailure(1967, u"failed to create Event for Executing", this);
+            return FALSE;
+        }
+        m_bRun = 1;
+        m_nState = IXTHREAD_IDLE;
+        m_hThread = CreateSuspended(ThreadEntry, this, &m_dwThreadId, priority, m_nPriority);
+        if (!m_hThread) {
+            ThreadFailure(1979, u"failed to create Thread", this);
+            CloseAndClear(m_hRunEvent);
+            return FALSE;
+        }
+        launched = m_hThread;
     }
-    m_bRun = 1;
-    m_nState = IXTHREAD_IDLE;
-    m_hThread = LaunchThread(ThreadEntry, this, &m_dwThreadId, priority, m_nPriority);
-    if (!m_hThread) {
-        ThreadFailure(1979, u"failed to create Thread", this);
-        CloseAndClear(m_hRunEvent);
-        return FALSE;
-    }
+    // Let run outside the lock: its first round may take it.
+    LetRun(launched);
     return TRUE;
 }
 
 BOOL IxThread::Stop(DWORD timeoutMs)
 {
-    if (!StopThread(m_hThread, m_dwThreadId, m_hRunEvent, m_bRun, timeoutMs, true, this))
+    const IxThreadHandles handles = TakeHandles();
+    if (!StopThread(handles.thread, handles.id, handles.wake, m_bRun, timeoutMs, true, this))
         return FALSE;
-    CloseHandles();
+    CloseHandlesOf(handles.thread);
     return TRUE;
 }
 
 void IxThread::EndThread()
 {
-    EndAndJoin(m_hThread, m_dwThreadId, m_hRunEvent, m_bRun);
-    CloseHandles();
+    const IxThreadHandles handles = TakeHandles();
+    EndAndJoin(handles.thread, handles.id, handles.wake, m_bRun);
+    CloseHandlesOf(handles.thread);
+}
+
+IxThreadHandles IxThread::TakeHandles() const
+{
+    IxLockGuard hold(m_threadLock);
+    return {m_hThread, m_hRunEvent, m_dwThreadId};
+}
+
+void IxThread::CloseHandlesOf(HANDLE thread)
+{
+    // Waited for outside the lock: a Start meanwhile may have made another.
+    IxLockGuard hold(m_threadLock);
+    if (m_hThread == thread)
+        CloseHandles();
 }
 
 void IxThread::CloseHandles()
@@ -184,6 +228,7 @@ void IxThread::CloseHandles()
 
 void IxThread::SetPriority(int priority)
 {
+    IxLockGuard hold(m_threadLock);
     m_nPriority = priority;
     if (m_hThread)
         SetThreadPriority(m_hThread, priority);
@@ -191,7 +236,20 @@ void IxThread::SetPriority(int priority)
 
 BOOL IxThread::IsRunning() const
 {
+    IxLockGuard hold(m_threadLock);
     return ThreadActive(m_hThread);
+}
+
+HANDLE IxThread::GetThreadHandle() const
+{
+    IxLockGuard hold(m_threadLock);
+    return m_hThread;
+}
+
+HANDLE IxThread::RunEvent() const
+{
+    IxLockGuard hold(m_threadLock);
+    return m_hRunEvent;
 }
 
 DWORD IxThread::ThreadEntry(LPVOID parameter)
@@ -218,9 +276,11 @@ BOOL IxThread::IsAtRest() const
 
 DWORD IxThread::Run()
 {
+    // The run event stays while this thread runs.
+    const HANDLE runEvent = RunEvent();
     while (m_bRun) {
         m_nState = IXTHREAD_EXECUTING;
-        ResetEvent(m_hRunEvent);
+        ResetEvent(runEvent);
         if (Execute())
             continue;
         // A Start during Execute has set the state and the event: go round
@@ -229,7 +289,7 @@ DWORD IxThread::Run()
         if (m_bRun && m_nState != IXTHREAD_START_REQUESTED) {
             const DWORD wait = IdleWaitMs();
             m_nState = IXTHREAD_WAITING;
-            WaitForSingleObject(m_hRunEvent, wait);
+            WaitForSingleObject(runEvent, wait);
             m_nState = IXTHREAD_IDLE;
         }
     }
@@ -247,42 +307,63 @@ IxWaitThread::~IxWaitThread()
 BOOL IxWaitThread::Start(LPCWSTR eventName, DWORD intervalMs, int priority)
 {
     m_dwInterval = intervalMs;
-    if (m_hThread) {
-        if (ThreadActive(m_hThread))
-            return TRUE;
-        CloseHandles(); // ended after a stop request: start a new one
-    }
+    HANDLE launched = nullptr;
+    {
+        IxLockGuard hold(m_threadLock);
+        if (m_hThread) {
+            if (ThreadActive(m_hThread))
+                return TRUE;
+            CloseHandles(); // ended after a stop request: start a new one
+        }
 
-    m_hEvent = CreateEventW(nullptr, TRUE, FALSE, eventName);
-    if (m_hEvent)
-        m_hStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!m_hStopEvent) {
-        WaitingFailure(2156, u"failed to create Event for Waiting", eventName, this);
-        CloseHandles();
-        return FALSE;
+        m_hEvent = CreateEventW(nullptr, TRUE, FALSE, eventName);
+        if (m_hEvent)
+            m_hStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (!m_hStopEvent) {
+            WaitingFailure(2156, u"failed to create Event for Waiting", eventName, this);
+            CloseHandles();
+            return FALSE;
+        }
+        m_bRun = 1;
+        m_hThread = CreateSuspended(ThreadEntry, this, &m_dwThreadId, priority, m_nPriority);
+        if (!m_hThread) {
+            WaitingFailure(2167, u"failed to create Thread for Waiting", eventName, this);
+            CloseHandles();
+            return FALSE;
+        }
+        launched = m_hThread;
     }
-    m_bRun = 1;
-    m_hThread = LaunchThread(ThreadEntry, this, &m_dwThreadId, priority, m_nPriority);
-    if (!m_hThread) {
-        WaitingFailure(2167, u"failed to create Thread for Waiting", eventName, this);
-        CloseHandles();
-        return FALSE;
-    }
+    LetRun(launched);
     return TRUE;
 }
 
 BOOL IxWaitThread::Stop(DWORD timeoutMs)
 {
-    if (!StopThread(m_hThread, m_dwThreadId, m_hStopEvent, m_bRun, timeoutMs, false, this))
+    const IxThreadHandles handles = TakeHandles();
+    if (!StopThread(handles.thread, handles.id, handles.wake, m_bRun, timeoutMs, false, this))
         return FALSE;
-    CloseHandles();
+    CloseHandlesOf(handles.thread);
     return TRUE;
 }
 
 void IxWaitThread::EndThread()
 {
-    EndAndJoin(m_hThread, m_dwThreadId, m_hStopEvent, m_bRun);
-    CloseHandles();
+    const IxThreadHandles handles = TakeHandles();
+    EndAndJoin(handles.thread, handles.id, handles.wake, m_bRun);
+    CloseHandlesOf(handles.thread);
+}
+
+IxThreadHandles IxWaitThread::TakeHandles() const
+{
+    IxLockGuard hold(m_threadLock);
+    return {m_hThread, m_hStopEvent, m_dwThreadId};
+}
+
+void IxWaitThread::CloseHandlesOf(HANDLE thread)
+{
+    IxLockGuard hold(m_threadLock);
+    if (m_hThread == thread)
+        CloseHandles();
 }
 
 void IxWaitThread::CloseHandles()
@@ -294,6 +375,7 @@ void IxWaitThread::CloseHandles()
 
 BOOL IxWaitThread::IsRunning() const
 {
+    IxLockGuard hold(m_threadLock);
     return ThreadActive(m_hThread);
 }
 
@@ -306,8 +388,14 @@ DWORD IxWaitThread::ThreadEntry(LPVOID parameter)
 void IxWaitThread::Loop()
 {
     // The private stop event wakes the thread without touching the named
-    // event, which other programs of the unit share.
-    HANDLE handles[2] = {m_hEvent, m_hStopEvent};
+    // event, which other programs of the unit share. Both stay while this
+    // thread runs.
+    HANDLE handles[2] = {};
+    {
+        IxLockGuard hold(m_threadLock);
+        handles[0] = m_hEvent;
+        handles[1] = m_hStopEvent;
+    }
     while (m_bRun) {
         DWORD result = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
         if (result == WAIT_OBJECT_0 + 1)
@@ -318,7 +406,7 @@ void IxWaitThread::Loop()
         while (m_bRun && Do()) {
             DWORD interval = m_dwInterval;
             if (interval)
-                WaitForSingleObject(m_hStopEvent, interval); // a stop cuts the pause short
+                WaitForSingleObject(handles[1], interval); // a stop cuts the pause short
         }
     }
 }

@@ -43,6 +43,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/Notify.h"
 #include "Lib_cpp/core/Object.h"
 #include "Lib_cpp/core/String.h"
@@ -62,6 +63,19 @@ enum : LONG {
     IXTHREAD_START_REQUESTED = 3, // Start while executing: Execute runs again
     IXTHREAD_WAITING = 4,         // waiting for the next Start
 };
+
+// A thread's handle, the event that wakes it and its id, read together
+// under the thread object's lock.
+struct IxThreadHandles {
+    HANDLE thread = nullptr;
+    HANDLE wake = nullptr;
+    DWORD id = 0;
+};
+
+// Tests only: called on the thread that starts a new thread, right after the
+// new thread is let run and before Start returns (null: none). A test that
+// holds here widens the moment a new thread meets its starter's Start.
+void IxSetThreadStartHook(void (*hook)());
 
 class IxThread : public IxObject {
 public:
@@ -94,7 +108,7 @@ public:
     // due yet. A test that moves a manual clock while the thread works moves
     // it only while the thread is at rest, so the thread sees every moment.
     BOOL IsAtRest() const;
-    HANDLE GetThreadHandle() const { return m_hThread; }
+    HANDLE GetThreadHandle() const;
 
     // The work of one round; non-zero asks for another round at once, 0
     // waits for the next Start.
@@ -115,9 +129,10 @@ protected:
     // handles (IxFinalThread's destructor; the base destructor again).
     void EndThread();
     BOOL IsStopRequested() const { return m_bRun == 0; }
+    // The event Start and Stop set (manual-reset); it stays while the thread
+    // runs.
+    HANDLE RunEvent() const;
 
-    HANDLE m_hThread = nullptr;
-    HANDLE m_hRunEvent = nullptr; // manual-reset; set by Start and Stop
     std::atomic<int> m_nPriority{-1};
     std::atomic<LONG> m_nState{IXTHREAD_IDLE};
     std::atomic<LONG> m_bRun{0};
@@ -126,8 +141,18 @@ private:
     // Implemented only by IxFinalThread (see the top of this file).
     virtual void MadeAsIxFinalThread() = 0;
     static DWORD ThreadEntry(LPVOID parameter);
+    IxThreadHandles TakeHandles() const;
+    // Closes the handles when they are still those of the thread given
+    // (waited for outside the lock, while a Start may have made another).
+    void CloseHandlesOf(HANDLE thread);
     void CloseHandles();
 
+    // The handles and the id are stored before the thread runs, and read
+    // and written under the lock: a thread that starts its own object finds
+    // itself there, and a Start never makes a second thread for one object.
+    mutable IxLock m_threadLock;
+    HANDLE m_hThread = nullptr;
+    HANDLE m_hRunEvent = nullptr;
     DWORD m_dwThreadId = 0;
     std::atomic<std::thread::id> m_runningId{};
 };
@@ -159,9 +184,6 @@ protected:
     void EndThread();
     BOOL IsStopRequested() const { return m_bRun == 0; }
 
-    HANDLE m_hThread = nullptr;
-    HANDLE m_hEvent = nullptr;     // the named event
-    HANDLE m_hStopEvent = nullptr; // private: wakes the thread for a stop
     int m_nPriority = -1;
     std::atomic<DWORD> m_dwInterval{0};
     std::atomic<LONG> m_bRun{1};
@@ -170,8 +192,15 @@ private:
     virtual void MadeAsIxFinalThread() = 0;
     static DWORD ThreadEntry(LPVOID parameter);
     void Loop();
+    IxThreadHandles TakeHandles() const;
+    void CloseHandlesOf(HANDLE thread);
     void CloseHandles();
 
+    // As IxThread's: stored before the thread runs, used under the lock.
+    mutable IxLock m_threadLock;
+    HANDLE m_hThread = nullptr;
+    HANDLE m_hEvent = nullptr;     // the named event
+    HANDLE m_hStopEvent = nullptr; // private: wakes the thread for a stop
     DWORD m_dwThreadId = 0;
 };
 

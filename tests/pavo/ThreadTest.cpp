@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -148,6 +150,69 @@ TEST(IxThread, StartAfterTheThreadEndedStartsANewOne)
     ASSERT_TRUE(worker.Start());
     ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(record.executed, 2);
+}
+
+// A worker that starts itself in its first round (as a bridge does when a
+// reply it reads on its own asks for another round), then goes round a few
+// times, noting the threads that ran it.
+class SelfStartingWorker : public IxThread {
+public:
+    static constexpr int kRounds = 40;
+
+    int Execute() override
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_idsLock);
+            m_ids.insert(std::this_thread::get_id());
+        }
+        if (m_rounds.fetch_add(1) == 0) {
+            Start();
+            s_selfStarted.Set();
+        }
+        return m_rounds < kRounds;
+    }
+
+    std::size_t ThreadsThatRanIt()
+    {
+        std::lock_guard<std::mutex> hold(m_idsLock);
+        return m_ids.size();
+    }
+    int Rounds() const { return m_rounds; }
+
+    static Event s_selfStarted;
+
+private:
+    std::mutex m_idsLock;
+    std::set<std::thread::id> m_ids;
+    std::atomic<int> m_rounds{0};
+};
+Event SelfStartingWorker::s_selfStarted;
+
+TEST(IxThread, AWorkerThatStartsItselfInItsFirstRoundRunsOnOneThread)
+{
+    // The starter is held right after the new thread is let run until the
+    // worker's own Start has come and gone: the worker meets its starter's
+    // Start at the worst moment every time.
+    IxSetThreadStartHook([] {
+        static std::atomic<bool> holding{false};
+        if (!holding.exchange(true)) {
+            WaitForSingleObject(SelfStartingWorker::s_selfStarted.handle, testwait::kLimitMs);
+            holding = false;
+        }
+    });
+    const std::size_t live = platform::LiveThreadCount();
+    for (int pass = 0; pass < 5; ++pass) {
+        SelfStartingWorker::s_selfStarted.Reset();
+        {
+            IxFinalThread<SelfStartingWorker> worker;
+            ASSERT_TRUE(worker.Start());
+            ASSERT_TRUE(WaitUntil([&] { return worker.Rounds() >= SelfStartingWorker::kRounds; }));
+            EXPECT_EQ(1u, worker.ThreadsThatRanIt()) << "pass " << pass;
+        }
+        // The destructor waited for every thread that ran the worker.
+        EXPECT_TRUE(WaitUntil([&] { return platform::LiveThreadCount() == live; })) << "pass " << pass;
+    }
+    IxSetThreadStartHook(nullptr);
 }
 
 // A worker with no members of its own.

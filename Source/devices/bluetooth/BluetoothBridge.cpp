@@ -387,9 +387,9 @@ void XxBluetoothBridge::Rest(DWORD ms)
         const DWORD passed = GetTickCount() - start;
         if (IsStopRequested() || passed >= ms)
             return;
-        WaitForSingleObject(m_hRunEvent, ms - passed);
+        WaitForSingleObject(RunEvent(), ms - passed);
         if (!IsStopRequested())
-            ResetEvent(m_hRunEvent); // a Start meanwhile: its pass follows this one
+            ResetEvent(RunEvent()); // a Start meanwhile: its pass follows this one
     }
 }
 
