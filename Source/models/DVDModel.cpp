@@ -364,7 +364,7 @@ IxModel* MakeDvdModel(IxWorkerThread* device)
     auto target = IxMakeRef<IxNotifyTarget>(MFL_DEVICE);
     if (!target)
         return nullptr;
-    auto* notifier = new (std::nothrow) IxFinalThread<devices::CDVDSendThread>(target);
+    auto* notifier = new (std::nothrow) IxFinalThread<devices::CDVDSendThread>(target, bridge->DeckSignals());
     if (!notifier)
         return nullptr;
     auto* model = new (std::nothrow) CDVDModel(bridge, notifier);

@@ -288,7 +288,7 @@ int IxDVDBridge::Execute()
         IxLockGuard hold(m_lock);
         own = m_ownRounds;
     }
-    if (CExDeviceDVD::SignalCount() > 2)
+    if (m_link.SignalCount() > 2)
         ReceiveOnce();
     else if (!own && m_wake)
         WaitForSingleObject(m_wake, kIntervalMs);

@@ -215,6 +215,8 @@ public:
     // The caller runs the worker's rounds itself (a test, the fuzz target):
     // operations never start the worker and Execute does not wait.
     void RunRoundsByCaller();
+    // The deck's count of signals, for its receive notifier.
+    const DvdSignalCount& DeckSignals() const { return m_link.Signals(); }
 
     int Execute() override;
     DWORD IdleWaitMs() override;

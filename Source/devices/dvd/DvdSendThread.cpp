@@ -1,8 +1,9 @@
 #include "Source/devices/dvd/DvdSendThread.h"
 
 #include "Lib_cpp/core/WeakRef.h"
-#include "Source/devices/dvd/ExDeviceDVD.h"
 #include "platform/io/DvdDriver.h"
+
+#include <utility>
 
 namespace devices {
 
@@ -10,7 +11,10 @@ namespace {
 constexpr int kNotifierPriority = 7;
 }
 
-CDVDSendThread::CDVDSendThread(IxNotifyTarget* target) : m_pNotify(IxRef<IxNotifyTarget>::Share(target)) {}
+CDVDSendThread::CDVDSendThread(IxNotifyTarget* target, DvdSignalCount signals)
+    : m_pNotify(IxRef<IxNotifyTarget>::Share(target)), m_signals(std::move(signals))
+{
+}
 
 BOOL CDVDSendThread::Start()
 {
@@ -20,7 +24,8 @@ BOOL CDVDSendThread::Start()
 int CDVDSendThread::Do()
 {
     if (m_pNotify) {
-        CExDeviceDVD::AddSignal();
+        if (m_signals)
+            m_signals->fetch_add(1);
         m_pNotify->Post(DVDR_DECKSIGNAL, IxWeakRef<CDVDSendThread>(this).Word());
     }
     return 0;

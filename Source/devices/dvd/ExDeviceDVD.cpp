@@ -6,7 +6,6 @@
 
 namespace devices {
 
-std::atomic<int> CExDeviceDVD::s_signals{0};
 
 namespace {
 
@@ -65,7 +64,7 @@ BOOL CExDeviceDVD::SendFrame()
 
 int CExDeviceDVD::ReadFrame()
 {
-    s_signals = 0;
+    *m_signals = 0;
     if (!m_port.IsOpen())
         return -1;
     BYTE frame[kDvdMaxFrame] = {};

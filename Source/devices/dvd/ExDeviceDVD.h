@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace devices {
@@ -37,6 +38,12 @@ inline constexpr BYTE kDvdToDeck = 0xE1;
 inline constexpr BYTE kDvdFromDeck = 0xE0;
 inline constexpr DWORD kDvdMinFrame = 6;
 inline constexpr DWORD kDvdMaxFrame = 255;
+
+// The count of one deck's signals, shared by its link and its receive
+// notifier: the notifier adds one per signal, each read sets it to 0, and
+// the bridge's worker reads a frame only when it is above 2. Each deck has
+// its own, so a deck never sees the signals another one left.
+using DvdSignalCount = std::shared_ptr<std::atomic<int>>;
 
 class CExDeviceDVD {
 public:
@@ -146,18 +153,16 @@ public:
     // The last frame read, its parsers and the status record they fill.
     DvdReplies& Replies() { return m_replies; }
 
-    // The count of the driver's deck signals, shared by the process: the
-    // notifier adds one per signal, each read sets it to 0, and the
-    // bridge's worker reads a frame only when it is above 2.
-    static int SignalCount() { return s_signals.load(); }
-    static void AddSignal() { s_signals.fetch_add(1); }
+    // The count of this deck's signals (DvdSignalCount), to hand to its
+    // notifier.
+    int SignalCount() const { return m_signals->load(); }
+    const DvdSignalCount& Signals() const { return m_signals; }
 
 private:
     IxDeviceHandle m_port;
     DvdReplies m_replies;
     std::vector<BYTE> m_send;
-
-    static std::atomic<int> s_signals;
+    const DvdSignalCount m_signals = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace devices

@@ -177,7 +177,7 @@ TEST_F(DvdLinkDeck, FramesQueuedAtOnceAreEachReadOnTheNotifiersSignal)
     PowerOn();
     IxNotifyTarget* target = new IxNotifyTarget(1);
     {
-        IxFinalThread<devices::CDVDSendThread> notifier(target);
+        IxFinalThread<devices::CDVDSendThread> notifier(target, link.Signals());
         ASSERT_TRUE(notifier.Start());
         // Eight answers wait at once: the driver's event folds their
         // signals, and each read that leaves some sets it again.
@@ -188,7 +188,7 @@ TEST_F(DvdLinkDeck, FramesQueuedAtOnceAreEachReadOnTheNotifiersSignal)
         int taken = 0;
         WaitUntil(
             [&] {
-                while (taken < kFrames && CExDeviceDVD::SignalCount() != 0) {
+                while (taken < kFrames && link.SignalCount() != 0) {
                     ++reads;
                     if (Next() == 0x18)
                         ++taken;
@@ -199,6 +199,29 @@ TEST_F(DvdLinkDeck, FramesQueuedAtOnceAreEachReadOnTheNotifiersSignal)
         EXPECT_EQ(kFrames, taken);
         EXPECT_EQ(kFrames, reads);
         EXPECT_EQ(0u, deck->Waiting());
+    }
+    target->Release();
+}
+
+TEST_F(DvdLinkDeck, ADeckSeesOnlyItsOwnSignals)
+{
+    // Another deck's link (a unit started before this one in the same
+    // process) had signals its reads never took: this deck starts at none.
+    auto earlier = std::make_unique<CExDeviceDVD>();
+    *earlier->Signals() = 3;
+    earlier.reset();
+    CExDeviceDVD later;
+    EXPECT_EQ(0, later.SignalCount());
+
+    // The notifier counts for the deck it was given, and only for it.
+    PowerOn();
+    IxNotifyTarget* target = new IxNotifyTarget(1);
+    {
+        IxFinalThread<devices::CDVDSendThread> notifier(target, later.Signals());
+        ASSERT_TRUE(notifier.Start());
+        ASSERT_TRUE(link.QueryPower());
+        EXPECT_TRUE(WaitUntil([&] { return later.SignalCount() > 0; }));
+        EXPECT_EQ(0, link.SignalCount());
     }
     target->Release();
 }
