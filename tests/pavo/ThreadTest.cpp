@@ -200,6 +200,9 @@ TEST(IxThread, AWorkerThatStartsItselfInItsFirstRoundRunsOnOneThread)
             holding = false;
         }
     });
+    struct HookReset {
+        ~HookReset() { IxSetThreadStartHook(nullptr); }
+    } hookReset;
     const std::size_t live = platform::LiveThreadCount();
     for (int pass = 0; pass < 5; ++pass) {
         SelfStartingWorker::s_selfStarted.Reset();
@@ -212,7 +215,6 @@ TEST(IxThread, AWorkerThatStartsItselfInItsFirstRoundRunsOnOneThread)
         // The destructor waited for every thread that ran the worker.
         EXPECT_TRUE(WaitUntil([&] { return platform::LiveThreadCount() == live; })) << "pass " << pass;
     }
-    IxSetThreadStartHook(nullptr);
 }
 
 // A worker with no members of its own.
