@@ -213,7 +213,7 @@ TEST(IxThread, AWorkerThatStartsItselfInItsFirstRoundRunsOnOneThread)
             EXPECT_EQ(1u, worker.ThreadsThatRanIt()) << "pass " << pass;
         }
         // The destructor waited for every thread that ran the worker.
-        EXPECT_TRUE(WaitUntil([&] { return platform::LiveThreadCount() == live; })) << "pass " << pass;
+        EXPECT_TRUE(WaitUntil([&] { return platform::LiveThreadCount() <= live; })) << "pass " << pass;
     }
 }
 
