@@ -1,10 +1,11 @@
 // The DVD screen's audio CD page, headless over the unit's pictures, the
 // DVD model connected to a deck that plays a CD (track 1 of 2, of 5:00):
-// its once-a-second update (the deck's new time read by the model, the
-// elapsed-time report heard by the page, which writes the time played and
-// starts the meter, and by the progress bar, which moves its fill), against
-// setting the same text on a plain label, same run. The counter "x_label" is the update's time over
-// the label's.
+// its once-a-second update (the deck's two reports of the second through
+// the queue: its new time read by the model, then the elapsed-time report
+// heard by the page, which writes the time played and starts the meter,
+// and by the progress bar, which moves its fill), against setting the same
+// text on a plain label, same run. The counter "x_label" is the update's
+// time over the label's.
 #include "BenchFrame.h"
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/core/App.h"
@@ -31,7 +32,6 @@
 namespace {
 
 constexpr int kVolumeDivisor = 60;
-constexpr int kElapsed = static_cast<int>(devices::DvdReport::ElapsedChanged);
 
 // The deck as the model hears it while a CD plays: it takes every command
 // and tells the track's times when asked.
@@ -51,11 +51,15 @@ public:
         info->trackNumber = 0;
         return 1;
     }
-    // The next second of the track played, told as the deck tells it.
+    // The next second of the track played, told as the deck tells it: the
+    // report that its times moved (the model reads them again), then the
+    // elapsed-time report the model passes on to the screens. Both go
+    // through the queue in that order, so the page reads the new time.
     void NextSecond()
     {
         elapsed = elapsed + 1 < kLength ? elapsed + 1 : kFirstElapsed;
-        Post(devices::BridgeReport::TimesChanged);
+        Report(static_cast<WORD>(devices::DvdReport::Elapsed));
+        Report(static_cast<WORD>(devices::DvdReport::ElapsedChanged));
     }
 
     LONG elapsed = kFirstElapsed;
@@ -162,12 +166,11 @@ void BM_CdPageOnceASecond(benchmark::State& state)
         return std::u16string(text.Text() ? text.Text() : u"");
     };
     const std::u16string before = shownTime();
-    // Each second's report: the deck's new time, then the elapsed-time
-    // notice the page and the bar hear.
+    // Each second: the deck's reports, and the queue run until the page
+    // and the bar have heard them.
     const double mean = ManualMean(state, [&unit] {
         return SecondsOf([&unit] {
             unit.deck->NextSecond();
-            unit.dvd->Notify(kElapsed, 0);
             BenchFrame::Settle();
         });
     });
