@@ -230,7 +230,10 @@ BOOL MMediaModel::BridgePrepare()
         m_nResumePos = 0;
         if (m_targets.TargetCount() > 1 && m_targets.MoveNext(FALSE) && m_targets.GetCurrentIndex() != skipped)
             return BridgePrepare();
-        Notify(MMN_FAILED, MMR_PLAYERFAILED);
+        // No other file yet: while the scan goes on, the start waits for
+        // the next file it finds.
+        if (!m_storages.WaitPastSkipped(target))
+            Notify(MMN_FAILED, MMR_PLAYERFAILED);
         return FALSE;
     }
     const IxFileSizeTime sizeTime = IxGetFileSizeTime(target.Text());

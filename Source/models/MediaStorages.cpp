@@ -328,6 +328,7 @@ BOOL MediaStorages::StartMediaScan(LPCWSTR root, int depth, int limit)
         }
     }
     m_strProvisional.Release();
+    m_strSkipped.Release();
     m_model.m_nStartPos = m_model.m_nResumePos;
     if (!m_pStorageTarget) {
         m_pStorageTarget = IxMakeRef<IxNotifyTarget>(MMA_SCAN);
@@ -413,8 +414,10 @@ BOOL MediaStorages::ScanPoll()
     MergePartial();
     if (!(m_model.m_dwStatus & MMSB_HOLDSANY))
         return FALSE;
-    if (m_model.m_nState >= MMS_PREPARING)
+    if (m_model.m_nState >= MMS_PREPARING) {
+        m_strSkipped.Release();
         return TRUE;
+    }
     if (m_model.m_targets.m_arrTargets.Count() > 0 && m_model.m_targets.m_nCurrent < 0) {
         const MediaStorage* storage = FindScanningStorage();
         const int kept = StorageIndex(m_nRememberedStorage);
@@ -438,12 +441,41 @@ BOOL MediaStorages::ScanPoll()
     }
     if (m_model.m_targets.m_nCurrent < 0)
         return FALSE;
+    // A start that waits past the refused file polls on while the scan runs.
+    if (!MovePastSkipped())
+        return !IsScanning();
     IxKillTimer(&m_model, IxTimerId(&m_nScanPollInterval));
     IxKillTimer(&m_model, IxTimerId(&m_nScanFastPoll));
     if (m_model.IsVideoHidden())
         m_model.m_bHeldPaused = FALSE;
     else
         m_model.TargetScanTimerStep();
+    return TRUE;
+}
+
+BOOL MediaStorages::WaitPastSkipped(const IxString& skipped)
+{
+    if (!IsScanning())
+        return FALSE;
+    m_strSkipped = skipped;
+    return TRUE;
+}
+
+BOOL MediaStorages::MovePastSkipped()
+{
+    if (m_strSkipped.IsEmpty())
+        return TRUE;
+    MediaTargets& targets = m_model.m_targets;
+    const int at = targets.m_nCurrent;
+    if (lstrcmpiW(targets.GetCurrentTargetName().Text(), m_strSkipped.Text()) == 0
+        && !(targets.TargetCount() > 1 && targets.MoveNext(FALSE) && targets.m_nCurrent != at)) {
+        if (IsScanning())
+            return FALSE;
+        m_strSkipped.Release();
+        m_model.Notify(MMN_FAILED, MMR_PLAYERFAILED);
+        return FALSE;
+    }
+    m_strSkipped.Release();
     return TRUE;
 }
 

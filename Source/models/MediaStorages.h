@@ -85,6 +85,11 @@ public:
     // The files the scan found so far join the target list.
     void MergePartial();
     BOOL ScanPoll();
+    // The play mark refused the current target, the file that ended the
+    // unit, and no other was found yet: while the scan runs, its polls wait
+    // for another file instead of starting that one again (FALSE when no
+    // scan runs).
+    BOOL WaitPastSkipped(const IxString& skipped);
     void EndScan(BOOL notify, DWORD timeoutMs);
     // A device of the family changed (AEV_*).
     void DeviceStateIsChanged(int device, int kind);
@@ -97,6 +102,10 @@ private:
     BOOL CanStartScan() const;
     void MergeScanResults(const IxStringArray& found);
     void CompleteScan(BOOL found);
+    // Moves past the file the start waits past once the scan has found
+    // another. FALSE while the start waits, or when the scan ended without
+    // another (it then fails, and no file plays).
+    BOOL MovePastSkipped();
     void ResetScan();
     void ForgetRemembered();
     // Before a storage's scan: the remembered file of another storage that
@@ -125,6 +134,8 @@ private:
     int m_nScanFastPoll = kScanFastPollMs;
     int m_nScanWatchdog = 0;
     IxString m_strProvisional;
+    // The file the play mark refused at the scan's start (WaitPastSkipped).
+    IxString m_strSkipped;
     int m_nRememberedStorage = 0;
     MediaAsideTarget m_aside;
 };

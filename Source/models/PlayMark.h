@@ -12,7 +12,9 @@
 // the kept-file writer: a mark that was written outlives a power cut. The
 // first start of the process reads it: a mark found names the file that was
 // in play when the process last ended, and the first start of that file is
-// refused once (the model goes on with the next).
+// refused once (the model goes on with the next; when its scan has found no
+// other yet, the start waits for the next file the scan finds, and plays
+// none when the scan ends without one).
 //
 // The user-interface thread's only.
 #pragma once

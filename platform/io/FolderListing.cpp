@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -11,6 +12,31 @@
 using namespace platform::fileimpl;
 
 namespace platform {
+
+namespace {
+
+std::mutex g_listingGateLock;
+std::shared_ptr<const ListingGate> g_listingGate;
+
+void PassListingGate(LPCWSTR unitPath)
+{
+    std::shared_ptr<const ListingGate> gate;
+    {
+        std::lock_guard<std::mutex> hold(g_listingGateLock);
+        gate = g_listingGate;
+    }
+    if (gate)
+        (*gate)(unitPath);
+}
+
+} // namespace
+
+void SetListingGate(ListingGate gate)
+{
+    auto kept = gate ? std::make_shared<const ListingGate>(std::move(gate)) : nullptr;
+    std::lock_guard<std::mutex> hold(g_listingGateLock);
+    g_listingGate = std::move(kept);
+}
 
 struct FolderListing::State {
     ListingState listing;
@@ -43,6 +69,7 @@ DWORD FolderListing::Open(LPCWSTR unitPath, bool withReadOnly)
     m_state->identified = false;
     if (!unitPath)
         return ERROR_INVALID_PARAMETER;
+    PassListingGate(unitPath);
     // The folder's components as a search of "path\*.*" reads them.
     ParsedPath parsed;
     if (const DWORD error = ParsePath(unitPath, false, parsed))
@@ -61,6 +88,7 @@ DWORD FolderListing::OpenChild(const FolderListing& parent, std::size_t i, LPCWS
         // parent was read is followed by its unit path below.
         const int fd = openat(from.listing.folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
+            PassListingGate(unitPath);
             CloseFolder();
             m_state->order.clear();
             m_state->identified = false;

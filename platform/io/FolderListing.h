@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -56,5 +57,12 @@ private:
 
     std::unique_ptr<State> m_state;
 };
+
+// What a test puts before the reading of every folder (a medium as slow as
+// it wants): called with the folder's unit path on the reading thread,
+// before the folder is read. One at a time; an empty one removes it. A
+// reading that took the gate before it was replaced still runs it.
+using ListingGate = std::function<void(LPCWSTR unitPath)>;
+void SetListingGate(ListingGate gate);
 
 } // namespace platform

@@ -12,6 +12,7 @@
 #include "Source/models/MusicModel.h"
 #include "Source/models/PlayMark.h"
 #include "platform/base/Text.h"
+#include "platform/io/FolderListing.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "platform/media/MediaWriter.h"
 #include "tests/common/ActionListener.h"
@@ -20,9 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -226,9 +231,9 @@ TEST_F(MediaCardShell, ASongThatEndedTheUnitIsNotTheOneItStartsOnAgain)
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_IDLE && music->Targets().IsTargetListEmpty(); }));
     CPlayMark::Forget();
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
-    // The record's song may report playing a moment before it is skipped.
-    EXPECT_TRUE(
-        RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning() && Current() != ended; }));
+    // The record's song is skipped before it is opened: the first song that
+    // plays is another.
+    EXPECT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
     EXPECT_NE(Current(), ended);
     EXPECT_EQ(Current().rfind("\\Storage Card\\Songs\\", 0), 0u) << Current();
     EXPECT_EQ(Mark(), Current());
@@ -249,6 +254,110 @@ TEST_F(MediaCardShell, ASongThatEndedTheUnitIsNotTheOneItStartsOnAgain)
     }
     EXPECT_EQ(Mark(), "");
 }
+
+// The card's folder "Songs\More" is read only once the test lets it: a scan
+// as slow there as the test wants. Other folders are read at once.
+class MediaCardHeldScan {
+public:
+    MediaCardHeldScan()
+    {
+        platform::SetListingGate([gate = m_gate](LPCWSTR path) {
+            if (!path || platform::ToUtf8(path).rfind("\\Storage Card\\Songs\\More", 0) != 0)
+                return;
+            gate->reached = true;
+            std::unique_lock<std::mutex> hold(gate->lock);
+            gate->opened.wait(hold, [&] { return gate->open; });
+        });
+    }
+    ~MediaCardHeldScan()
+    {
+        Let();
+        platform::SetListingGate({});
+    }
+    MediaCardHeldScan(const MediaCardHeldScan&) = delete;
+    MediaCardHeldScan& operator=(const MediaCardHeldScan&) = delete;
+    // The scan waits at the folder.
+    bool Reached() const { return m_gate->reached; }
+    void Let()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_gate->lock);
+            m_gate->open = true;
+        }
+        m_gate->opened.notify_all();
+    }
+
+private:
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable opened;
+        bool open = false;
+        std::atomic<bool> reached{false};
+    };
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
+};
+
+// The parameter: the card holds other songs besides the one that ended the
+// unit, in a folder the scan reads after that song's.
+class MediaCardSlowScan : public MediaCardShell, public ::testing::WithParamInterface<bool> {};
+
+// However slow the card's scan, the song that ended the unit does not play
+// at the next start: while the scan has found no other song the start
+// waits, and it plays the next song the scan finds or, when the card holds
+// none, ends with no song playing.
+TEST_P(MediaCardSlowScan, TheSongThatEndedTheUnitWaitsForTheScansNextSong)
+{
+    const bool others = GetParam();
+    const std::string songs = card.Path() + "/Songs/";
+    std::filesystem::create_directory(songs + "More");
+    for (const char* name : {"two.wav", "three.wav"}) {
+        if (others)
+            std::filesystem::rename(songs + name, songs + "More/" + name);
+        else
+            std::filesystem::remove(songs + name);
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenWithMusic());
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    const std::string ended = Current();
+    ASSERT_EQ(ended, "\\Storage Card\\Songs\\one.wav");
+    ASSERT_EQ(Mark(), ended);
+    ASSERT_EQ(board->Run({"card", "remove", "sd1"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_IDLE && music->Targets().IsTargetListEmpty(); }));
+    CPlayMark::Forget();
+
+    // The scan has found the record's song and waits before the next
+    // folder: the song is skipped, and the start waits while the polls go
+    // on.
+    MediaCardHeldScan held;
+    Heard();
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return held.Reached() && music->GetState() == MMS_STOPPED; }));
+    EXPECT_EQ(Current(), ended);
+    Run(2000);
+    EXPECT_TRUE(music->IsScanning());
+    EXPECT_EQ(music->GetState(), MMS_STOPPED);
+    const std::string failed = std::to_string(MMN_FAILED) + " " + std::to_string(MMR_PLAYERFAILED);
+    EXPECT_FALSE(Has(Heard(), failed)) << "the start failed while the scan went on";
+
+    held.Let();
+    ASSERT_TRUE(RunUntil([&] { return !music->IsScanning(); }));
+    if (others) {
+        ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING; }));
+        EXPECT_NE(Current(), ended);
+        EXPECT_EQ(Mark(), Current());
+    } else {
+        EXPECT_EQ(music->GetState(), MMS_STOPPED);
+        EXPECT_EQ(Current(), ended);
+        EXPECT_TRUE(Has(Heard(), failed));
+        EXPECT_EQ(Mark(), ended);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OthersOnTheCard, MediaCardSlowScan, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Others" : "OnlyThatSong");
+                         });
 
 // The only file of a card ended the unit: it is refused at the start, once,
 // and play starts it then.
