@@ -674,7 +674,8 @@ TEST_F(DiscShell, TheCdPageComesBackWholeAfterTheMenu)
 // An audio CD's page, the CD sent out by the tilt key held and taken from
 // the slot while the radio plays, then the DVD chosen again: the screen
 // tells the empty slot, as it does when chosen without a disc, and goes
-// back to the radio; the CD that went never shows.
+// back to the radio; the CD that went never shows. Chosen once more, and
+// the CD pushed in while the screen tells the empty slot: it plays.
 TEST_F(DiscShell, TheDvdChosenAfterItsCdWasTakenTellsTheEmptySlot)
 {
     const std::filesystem::path disc = std::filesystem::path(card.Path()) / "cd";
@@ -704,6 +705,12 @@ TEST_F(DiscShell, TheDvdChosenAfterItsCdWasTakenTellsTheEmptySlot)
     Run(200);
     EXPECT_TRUE(screenshot::ScreenMatchesReference("EmptySlot"));
     EXPECT_TRUE(RunUntil([&] { return core->GetShownView() == FID_FM; }));
+
+    PushGlobalAction(FID_DVD, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return dvdPage() == DVDP_MANAGER; }));
+    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+    EXPECT_TRUE(RunUntil([&] { return dvdPage() == DVDP_CD && Line("dvd ").find("sound heard") != std::string::npos; }))
+        << Deck() << Line("dvd ");
 }
 
 // Each test is a start of the unit, whose iPod connector is new.
