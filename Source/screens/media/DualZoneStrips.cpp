@@ -79,6 +79,10 @@ constexpr int kStripMessageStyle = MPS_QUESTION;
 constexpr int kStripMessageLines = 2;
 constexpr WCHAR kNoPlayableFile[] = u"재생 가능한 파일을 찾을수 없습니다.";
 constexpr WCHAR kNoIpod[] = u"iPod이 연결되어 있지 않습니다.";
+// It stands until its OK, over most of the source buttons: as a layer of
+// a priority that is not negative, a touch beside it takes it away instead
+// of being swallowed, so that the screen answers again.
+constexpr int kStripMessagePriority = 1;
 
 // A page of a strip (skipped when it cannot be allocated); built when it is
 // first shown.
@@ -118,7 +122,7 @@ void ShowDualZoneMessage(IxElement* owner, LPARAM message)
     if (!text)
         return;
     if (auto* popup = new (std::nothrow) CMessagePopup(text, kStripMessageStyle, kStripMessageLines, MPB_OK, 0))
-        popup->Show(owner, DZ_MESSAGEPOPUP, kMessageBox, -1);
+        popup->Show(owner, DZ_MESSAGEPOPUP, kMessageBox, kStripMessagePriority);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 // its next button steps the iPod's song. The DVD screen alone: a disc
 // played to its end plays again; a mixed disc's file list follows the deck
 // playing on by itself, also after a data disc played in a sub-folder went
-// out.
+// out; the DVD chosen again after its CD was taken tells the empty slot.
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/ActionCodes.h"
@@ -23,6 +23,7 @@
 #include "Source/models/IpodModel.h"
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
+#include "Source/screens/media/dvd/DVDMainSheet.h"
 #include "Source/screens/media/dvd/DVDScreenCodes.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
 #include "Source/ui/ModelListSheet.h"
@@ -668,6 +669,48 @@ TEST_F(DiscShell, TheCdPageComesBackWholeAfterTheMenu)
         screenshot::WritePng(shot.Actual(), after);
         screenshot::WritePng(shot.Diff(), screenshot::DiffImage(after, before));
     }
+}
+
+// An audio CD's page, the CD sent out by the tilt key held and taken from
+// the slot while the radio plays, then the DVD chosen again: the screen
+// tells the empty slot, as it does when chosen without a disc, and goes
+// back to the radio; the CD that went never shows. Chosen once more, and
+// the CD pushed in while the screen tells the empty slot: it plays.
+TEST_F(DiscShell, TheDvdChosenAfterItsCdWasTakenTellsTheEmptySlot)
+{
+    const std::filesystem::path disc = std::filesystem::path(card.Path()) / "cd";
+    WriteSongs(disc, {"track01.mp3"}, 3000);
+    std::ofstream(disc / "disc.txt") << "kind cd\n";
+    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+    const auto dvdPage = [&] {
+        auto* sheet = dynamic_cast<CDVDMainSheet*>(frame->FindElement(IXFIND_ID, FID_DVD, nullptr, frame, frame));
+        return core->GetShownView() == FID_DVD && sheet ? sheet->GetActivePageId() : 0;
+    };
+    ASSERT_TRUE(RunUntil([&] { return dvdPage() == DVDP_CD && DeckShows(", playing,"); })) << Deck();
+
+    ASSERT_TRUE(RunUntil([&] {
+        if (Deck().find("tray open") == std::string::npos) {
+            EXPECT_EQ(board->Run({"key", "tilt", "--hold", "1500"}), "OK");
+        }
+        Run(3000);
+        return Deck().find("tray open") != std::string::npos;
+    })) << Deck();
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_FM; }));
+    ASSERT_EQ(board->Run({"disc", "remove"}), "OK");
+    ASSERT_TRUE(DeckShows("loader empty")) << Deck();
+
+    PushGlobalAction(FID_DVD, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return dvdPage() != 0; }));
+    EXPECT_EQ(DVDP_MANAGER, dvdPage());
+    Run(200);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("EmptySlot"));
+    EXPECT_TRUE(RunUntil([&] { return core->GetShownView() == FID_FM; }));
+
+    PushGlobalAction(FID_DVD, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return dvdPage() == DVDP_MANAGER; }));
+    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+    EXPECT_TRUE(RunUntil([&] { return dvdPage() == DVDP_CD && Line("dvd ").find("sound heard") != std::string::npos; }))
+        << Deck() << Line("dvd ");
 }
 
 // Each test is a start of the unit, whose iPod connector is new.

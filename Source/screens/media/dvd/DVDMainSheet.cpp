@@ -6,6 +6,7 @@
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/base/UnitLink.h"
 #include "Source/screens/media/dvd/DVDDiscPages.h"
 #include "Source/screens/media/dvd/DVDManagerSheet.h"
 #include "Source/screens/media/dvd/DVDPopups.h"
@@ -93,6 +94,12 @@ LRESULT CDVDMainSheet::OnEvent(int code, LPARAM param)
         // Shown as it was, the page would tell an upgrade nothing runs and
         // hold the tilt for a deck that never answers.
         if (GetActivePageId() == DVDP_UPGRADE)
+            ShowManager();
+        // A disc page kept from a disc taken from the slot while the screen
+        // was away would show that disc, and its keys would reach a deck
+        // with nothing to play: the manager tells the empty slot instead
+        // and leaves the source.
+        else if (GetActivePageId() != DVDP_MANAGER && !GetUnitLink().IsDiscInSlot())
             ShowManager();
         break;
     case IXEV_CHILDRENATTACHED:

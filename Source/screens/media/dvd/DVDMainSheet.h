@@ -3,11 +3,11 @@
 // the deck's state while no disc plays, and one page per disc kind: the
 // DVD video's, the VCD's, the CD's, the data discs' music, video and photo
 // pages and the upgrade page), shows the page the manager asks for, goes
-// back to the manager on back, on a change of the loader and on a deck
-// attach, turns a deck that gave up starting into the manager's failure
-// message, shows the video pages' capture key only while "\HDD\" has room,
-// and owns the video page's subtitle and audio popups. Coming up, it takes
-// the tilt screen away.
+// back to the manager on back, on a change of the loader, on a deck
+// attach and when shown again with the slot empty, turns a deck that gave
+// up starting into the manager's failure message, shows the video pages'
+// capture key only while "\HDD\" has room, and owns the video page's
+// subtitle and audio popups. Coming up, it takes the tilt screen away.
 //
 // The pages are made at the first show. User-interface thread only.
 #pragma once

@@ -112,7 +112,8 @@ void CDVDManagerSheet::Attach()
 {
     if (!m_pModel)
         return;
-    if (!GetUnitLink().IsDiscInSlot()) {
+    m_bToldEmpty = !GetUnitLink().IsDiscInSlot();
+    if (m_bToldEmpty) {
         ShowText(LoaderText(kLoaderNoDisc), FALSE);
         StartLeave(kLeaveMs, FALSE);
         return;
@@ -179,6 +180,11 @@ void CDVDManagerSheet::OnNotice(int notice, LPARAM value)
         ShowText(LoaderText(loader), FALSE);
         if (loader == kLoaderReading)
             CancelLeave();
+        // A disc pushed in while the page tells the empty slot: nothing
+        // asked the deck for it yet, so the page goes on as when it is
+        // shown with a disc in.
+        if (loader == kLoaderReading && m_bToldEmpty && GetUnitLink().IsDiscInSlot())
+            Attach();
         if (loader == kLoaderEjected
             && m_pModel->GetBridgeStatus(static_cast<int>(DvdInfo::UpgradeStatus), 0) == kUpgradeComplete)
             LeaveDvdSource();

@@ -58,5 +58,6 @@ private:
     IxListenScope m_listen; // the model and a deck that cannot start, from attach to detach
     BOOL m_bBuilt = FALSE;
     BOOL m_bLeaveRunning = FALSE;
+    BOOL m_bToldEmpty = FALSE; // shown with the slot empty: a disc pushed in then is taken up as at a show
     int m_nLeaveMs = kLeaveMs; // its address is the leave timer's id
 };

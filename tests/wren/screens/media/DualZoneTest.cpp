@@ -3,7 +3,8 @@
 // the disc and multimedia choices, the second zone's volume and mute, the
 // off strip holding the zone with the bare source, the DMB/DAB strip
 // playing its broadcast in the second zone, the iPod strip's panels and
-// messages, and the strips' key tables.
+// messages (a touch beside a message takes it away), and the strips' key
+// tables.
 #include "Source/base/DeviceSourceCodes.h"
 #include "Source/models/DummySourceModel.h"
 #include "Source/models/MovieModel.h"
@@ -419,6 +420,28 @@ TEST_F(DualZone, TheIpodStripsMessagesShowOverTheScreen)
     EXPECT_TRUE(frame->IsLayerShown(DZ_MESSAGEPOPUP));
     frame->PopLayer(DZ_MESSAGEPOPUP);
     Settle();
+}
+
+// A strip's message stands over the source buttons until its OK; a touch
+// on it away from the OK leaves it, a touch beside it (the uncovered edge
+// of the DMB/DAB button) takes it away, and the buttons answer again.
+TEST_F(DualZone, AStripsMessageGoesAtATouchBesideIt)
+{
+    CDualZoneSheet* sheet = ShowDualZone();
+    ASSERT_NE(sheet, nullptr);
+    for (LPARAM message : {MVG_CONNECTION, MVG_EMPTY}) {
+        SCOPED_TRACE(message);
+        Act(DZ_SRC_OFF, AEV_CLICK);
+        Act(DZ_STRIPMESSAGE, AEV_PRESS, message);
+        ASSERT_TRUE(frame->IsLayerShown(DZ_MESSAGEPOPUP));
+        Tap(400, 140); // the DVD button, under the message
+        EXPECT_TRUE(frame->IsLayerShown(DZ_MESSAGEPOPUP));
+        Tap(110, 140);
+        EXPECT_FALSE(frame->IsLayerShown(DZ_MESSAGEPOPUP));
+        EXPECT_EQ(Selected(sheet), DZ_SRC_OFF);
+        Tap(110, 140);
+        EXPECT_EQ(Selected(sheet), DZ_SRC_BROADCAST);
+    }
 }
 
 // The DMB/DAB strip's seek keys on its channel buttons: the seek-up keys
