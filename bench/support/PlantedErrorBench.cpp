@@ -16,8 +16,7 @@ BENCHMARK(BM_Measures)->Iterations(1);
 void BM_Errors(benchmark::State& state)
 {
     state.SkipWithError("planted error");
-    for (auto _ : state) {
-    }
+    for (auto _ : state) {}
 }
 BENCHMARK(BM_Errors)->Iterations(1);
 

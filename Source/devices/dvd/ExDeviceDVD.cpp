@@ -6,7 +6,6 @@
 
 namespace devices {
 
-
 namespace {
 
 BYTE High(int value)
