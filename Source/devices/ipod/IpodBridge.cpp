@@ -238,10 +238,10 @@ void XxiPodBridge::StopWorker()
         link->ResumeReceive();
 }
 
-void XxiPodBridge::CloseLink()
+void XxiPodBridge::ReleaseLink()
 {
     IxLockGuard hold(m_lock);
-    m_session.Close();
+    m_session.Release();
 }
 
 void XxiPodBridge::ResetSettings()
@@ -316,7 +316,7 @@ void XxiPodBridge::Cleanup(DWORD, DWORD)
         m_unit.SetBridgeMute(true);
     Stop();
     StopWorker();
-    CloseLink();
+    ReleaseLink();
     IxLockGuard hold(m_lock);
     m_browse.root = m_browse.current = nullptr;
     m_browse.selectionLost = false;
@@ -372,7 +372,7 @@ void XxiPodBridge::Activate(BOOL on)
         }
         if (linked) {
             StopWorker();
-            CloseLink();
+            ReleaseLink();
             AbandonExchanges();
         }
         IxPostEvent(IXA_MODELBROADCAST, AEV_DETACH, ModelId());
@@ -391,10 +391,16 @@ void XxiPodBridge::Activate(BOOL on)
     // The other bridge entered the mode: this one takes the link over.
     for (int tries = 0; tries < kActivateTries; ++tries) {
         const std::shared_ptr<XxExDeviceiPod> link = XxExDeviceiPod::GetInstance();
-        if (!link || !link->Open(m_strPort.Text()))
+        if (!link)
             continue;
-        link->Receive(); // whatever the iPod sent meanwhile is no reply
-        link->ClearReceive();
+        // The other bridge may hold the link open still: its port is shared
+        // as it is, never opened again under that bridge.
+        if (!link->IsOpen()) {
+            if (!link->Open(m_strPort.Text()))
+                continue;
+            link->Receive(); // whatever the iPod sent meanwhile is no reply
+            link->ClearReceive();
+        }
         bool start = false;
         {
             IxLockGuard hold(m_lock);
@@ -816,7 +822,7 @@ void XxiPodBridge::ModeStep()
         m_device->modeEntered = 0;
         m_lanes.main = 0;
     }
-    CloseLink();
+    ReleaseLink();
     Fail(IpodError::NoIpod);
 }
 

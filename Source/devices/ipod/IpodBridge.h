@@ -209,7 +209,8 @@ private:
     void Fail(IpodError error);
     void PostIpod(IpodReport report) { Report(static_cast<WORD>(report)); }
     void StopWorker();
-    void CloseLink();
+    // Lets this bridge's hold on the link go (IpodSession::Release).
+    void ReleaseLink();
     void ResetSettings();
     void ResetFields();
     void AbandonExchanges();

@@ -15,9 +15,10 @@ namespace devices {
 
 class IpodSession {
 public:
-    // Closes the link and lets this bridge's hold on it go (nothing when
-    // none is held).
-    void Close();
+    // Lets this bridge's hold on the link go (nothing when none is held).
+    // The port stays open while the other bridge holds the link: it closes
+    // with the link's last holder.
+    void Release();
 
     std::shared_ptr<XxExDeviceiPod> link;
     bool ownPasses = false;

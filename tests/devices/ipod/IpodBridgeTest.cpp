@@ -851,3 +851,52 @@ TEST_F(IpodBridgeTest, AfterTheFilmsBridgeTheSongsHierarchyIsSetAgainBeforeASong
     EXPECT_EQ(sent.front(), Frame(IpodCommand::ResetDbSelectionHierarchy, 1));
     EXPECT_NE(std::find(sent.begin(), sent.end(), Frame(IpodCommand::PlayCurrentSelection, 3)), sent.end());
 }
+
+// The songs' and the films' bridges share the link: the one switched off
+// lets it go, and the other, which still holds it, goes on reaching the
+// iPod. The port closes with the last holder.
+TEST_F(IpodBridgeTest, ABridgeSwitchedOffLeavesTheLinkToTheOtherThatHoldsIt)
+{
+    SetUpLink();
+    bridge->Activate(TRUE);
+    IxFinalThread<XxiPodBridge> films(target, u"COM2:", FALSE, unit, connector.Hold(), 3);
+    films.RunOwnPasses();
+    films.Activate(TRUE);
+    for (int i = 0; i < 100 && !films.Idle(); ++i)
+        films.Execute();
+    ASSERT_TRUE(Has(Reports(), 10)) << "the films' bridge took the link over";
+    std::unique_ptr<CDataNode> filmRoot(films.GetRoot());
+
+    struct Case {
+        const char* name;
+        XxiPodBridge* off;
+        XxiPodBridge* on;
+        CDataNode* list;
+    };
+    const Case cases[] = {
+        {"the films' bridge off", &films, bridge.get(), Child(root.get(), u"아티스트")},
+        {"the songs' bridge off", bridge.get(), &films, filmRoot->FirstChild()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.off->Activate(FALSE);
+        c.off->Activate(TRUE);
+        c.off->Activate(FALSE);
+        Reports();
+        EXPECT_TRUE(XxExDeviceiPod::GetInstance()->IsOpen()) << "the port closed under the other bridge";
+        c.on->Request(c.list, 0);
+        std::vector<int> reports;
+        for (int i = 0; i < 400 && std::count(reports.begin(), reports.end(), 6) == 0; ++i) {
+            c.on->Execute();
+            const std::vector<int> more = Reports();
+            reports.insert(reports.end(), more.begin(), more.end());
+        }
+        EXPECT_FALSE(Has(reports, 2)) << "error " << c.on->LastError();
+        EXPECT_TRUE(Has(reports, 6)) << "no page came";
+        EXPECT_EQ(c.on->TakeRequest(nullptr), c.list);
+        c.off->Activate(TRUE);
+    }
+    bridge->Activate(FALSE);
+    films.Activate(FALSE);
+    EXPECT_FALSE(XxExDeviceiPod::GetInstance()->IsOpen()) << "the last holder let the port go";
+}
