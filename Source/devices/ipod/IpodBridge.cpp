@@ -67,6 +67,7 @@ enum class XxiPodBridge::Effect {
     ShuffleCheck,  // the iPod's shuffle against the one asked for
     RepeatCheck,
     Played,   // the selection plays
+    Stopped,  // the iPod stopped as asked
     Next,     //
     Previous, //
     Trick,    // fast forward, rewind or their end acknowledged
@@ -125,7 +126,7 @@ static const XxiPodBridge::Step kMainSteps[] = {
     STEP(60, PlayCurrentSelection, kArgTrack, -1, 61, Ack, 21, 60, Played),
     STEP(62, PlayControl, 1, -1, 63, Ack, 68, 62, None),
     STEP(64, PlayControl, 1, -1, 65, Ack, 68, 64, None),
-    STEP(66, PlayControl, 2, -1, 67, Ack, 0, 66, None),
+    STEP(66, PlayControl, 2, -1, 67, Ack, 0, 66, Stopped),
     STEP(68, GetPlayStatus, -1, -1, 69, PlayStatus, 0, 68, Status),
     STEP(70, PlayControl, 3, -1, 71, Ack, 49, 70, Next),
     STEP(72, PlayControl, 4, -1, 73, Ack, 49, 72, Previous),
@@ -559,11 +560,19 @@ int XxiPodBridge::Stop()
     IxLockGuard hold(m_lock);
     // The link as the worker left it: its last pass may have given it up.
     XxExDeviceiPod* link = m_session.link.get();
+    // A stop asked (GetInfo Stop) that the worker had not seen through: the
+    // iPod may have it or not. It is stopped here; a pause would toggle a
+    // stopped iPod into play.
+    const bool stopAsked = m_lanes.main == 66 || m_lanes.main == 67;
     if (m_bStopAtPowerOff) {
         ResetFields();
         m_device->repeat = 0;
         m_device->shuffle = 0;
         for (int i = 0; link && i < kPowerOffStops && !link->OperationStop(); ++i) {}
+    } else if (link && stopAsked) {
+        link->OperationStop();
+        m_lanes.main = 0;
+        m_playState.play = IpodPlay::Unknown;
     } else if (link && m_playState.play == IpodPlay::Playing) {
         link->OperationPause();
     }
@@ -1039,6 +1048,9 @@ const XxiPodBridge::EffectRow XxiPodBridge::kEffectRows[] = {
              b.m_unit.SetBridgeMute(false);
          b.Post(BridgeReport::PlayBegun);
      }},
+    // The iPod plays no more: the power-off check must not toggle it back
+    // into play.
+    {Effect::Stopped, [](XxiPodBridge& b, IpodStepEnd&) { b.m_playState.play = IpodPlay::Unknown; }},
     {Effect::Next, [](XxiPodBridge& b, IpodStepEnd&) { b.PostIpod(IpodReport::NextDone); }},
     {Effect::Previous, [](XxiPodBridge& b, IpodStepEnd&) { b.PostIpod(IpodReport::PreviousDone); }},
     {Effect::Trick,

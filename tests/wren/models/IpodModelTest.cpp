@@ -246,3 +246,35 @@ TEST_F(IpodModelTest, CleanUpStopsTheIpodAndTheVoiceCommandsShuffle)
 }
 
 } // namespace
+
+namespace {
+
+using namespace modeltest;
+using namespace ipodtest;
+
+class IpodAccTest : public IpodFixture {};
+
+// ACC off cleans the sources up (the iPod is asked to stop) and gives them
+// up (the power-off check of the bridge); ACC on takes the iPod again. The
+// iPod that played goes on playing, as every other source does, whether
+// the bridge's worker sent the stop before the source was given up or not.
+TEST_F(IpodAccTest, TheIpodThatPlayedBeforeAccOffPlaysAgainAfterAccOn)
+{
+    PlayFirstSong();
+    for (const bool stopSent : {true, false, true}) {
+        SCOPED_TRACE(stopSent ? "the stop sent before the source went" : "the source gone before the stop was sent");
+        ASSERT_EQ(State(), IpodPlayState::Playing);
+        kernel->Broadcast(ACMD_APPCLEANUP, AEV_DEFAULT, 0);
+        if (stopSent)
+            musicBridge->Execute();
+        center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+        Run();
+        EXPECT_NE(State(), IpodPlayState::Playing) << "the iPod plays on while the unit is off";
+        center->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+        Run();
+        EXPECT_EQ(State(), IpodPlayState::Playing);
+        EXPECT_EQ(music->GetPlayState(), AUXS_PLAYING);
+    }
+}
+
+} // namespace
