@@ -186,6 +186,30 @@ TEST_F(IpodModelTest, TheSecondZoneFollowsTheIpodFromTheMovieModelToTheMusicMode
     EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
 }
 
+// The front zone on the iPod's songs, the rear zone on its films: the two
+// models' bridges share the iPod's link. The front leaving the iPod lets
+// its bridge's hold go; the rear's film model still reaches the iPod.
+TEST_F(IpodModelTest, TheFrontLeavingTheIpodLeavesTheRearsFilmsTheIpod)
+{
+    PlayFirstSong();
+    MakeMovie();
+    center->Sources().RequestSource(movie, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+    Run();
+    ASSERT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_IPODVIDEO);
+    ASSERT_TRUE(movie->Connection().IsConnected());
+    center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+    Run();
+    ASSERT_NE(center->Sources().GetSourceOwnerId(ZONE_MAIN), MODELID_IPODAUDIO);
+
+    CDataNode* films = movie->GetTargetNode();
+    ASSERT_NE(films, nullptr);
+    ASSERT_EQ(movie->SelectTarget(films, 0, TRUE), 1);
+    Run();
+    EXPECT_EQ(Playing(), 8) << "the film did not play";
+    EXPECT_EQ(State(), IpodPlayState::Playing);
+    EXPECT_EQ(movie->GetState(), AUXS_PLAYING) << "error " << movieBridge->LastError();
+}
+
 TEST_F(IpodModelTest, TheRecordsKeepEachReasonAndAPausedUnitComesBackPaused)
 {
     PlayFirstSong();
