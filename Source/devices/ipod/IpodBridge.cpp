@@ -511,9 +511,15 @@ int XxiPodBridge::Play(CDataNode* node, int index, int)
         IxLockGuard hold(m_lock);
         if (m_lanes.main != 0)
             return 0;
-        if (!node) {
-            if (!m_playState.Known())
+        // A stopped iPod (its list forgotten) has nothing to resume: the
+        // selection last played here plays again from its track.
+        if (!node && !m_playState.Known()) {
+            node = m_browse.lastPlayed;
+            index = m_playState.trackIndex;
+            if (!node || index < 0)
                 return 0;
+        }
+        if (!node) {
             m_lanes.main = 62;
         } else {
             if (m_browse.requested)
@@ -1397,6 +1403,12 @@ void XxiPodBridge::HandleNotice(const IpodReplyRecord& reply)
     case 0: // stopped
         m_playState.ForgetCounts();
         m_playState.title = m_playState.album = m_playState.artist = IxString();
+        // Stopped on its own (its wheel, a reset), not by an exchange of
+        // this bridge: the model plays no more.
+        if (m_lanes.main == 0 && m_playState.play != IpodPlay::Unknown) {
+            m_playState.play = IpodPlay::Unknown;
+            Post(BridgeReport::PausedNow);
+        }
         return;
     case 1: { // the track changed
         if (!m_playState.Known())

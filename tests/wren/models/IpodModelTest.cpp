@@ -5,8 +5,9 @@
 // pause, play and next; report 95 stepping through the shuffle order;
 // late reports after a release; the detach of a playing iPod; the second
 // zone handed from the movie model to the music model on attach; the
-// records and a paused unit coming back paused; and the factory's two
-// bridges.
+// front zone leaving the iPod to the rear zone's films; the records and a
+// paused unit coming back paused; ACC off and on; an iPod that stopped on
+// its own; and the factory's two bridges.
 #include "tests/wren/models/IpodFixture.h"
 
 #include <gtest/gtest.h>
@@ -269,20 +270,11 @@ TEST_F(IpodModelTest, CleanUpStopsTheIpodAndTheVoiceCommandsShuffle)
     EXPECT_EQ(State(), IpodPlayState::Stopped);
 }
 
-} // namespace
-
-namespace {
-
-using namespace modeltest;
-using namespace ipodtest;
-
-class IpodAccTest : public IpodFixture {};
-
 // ACC off cleans the sources up (the iPod is asked to stop) and gives them
 // up (the power-off check of the bridge); ACC on takes the iPod again. The
 // iPod that played goes on playing, as every other source does, whether
 // the bridge's worker sent the stop before the source was given up or not.
-TEST_F(IpodAccTest, TheIpodThatPlayedBeforeAccOffPlaysAgainAfterAccOn)
+TEST_F(IpodModelTest, TheIpodThatPlayedBeforeAccOffPlaysAgainAfterAccOn)
 {
     PlayFirstSong();
     for (const bool stopSent : {true, false, true}) {
@@ -299,6 +291,24 @@ TEST_F(IpodAccTest, TheIpodThatPlayedBeforeAccOffPlaysAgainAfterAccOn)
         EXPECT_EQ(State(), IpodPlayState::Playing);
         EXPECT_EQ(music->GetPlayState(), AUXS_PLAYING);
     }
+}
+
+// The iPod stopped on its own (its wheel, or a reset that lost the list):
+// the model plays no more, so that the page shows play, not pause, and the
+// play that follows plays the song again.
+TEST_F(IpodModelTest, AnIpodThatStoppedIsNotShownPlayingAndPlaysAgain)
+{
+    PlayFirstSong();
+    ASSERT_TRUE(music->IsPlaying());
+    ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Stop));
+    for (int i = 0; i < 50 && music->IsPlaying(); ++i)
+        Run(1);
+    EXPECT_FALSE(music->IsPlaying()) << music->GetState();
+    ASSERT_EQ(State(), IpodPlayState::Stopped);
+    music->PlayCurrent();
+    Run();
+    EXPECT_EQ(State(), IpodPlayState::Playing);
+    EXPECT_TRUE(music->IsPlaying()) << music->GetState();
 }
 
 } // namespace
