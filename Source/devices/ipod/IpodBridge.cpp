@@ -348,6 +348,10 @@ int XxiPodBridge::GetInfo(int id, LPARAM first, LPARAM)
         m_bSingleTrack = first != 0;
         return 1;
     case IpodInfo::Stop:
+        // Without the link this bridge has no iPod to stop (the other may
+        // hold it): a stop sent on no link would only fail.
+        if (!m_session.link)
+            return 1;
         m_lanes.main = 66;
         break;
     default:

@@ -896,7 +896,13 @@ TEST_F(IpodBridgeTest, ABridgeSwitchedOffLeavesTheLinkToTheOtherThatHoldsIt)
         EXPECT_EQ(c.on->TakeRequest(nullptr), c.list);
         c.off->Activate(TRUE);
     }
-    bridge->Activate(FALSE);
+    // The clean-up's stop asks the iPod of the bridge that holds the link;
+    // the other has none to stop and fails nothing.
     films.Activate(FALSE);
+    ASSERT_EQ(films.GetInfo(static_cast<int>(IpodInfo::Stop), 0, 0), 1);
+    for (int i = 0; i < 100 && !films.Idle(); ++i)
+        films.Execute();
+    EXPECT_FALSE(Has(Reports(), 2)) << "error " << films.LastError();
+    bridge->Activate(FALSE);
     EXPECT_FALSE(XxExDeviceiPod::GetInstance()->IsOpen()) << "the last holder let the port go";
 }
