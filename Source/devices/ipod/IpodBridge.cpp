@@ -1272,6 +1272,7 @@ void XxiPodBridge::IdlePoll()
         IxLockGuard hold(m_lock);
         m_lanes.idleReading = false;
     }
+    bool refused = false;
     for (;;) {
         std::size_t remaining = 0;
         IpodReplyRecord record;
@@ -1280,10 +1281,22 @@ void XxiPodBridge::IdlePoll()
             break;
         if (parsed == IpodParse::Frame)
             HandleReply(record);
+        else
+            refused = refused || RefusesPlayStatus(record);
     }
     if (AskPlayWhenSilent())
         link->Send(IpodCommand::GetPlayStatus);
     IxLockGuard hold(m_lock);
+    if (refused && m_lanes.main == 0) {
+        // The iPod refuses the Extended Interface's question of its play: it
+        // left the mode (it was reset) and plays nothing. The connection is
+        // given up, so that the model shows no play and sets it up again.
+        m_playState.play = IpodPlay::Unknown;
+        m_playState.ForgetCounts();
+        m_device->modeEntered = 0;
+        Fail(IpodError::NoIpod);
+        return;
+    }
     const bool waiting = m_browse.page.Waiting() && !m_browse.requested;
     if (!waiting || static_cast<int>(m_browse.page.names.size()) > before) {
         m_lanes.idlePolls = 0;
@@ -1313,6 +1326,12 @@ void XxiPodBridge::TakeRecord(const IpodReplyRecord& reply)
 }
 
 // ---- replies ----
+
+bool XxiPodBridge::RefusesPlayStatus(const IpodReplyRecord& reply)
+{
+    return reply.command == Code(IpodReply::Ack) && reply.values.size() >= 2 && reply.values[0] != 0
+        && reply.values[1] == Code(IpodCommand::GetPlayStatus);
+}
 
 bool XxiPodBridge::AskPlayWhenSilent()
 {

@@ -236,6 +236,9 @@ private:
     // Whether a playing iPod has been silent long enough to be asked its
     // play status (the time of the question is then kept).
     bool AskPlayWhenSilent();
+    // A negative acknowledgement of that question: the iPod is out of the
+    // Extended Interface mode.
+    static bool RefusesPlayStatus(const IpodReplyRecord& reply);
     void FetchPage();
     void NavigateToRequest();
 

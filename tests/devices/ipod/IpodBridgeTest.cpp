@@ -704,6 +704,37 @@ TEST_F(IpodBridgeTest, AnIpodPausedOnItsWheelIsAskedItsPlayOnceItsNoticesStop)
     EXPECT_TRUE(until([&] { return Has(seen, kPausedNow); }));
 }
 
+// An iPod reset on its connector (its mode left, nothing playing) refuses
+// the question of its play that its silence brings: the bridge gives the
+// connection up, so that the model shows no play and sets the iPod up
+// again, which then plays.
+TEST_F(IpodBridgeTest, AnIpodThatLeftItsModeIsGivenUpAndSetUpAgain)
+{
+    SetUpLink();
+    CDataNode* songs = Child(root.get(), u"노래");
+    Load(songs);
+    PlaySong(songs, 0);
+    Reports();
+    ipod->Attach(Library());
+    ASSERT_FALSE(ipod->InExtendedMode());
+    std::vector<int> seen;
+    for (int i = 0; i < 20000 && !Has(seen, 2); ++i) {
+        bridge->Execute();
+        const std::vector<int> more = Reports();
+        seen.insert(seen.end(), more.begin(), more.end());
+    }
+    ASSERT_TRUE(Has(seen, 2)) << "the iPod out of its mode was never given up";
+    EXPECT_EQ(bridge->LastError(), static_cast<DWORD>(IpodError::NoIpod));
+    EXPECT_EQ(connector.ModeEntered(), 0);
+
+    ASSERT_EQ(bridge->Initialize(0, 0), 1);
+    EXPECT_TRUE(Has(Run(), 10));
+    EXPECT_TRUE(ipod->InExtendedMode());
+    Load(songs);
+    PlaySong(songs, 1);
+    EXPECT_TRUE(ipod->Current() && ipod->Current()->playing);
+}
+
 // The source let go at power off: the model asks the iPod to stop, the
 // power-off check stops the worker before that exchange is done, and the
 // link closes. Taken again, the bridge plays: nothing waits for the reply
