@@ -117,8 +117,21 @@ void XxExDeviceiPod::ResumeReceive()
         m_port->ResumeReading();
 }
 
+void XxExDeviceiPod::ClearReceive()
+{
+    IxLockGuard hold(m_bufferLock);
+    m_received.clear();
+}
+
+IpodParse XxExDeviceiPod::ParseFrame(std::size_t* remaining, IpodReplyRecord* record)
+{
+    IxLockGuard hold(m_bufferLock);
+    return IpodParseFrame(&m_received, remaining, record);
+}
+
 BOOL XxExDeviceiPod::Write(std::size_t count)
 {
+    IxLockGuard hold(m_bufferLock);
     const std::shared_ptr<IxSerialComm> port = Port();
     if (!port || !port->IsOpen())
         return 0;
@@ -143,17 +156,20 @@ BOOL XxExDeviceiPod::Receive()
         const DWORD read = port->Read(piece, kReadPiece);
         if (read == IxSerialComm::kFailed || read == 0)
             break;
+        IxLockGuard hold(m_bufferLock);
         m_received.insert(m_received.end(), piece, piece + read);
         // What lies further back than one frame can hold is no frame's.
         if (m_received.size() > kReceiveLimit)
             m_received.erase(m_received.begin(),
                              m_received.begin() + static_cast<std::ptrdiff_t>(m_received.size() - kReceiveLimit));
     }
+    IxLockGuard hold(m_bufferLock);
     return m_received.empty() ? 0 : 1;
 }
 
 BOOL XxExDeviceiPod::SendCommand(BYTE command, int a, int b, int c)
 {
+    IxLockGuard hold(m_bufferLock);
     if (!IpodBuildCommand(command, a, b, c, &m_transmit))
         return 0;
     return Write(m_transmit.size());
@@ -171,11 +187,15 @@ BOOL XxExDeviceiPod::Send(IpodCommand command, int a, int b, int c)
 
 BOOL XxExDeviceiPod::Exchange(const std::vector<BYTE>& frame, const std::vector<BYTE>& answer, DWORD answerWaitMs)
 {
-    m_transmit = frame;
-    if (!Write(m_transmit.size()))
-        return 0;
+    {
+        IxLockGuard hold(m_bufferLock);
+        m_transmit = frame;
+        if (!Write(m_transmit.size()))
+            return 0;
+    }
     if (answerWaitMs)
         Sleep(answerWaitMs);
+    IxLockGuard hold(m_bufferLock);
     ClearReceive();
     Receive();
     if (m_received.size() < answer.size() || !std::equal(answer.begin(), answer.end(), m_received.begin()))

@@ -7,9 +7,11 @@
 // (IpodFrame.h), gathers the iPod's bytes in a receive buffer and cuts
 // them into reply records. It has no thread: the iPod bridge's worker
 // calls it, and OperationStop and OperationPause are called under the
-// bridge's lock while the worker is stopped. Its one lock guards the port
+// bridge's lock while the worker is stopped. Its port lock guards the port
 // it holds, which other threads cut short while the worker opens, reads
-// or closes it.
+// or closes it; its buffer lock guards the transmit and receive buffers,
+// which both bridges' workers use while both hold the link (the front zone
+// on the songs, the rear zone on the films).
 #pragma once
 
 #include "Source/devices/ipod/IpodFrame.h"
@@ -49,7 +51,7 @@ public:
     // Writes the first count bytes of the transmit buffer; 0 when closed
     // or a write fails.
     BOOL Write(std::size_t count);
-    void ClearReceive() { m_received.clear(); }
+    void ClearReceive();
     // From another thread: ends the read Receive waits in now, if it waits;
     // a later Receive reads as before. 0 when closed.
     BOOL AbortReceive();
@@ -68,10 +70,7 @@ public:
     // never sent (SetDisplayImage) or outside the table fails unsent.
     BOOL SendCommand(BYTE command, int a, int b, int c);
     BOOL Send(IpodCommand command, int a = -1, int b = -1, int c = -1);
-    IpodParse ParseFrame(std::size_t* remaining, IpodReplyRecord* record)
-    {
-        return IpodParseFrame(&m_received, remaining, record);
-    }
+    IpodParse ParseFrame(std::size_t* remaining, IpodReplyRecord* record);
 
     // The mode entry of a new connection: the General lingo's request and
     // the iPod's two acknowledgements (pending 3000 ms, then done).
@@ -81,6 +80,7 @@ public:
     BOOL OperationStop();
     BOOL OperationPause();
 
+    // The receive buffer, for a thread that alone uses the link (a test).
     const std::vector<BYTE>& Received() const { return m_received; }
 
 private:
@@ -95,8 +95,9 @@ private:
     mutable IxLock m_portLock;
     std::shared_ptr<IxSerialComm> m_port; // guarded by m_portLock
     bool m_readingStopped = false;        // guarded by m_portLock
-    std::vector<BYTE> m_transmit;
-    std::vector<BYTE> m_received;
+    mutable IxLock m_bufferLock;
+    std::vector<BYTE> m_transmit; // guarded by m_bufferLock
+    std::vector<BYTE> m_received; // guarded by m_bufferLock
 };
 
 } // namespace devices

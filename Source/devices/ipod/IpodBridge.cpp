@@ -67,6 +67,7 @@ enum class XxiPodBridge::Effect {
     ShuffleCheck,  // the iPod's shuffle against the one asked for
     RepeatCheck,
     Played,   // the selection plays
+    Stopped,  // the iPod stopped as asked
     Next,     //
     Previous, //
     Trick,    // fast forward, rewind or their end acknowledged
@@ -125,7 +126,7 @@ static const XxiPodBridge::Step kMainSteps[] = {
     STEP(60, PlayCurrentSelection, kArgTrack, -1, 61, Ack, 21, 60, Played),
     STEP(62, PlayControl, 1, -1, 63, Ack, 68, 62, None),
     STEP(64, PlayControl, 1, -1, 65, Ack, 68, 64, None),
-    STEP(66, PlayControl, 2, -1, 67, Ack, 0, 66, None),
+    STEP(66, PlayControl, 2, -1, 67, Ack, 0, 66, Stopped),
     STEP(68, GetPlayStatus, -1, -1, 69, PlayStatus, 0, 68, Status),
     STEP(70, PlayControl, 3, -1, 71, Ack, 49, 70, Next),
     STEP(72, PlayControl, 4, -1, 73, Ack, 49, 72, Previous),
@@ -238,10 +239,10 @@ void XxiPodBridge::StopWorker()
         link->ResumeReceive();
 }
 
-void XxiPodBridge::CloseLink()
+void XxiPodBridge::ReleaseLink()
 {
     IxLockGuard hold(m_lock);
-    m_session.Close();
+    m_session.Release();
 }
 
 void XxiPodBridge::ResetSettings()
@@ -316,7 +317,7 @@ void XxiPodBridge::Cleanup(DWORD, DWORD)
         m_unit.SetBridgeMute(true);
     Stop();
     StopWorker();
-    CloseLink();
+    ReleaseLink();
     IxLockGuard hold(m_lock);
     m_browse.root = m_browse.current = nullptr;
     m_browse.selectionLost = false;
@@ -347,6 +348,10 @@ int XxiPodBridge::GetInfo(int id, LPARAM first, LPARAM)
         m_bSingleTrack = first != 0;
         return 1;
     case IpodInfo::Stop:
+        // Without the link this bridge has no iPod to stop (the other may
+        // hold it): a stop sent on no link would only fail.
+        if (!m_session.link)
+            return 1;
         m_lanes.main = 66;
         break;
     default:
@@ -372,7 +377,7 @@ void XxiPodBridge::Activate(BOOL on)
         }
         if (linked) {
             StopWorker();
-            CloseLink();
+            ReleaseLink();
             AbandonExchanges();
         }
         IxPostEvent(IXA_MODELBROADCAST, AEV_DETACH, ModelId());
@@ -391,10 +396,16 @@ void XxiPodBridge::Activate(BOOL on)
     // The other bridge entered the mode: this one takes the link over.
     for (int tries = 0; tries < kActivateTries; ++tries) {
         const std::shared_ptr<XxExDeviceiPod> link = XxExDeviceiPod::GetInstance();
-        if (!link || !link->Open(m_strPort.Text()))
+        if (!link)
             continue;
-        link->Receive(); // whatever the iPod sent meanwhile is no reply
-        link->ClearReceive();
+        // The other bridge may hold the link open still: its port is shared
+        // as it is, never opened again under that bridge.
+        if (!link->IsOpen()) {
+            if (!link->Open(m_strPort.Text()))
+                continue;
+            link->Receive(); // whatever the iPod sent meanwhile is no reply
+            link->ClearReceive();
+        }
         bool start = false;
         {
             IxLockGuard hold(m_lock);
@@ -504,9 +515,15 @@ int XxiPodBridge::Play(CDataNode* node, int index, int)
         IxLockGuard hold(m_lock);
         if (m_lanes.main != 0)
             return 0;
-        if (!node) {
-            if (!m_playState.Known())
+        // A stopped iPod (its list forgotten) has nothing to resume: the
+        // selection last played here plays again from its track.
+        if (!node && !m_playState.Known()) {
+            node = m_browse.lastPlayed;
+            index = m_playState.trackIndex;
+            if (!node || index < 0)
                 return 0;
+        }
+        if (!node) {
             m_lanes.main = 62;
         } else {
             if (m_browse.requested)
@@ -553,11 +570,19 @@ int XxiPodBridge::Stop()
     IxLockGuard hold(m_lock);
     // The link as the worker left it: its last pass may have given it up.
     XxExDeviceiPod* link = m_session.link.get();
+    // A stop asked (GetInfo Stop) that the worker had not seen through: the
+    // iPod may have it or not. It is stopped here; a pause would toggle a
+    // stopped iPod into play.
+    const bool stopAsked = m_lanes.main == 66 || m_lanes.main == 67;
     if (m_bStopAtPowerOff) {
         ResetFields();
         m_device->repeat = 0;
         m_device->shuffle = 0;
         for (int i = 0; link && i < kPowerOffStops && !link->OperationStop(); ++i) {}
+    } else if (link && stopAsked) {
+        link->OperationStop();
+        m_lanes.main = 0;
+        m_playState.play = IpodPlay::Unknown;
     } else if (link && m_playState.play == IpodPlay::Playing) {
         link->OperationPause();
     }
@@ -816,7 +841,7 @@ void XxiPodBridge::ModeStep()
         m_device->modeEntered = 0;
         m_lanes.main = 0;
     }
-    CloseLink();
+    ReleaseLink();
     Fail(IpodError::NoIpod);
 }
 
@@ -1033,6 +1058,9 @@ const XxiPodBridge::EffectRow XxiPodBridge::kEffectRows[] = {
              b.m_unit.SetBridgeMute(false);
          b.Post(BridgeReport::PlayBegun);
      }},
+    // The iPod plays no more: the power-off check must not toggle it back
+    // into play.
+    {Effect::Stopped, [](XxiPodBridge& b, IpodStepEnd&) { b.m_playState.play = IpodPlay::Unknown; }},
     {Effect::Next, [](XxiPodBridge& b, IpodStepEnd&) { b.PostIpod(IpodReport::NextDone); }},
     {Effect::Previous, [](XxiPodBridge& b, IpodStepEnd&) { b.PostIpod(IpodReport::PreviousDone); }},
     {Effect::Trick,
@@ -1244,6 +1272,7 @@ void XxiPodBridge::IdlePoll()
         IxLockGuard hold(m_lock);
         m_lanes.idleReading = false;
     }
+    bool refused = false;
     for (;;) {
         std::size_t remaining = 0;
         IpodReplyRecord record;
@@ -1252,10 +1281,22 @@ void XxiPodBridge::IdlePoll()
             break;
         if (parsed == IpodParse::Frame)
             HandleReply(record);
+        else
+            refused = refused || RefusesPlayStatus(record);
     }
     if (AskPlayWhenSilent())
         link->Send(IpodCommand::GetPlayStatus);
     IxLockGuard hold(m_lock);
+    if (refused && m_lanes.main == 0) {
+        // The iPod refuses the Extended Interface's question of its play: it
+        // left the mode (it was reset) and plays nothing. The connection is
+        // given up, so that the model shows no play and sets it up again.
+        m_playState.play = IpodPlay::Unknown;
+        m_playState.ForgetCounts();
+        m_device->modeEntered = 0;
+        Fail(IpodError::NoIpod);
+        return;
+    }
     const bool waiting = m_browse.page.Waiting() && !m_browse.requested;
     if (!waiting || static_cast<int>(m_browse.page.names.size()) > before) {
         m_lanes.idlePolls = 0;
@@ -1285,6 +1326,12 @@ void XxiPodBridge::TakeRecord(const IpodReplyRecord& reply)
 }
 
 // ---- replies ----
+
+bool XxiPodBridge::RefusesPlayStatus(const IpodReplyRecord& reply)
+{
+    return reply.command == Code(IpodReply::Ack) && reply.values.size() >= 2 && reply.values[0] != 0
+        && reply.values[1] == Code(IpodCommand::GetPlayStatus);
+}
 
 bool XxiPodBridge::AskPlayWhenSilent()
 {
@@ -1379,6 +1426,12 @@ void XxiPodBridge::HandleNotice(const IpodReplyRecord& reply)
     case 0: // stopped
         m_playState.ForgetCounts();
         m_playState.title = m_playState.album = m_playState.artist = IxString();
+        // Stopped on its own (its wheel, a reset), not by an exchange of
+        // this bridge: the model plays no more.
+        if (m_lanes.main == 0 && m_playState.play != IpodPlay::Unknown) {
+            m_playState.play = IpodPlay::Unknown;
+            Post(BridgeReport::PausedNow);
+        }
         return;
     case 1: { // the track changed
         if (!m_playState.Known())

@@ -209,7 +209,8 @@ private:
     void Fail(IpodError error);
     void PostIpod(IpodReport report) { Report(static_cast<WORD>(report)); }
     void StopWorker();
-    void CloseLink();
+    // Lets this bridge's hold on the link go (IpodSession::Release).
+    void ReleaseLink();
     void ResetSettings();
     void ResetFields();
     void AbandonExchanges();
@@ -235,6 +236,9 @@ private:
     // Whether a playing iPod has been silent long enough to be asked its
     // play status (the time of the question is then kept).
     bool AskPlayWhenSilent();
+    // A negative acknowledgement of that question: the iPod is out of the
+    // Extended Interface mode.
+    static bool RefusesPlayStatus(const IpodReplyRecord& reply);
     void FetchPage();
     void NavigateToRequest();
 

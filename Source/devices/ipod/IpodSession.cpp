@@ -2,11 +2,8 @@
 
 namespace devices {
 
-void IpodSession::Close()
+void IpodSession::Release()
 {
-    if (!link)
-        return;
-    link->Close();
     link.reset();
 }
 

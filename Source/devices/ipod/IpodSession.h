@@ -1,10 +1,11 @@
-// The iPod bridge's hold on the link: the link while this bridge has it
-// open, whether the caller runs the worker's passes itself and the read
-// time-outs it asked for, and whether the iPod's settings were set up for
-// this bridge since it last let the link go. Owned by the bridge
-// (IpodBridge.h) and used under its lock; a use of the link outside the
-// lock holds a copy of it, so that the worker giving the link up meanwhile
-// frees nothing that use still reaches.
+// The iPod bridge's hold on the link: the link while this bridge holds it
+// (its port open; the port closes with the link's last holder), whether
+// the caller runs the worker's passes itself and the read time-outs it
+// asked for, and whether the iPod's settings were set up for this bridge
+// since it last let the link go. Owned by the bridge (IpodBridge.h) and
+// used under its lock; a use of the link outside the lock holds a copy of
+// it, so that the worker giving the link up meanwhile frees nothing that
+// use still reaches.
 #pragma once
 
 #include "Source/devices/ipod/ExDeviceiPod.h"
@@ -15,9 +16,10 @@ namespace devices {
 
 class IpodSession {
 public:
-    // Closes the link and lets this bridge's hold on it go (nothing when
-    // none is held).
-    void Close();
+    // Lets this bridge's hold on the link go (nothing when none is held).
+    // The port stays open while the other bridge holds the link: it closes
+    // with the link's last holder.
+    void Release();
 
     std::shared_ptr<XxExDeviceiPod> link;
     bool ownPasses = false;

@@ -1,8 +1,9 @@
 // The iPod link over a scripted iPod on "COM2:": the shared instance, the
 // mode entry's handshake (its exact answer, another pending time, only the
 // final acknowledgement, silence), stop and pause with and without their
-// acknowledgement, commands sent or refused unsent, and a receive buffer
-// that keeps no more than a frame can hold.
+// acknowledgement, commands sent or refused unsent, a receive buffer that
+// keeps no more than a frame can hold, and two workers using the link at
+// once.
 #include "Source/devices/ipod/ExDeviceiPod.h"
 
 #include "platform/base/Clock.h"
@@ -10,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -154,6 +157,43 @@ TEST_F(IpodLink, TheReceiveBufferKeepsNoMoreThanAFrameCanHold)
     while (result == IpodParse::Dropped);
     EXPECT_EQ(result, IpodParse::Frame) << "the acknowledgement at the end is found";
     EXPECT_EQ(record.values, (std::vector<DWORD>{0, 0x29}));
+}
+
+// The songs' and the films' bridges both hold the link (the front zone on
+// the songs, the rear on the films) and their workers use it at once: each
+// frame goes out whole, and what comes in is cut into whole frames.
+TEST_F(IpodLink, TwoWorkersUseTheLinkAtOnce)
+{
+    constexpr int kRounds = 300;
+    ASSERT_TRUE(link->SetTimeouts(-2, 0)); // a read takes what is there
+    ipod->Answer(std::vector<Bytes>(2 * kRounds, kPlayControlDone));
+    std::atomic<int> frames{0};
+    const auto worker = [&](IpodCommand command) {
+        for (int i = 0; i < kRounds; ++i) {
+            link->Send(command);
+            link->Receive();
+            std::size_t remaining = 0;
+            IpodReplyRecord record;
+            for (IpodParse parsed; (parsed = link->ParseFrame(&remaining, &record)) != IpodParse::Incomplete;)
+                frames += parsed == IpodParse::Frame ? 1 : 0;
+        }
+    };
+    std::thread songs(worker, IpodCommand::GetPlayStatus);
+    std::thread films(worker, IpodCommand::GetNumPlayingTracks);
+    songs.join();
+    films.join();
+    const Bytes status{0xFF, 0x55, 0x03, 0x04, 0x00, 0x1C, 0xDD};
+    const Bytes count{0xFF, 0x55, 0x03, 0x04, 0x00, 0x35, 0xC4};
+    const std::vector<Bytes> heard = ipod->Heard();
+    ASSERT_EQ(heard.size(), 2u * kRounds);
+    for (const Bytes& frame : heard)
+        ASSERT_TRUE(frame == status || frame == count) << frame.size();
+    link->Receive();
+    std::size_t remaining = 0;
+    IpodReplyRecord record;
+    for (IpodParse parsed; (parsed = link->ParseFrame(&remaining, &record)) != IpodParse::Incomplete;)
+        frames += parsed == IpodParse::Frame ? 1 : 0;
+    EXPECT_EQ(frames.load(), 2 * kRounds) << "every acknowledgement was found whole";
 }
 
 TEST(IpodLinkInstance, TheTwoBridgesShareOneLinkThatGoesWithItsLastHolder)

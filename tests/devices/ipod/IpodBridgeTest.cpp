@@ -704,6 +704,37 @@ TEST_F(IpodBridgeTest, AnIpodPausedOnItsWheelIsAskedItsPlayOnceItsNoticesStop)
     EXPECT_TRUE(until([&] { return Has(seen, kPausedNow); }));
 }
 
+// An iPod reset on its connector (its mode left, nothing playing) refuses
+// the question of its play that its silence brings: the bridge gives the
+// connection up, so that the model shows no play and sets the iPod up
+// again, which then plays.
+TEST_F(IpodBridgeTest, AnIpodThatLeftItsModeIsGivenUpAndSetUpAgain)
+{
+    SetUpLink();
+    CDataNode* songs = Child(root.get(), u"노래");
+    Load(songs);
+    PlaySong(songs, 0);
+    Reports();
+    ipod->Attach(Library());
+    ASSERT_FALSE(ipod->InExtendedMode());
+    std::vector<int> seen;
+    for (int i = 0; i < 20000 && !Has(seen, 2); ++i) {
+        bridge->Execute();
+        const std::vector<int> more = Reports();
+        seen.insert(seen.end(), more.begin(), more.end());
+    }
+    ASSERT_TRUE(Has(seen, 2)) << "the iPod out of its mode was never given up";
+    EXPECT_EQ(bridge->LastError(), static_cast<DWORD>(IpodError::NoIpod));
+    EXPECT_EQ(connector.ModeEntered(), 0);
+
+    ASSERT_EQ(bridge->Initialize(0, 0), 1);
+    EXPECT_TRUE(Has(Run(), 10));
+    EXPECT_TRUE(ipod->InExtendedMode());
+    Load(songs);
+    PlaySong(songs, 1);
+    EXPECT_TRUE(ipod->Current() && ipod->Current()->playing);
+}
+
 // The source let go at power off: the model asks the iPod to stop, the
 // power-off check stops the worker before that exchange is done, and the
 // link closes. Taken again, the bridge plays: nothing waits for the reply
@@ -850,4 +881,59 @@ TEST_F(IpodBridgeTest, AfterTheFilmsBridgeTheSongsHierarchyIsSetAgainBeforeASong
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front(), Frame(IpodCommand::ResetDbSelectionHierarchy, 1));
     EXPECT_NE(std::find(sent.begin(), sent.end(), Frame(IpodCommand::PlayCurrentSelection, 3)), sent.end());
+}
+
+// The songs' and the films' bridges share the link: the one switched off
+// lets it go, and the other, which still holds it, goes on reaching the
+// iPod. The port closes with the last holder.
+TEST_F(IpodBridgeTest, ABridgeSwitchedOffLeavesTheLinkToTheOtherThatHoldsIt)
+{
+    SetUpLink();
+    bridge->Activate(TRUE);
+    IxFinalThread<XxiPodBridge> films(target, u"COM2:", FALSE, unit, connector.Hold(), 3);
+    films.RunOwnPasses();
+    films.Activate(TRUE);
+    for (int i = 0; i < 100 && !films.Idle(); ++i)
+        films.Execute();
+    ASSERT_TRUE(Has(Reports(), 10)) << "the films' bridge took the link over";
+    std::unique_ptr<CDataNode> filmRoot(films.GetRoot());
+
+    struct Case {
+        const char* name;
+        XxiPodBridge* off;
+        XxiPodBridge* on;
+        CDataNode* list;
+    };
+    const Case cases[] = {
+        {"the films' bridge off", &films, bridge.get(), Child(root.get(), u"아티스트")},
+        {"the songs' bridge off", bridge.get(), &films, filmRoot->FirstChild()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.off->Activate(FALSE);
+        c.off->Activate(TRUE);
+        c.off->Activate(FALSE);
+        Reports();
+        EXPECT_TRUE(XxExDeviceiPod::GetInstance()->IsOpen()) << "the port closed under the other bridge";
+        c.on->Request(c.list, 0);
+        std::vector<int> reports;
+        for (int i = 0; i < 400 && std::count(reports.begin(), reports.end(), 6) == 0; ++i) {
+            c.on->Execute();
+            const std::vector<int> more = Reports();
+            reports.insert(reports.end(), more.begin(), more.end());
+        }
+        EXPECT_FALSE(Has(reports, 2)) << "error " << c.on->LastError();
+        EXPECT_TRUE(Has(reports, 6)) << "no page came";
+        EXPECT_EQ(c.on->TakeRequest(nullptr), c.list);
+        c.off->Activate(TRUE);
+    }
+    // The clean-up's stop asks the iPod of the bridge that holds the link;
+    // the other has none to stop and fails nothing.
+    films.Activate(FALSE);
+    ASSERT_EQ(films.GetInfo(static_cast<int>(IpodInfo::Stop), 0, 0), 1);
+    for (int i = 0; i < 100 && !films.Idle(); ++i)
+        films.Execute();
+    EXPECT_FALSE(Has(Reports(), 2)) << "error " << films.LastError();
+    bridge->Activate(FALSE);
+    EXPECT_FALSE(XxExDeviceiPod::GetInstance()->IsOpen()) << "the last holder let the port go";
 }

@@ -5,8 +5,9 @@
 // pause, play and next; report 95 stepping through the shuffle order;
 // late reports after a release; the detach of a playing iPod; the second
 // zone handed from the movie model to the music model on attach; the
-// records and a paused unit coming back paused; and the factory's two
-// bridges.
+// front zone leaving the iPod to the rear zone's films; the records and a
+// paused unit coming back paused; ACC off and on; an iPod that stopped on
+// its own; and the factory's two bridges.
 #include "tests/wren/models/IpodFixture.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,30 @@ TEST_F(IpodModelTest, TheSecondZoneFollowsTheIpodFromTheMovieModelToTheMusicMode
     EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
 }
 
+// The front zone on the iPod's songs, the rear zone on its films: the two
+// models' bridges share the iPod's link. The front leaving the iPod lets
+// its bridge's hold go; the rear's film model still reaches the iPod.
+TEST_F(IpodModelTest, TheFrontLeavingTheIpodLeavesTheRearsFilmsTheIpod)
+{
+    PlayFirstSong();
+    MakeMovie();
+    center->Sources().RequestSource(movie, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+    Run();
+    ASSERT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_IPODVIDEO);
+    ASSERT_TRUE(movie->Connection().IsConnected());
+    center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+    Run();
+    ASSERT_NE(center->Sources().GetSourceOwnerId(ZONE_MAIN), MODELID_IPODAUDIO);
+
+    CDataNode* films = movie->GetTargetNode();
+    ASSERT_NE(films, nullptr);
+    ASSERT_EQ(movie->SelectTarget(films, 0, TRUE), 1);
+    Run();
+    EXPECT_EQ(Playing(), 8) << "the film did not play";
+    EXPECT_EQ(State(), IpodPlayState::Playing);
+    EXPECT_EQ(movie->GetState(), AUXS_PLAYING) << "error " << movieBridge->LastError();
+}
+
 TEST_F(IpodModelTest, TheRecordsKeepEachReasonAndAPausedUnitComesBackPaused)
 {
     PlayFirstSong();
@@ -243,6 +268,47 @@ TEST_F(IpodModelTest, CleanUpStopsTheIpodAndTheVoiceCommandsShuffle)
     kernel->Broadcast(ACMD_APPCLEANUP, AEV_DEFAULT, 0);
     Run();
     EXPECT_EQ(State(), IpodPlayState::Stopped);
+}
+
+// ACC off cleans the sources up (the iPod is asked to stop) and gives them
+// up (the power-off check of the bridge); ACC on takes the iPod again. The
+// iPod that played goes on playing, as every other source does, whether
+// the bridge's worker sent the stop before the source was given up or not.
+TEST_F(IpodModelTest, TheIpodThatPlayedBeforeAccOffPlaysAgainAfterAccOn)
+{
+    PlayFirstSong();
+    for (const bool stopSent : {true, false, true}) {
+        SCOPED_TRACE(stopSent ? "the stop sent before the source went" : "the source gone before the stop was sent");
+        ASSERT_EQ(State(), IpodPlayState::Playing);
+        kernel->Broadcast(ACMD_APPCLEANUP, AEV_DEFAULT, 0);
+        if (stopSent)
+            musicBridge->Execute();
+        center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+        Run();
+        EXPECT_NE(State(), IpodPlayState::Playing) << "the iPod plays on while the unit is off";
+        center->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+        Run();
+        EXPECT_EQ(State(), IpodPlayState::Playing);
+        EXPECT_EQ(music->GetPlayState(), AUXS_PLAYING);
+    }
+}
+
+// The iPod stopped on its own (its wheel, or a reset that lost the list):
+// the model plays no more, so that the page shows play, not pause, and the
+// play that follows plays the song again.
+TEST_F(IpodModelTest, AnIpodThatStoppedIsNotShownPlayingAndPlaysAgain)
+{
+    PlayFirstSong();
+    ASSERT_TRUE(music->IsPlaying());
+    ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Stop));
+    for (int i = 0; i < 50 && music->IsPlaying(); ++i)
+        Run(1);
+    EXPECT_FALSE(music->IsPlaying()) << music->GetState();
+    ASSERT_EQ(State(), IpodPlayState::Stopped);
+    music->PlayCurrent();
+    Run();
+    EXPECT_EQ(State(), IpodPlayState::Playing);
+    EXPECT_TRUE(music->IsPlaying()) << music->GetState();
 }
 
 } // namespace
