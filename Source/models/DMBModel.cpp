@@ -185,8 +185,13 @@ void CBroadcastModel::NotifyRadioBand()
 int CBroadcastModel::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if (code == RMA_TUNERREPORT && kind == static_cast<int>(devices::TunerReport::ModuleReset)) {
-        if (IsOwnBridge(param))
-            Notify(RN_MODULERESET, 0);
+        if (!IsOwnBridge(param))
+            return 0;
+        // A scan that could not begin ends with the module's reset, and no
+        // end of the scan is reported besides.
+        if (m_nState == RADIO_SCANNING || m_nState == RADIO_SCANCANCEL)
+            Scan().EndScan(FALSE);
+        Notify(RN_MODULERESET, 0);
         return 0;
     }
     return RadioModel::ActionIsInvoked(code, kind, param);
@@ -206,11 +211,15 @@ void CBroadcastModel::StopOnCleanup(int zone)
 {
     if (zone != 0 && zone != 1)
         return;
-    if (m_nState == RADIO_SCANNING)
-        Scan().CancelScan();
     const IxModelCenter* center = IxModelCenter::GetInstance();
-    if (!center || center->Sources().GetZoneOwner(1) != this)
-        m_nState = RADIO_IDLE;
+    if (center && center->Sources().GetZoneOwner(1) == this) {
+        // The bridge's cancel report ends the scan.
+        if (m_nState == RADIO_SCANNING)
+            Scan().CancelScan();
+        return;
+    }
+    Scan().Abandon();
+    m_nState = RADIO_IDLE;
 }
 
 int CBroadcastModel::SignalLevel(int a, int b, int c) const

@@ -123,6 +123,14 @@ int RadioChannelScan::CancelScan()
     return 1;
 }
 
+void RadioChannelScan::Abandon()
+{
+    if (m_model.m_nState != RADIO_SCANNING && m_model.m_nState != RADIO_SCANCANCEL)
+        return;
+    CancelScan();
+    EndScan(FALSE);
+}
+
 void RadioChannelScan::OnScanProgress(int event)
 {
     // A report that comes after the scan ended is stale.

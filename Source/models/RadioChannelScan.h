@@ -39,6 +39,12 @@ public:
     // The bridge's report of the scan's progress (46 began, 49 went on).
     void OnScanProgress(int event);
     void EndScan(BOOL complete);
+    // The source went, or the unit cleans up, while a scan runs or is
+    // being cancelled: the bridge is told to cancel and the scan ends here
+    // (RN_SCANEND 0). The model is idle from then on, so the bridge's
+    // cancel report, which comes later, is stale and dropped: without this
+    // end the views would never hear that the scan is over.
+    void Abandon();
     // The source was given up: a new scan may be asked for.
     void Released() { m_bScanRequested = 0; }
 

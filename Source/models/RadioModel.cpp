@@ -529,8 +529,7 @@ void RadioModel::NotifyPresetIfChanged(int before)
 
 void RadioModel::StopOnCleanup(int)
 {
-    if (m_nState == RADIO_SCANNING)
-        m_scan.CancelScan();
+    m_scan.Abandon();
     m_nState = RADIO_IDLE;
 }
 
@@ -568,8 +567,7 @@ DWORD RadioModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
     if (HoldsSource())
         return result;
     SaveLastStatus(RSAVE_ALL, static_cast<int>(flags));
-    if (m_nState == RADIO_SCANNING)
-        m_scan.CancelScan();
+    m_scan.Abandon();
     m_search.EndAll();
     IxKillTimer(this, 0);
     StopTuner();

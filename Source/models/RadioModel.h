@@ -200,6 +200,8 @@ public:
     BOOL IsIdle() const { return m_nState == RADIO_IDLE; }
     BOOL IsScanning() const { return m_nState == RADIO_SCANNING; }
     BOOL IsTuning() const { return m_nState == RADIO_TUNING; }
+    // The model holds a zone's audio or video.
+    BOOL HoldsSource() const;
     int GetTunedFrequency() const { return m_nTuned; }
     int GetFrequency() const { return m_pBand ? m_pBand->current : -1; }
     const RadioBand* GetBand() const { return m_pBand; }
@@ -270,7 +272,6 @@ protected:
     RadioBand* CurrentBand() { return m_pBand; }
     RadioBandGroup* Group(int index);
     BOOL IsOwnBridge(LPARAM handle) const;
-    BOOL HoldsSource() const;
     void OnBridgeReport(int event);
     void ConfirmTune();
     void SetBridgeVolume();

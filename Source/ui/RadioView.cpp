@@ -138,8 +138,11 @@ LRESULT CRadioView::OnEvent(int code, LPARAM param)
 
 void CRadioView::Attached()
 {
-    m_nScanLayer = 0;
-    m_nScanPopup = RVP_NONE;
+    // The scan popup of a scan that ran when the view went: the view hears
+    // the model only while attached, so that scan may have ended unheard.
+    // Shown() brings the popup back while the model still scans.
+    if (m_nScanPopup != RVP_NONE)
+        CloseScanPopup();
     m_nSearchPopup = RVP_NONE;
     // The model may be taken when the screen is built, after it was made.
     if (m_pModel && !m_listen.IsListening()) {

@@ -272,8 +272,9 @@ void CBroadcastScreen::ScanFinished()
                         m_codes.searchAgainLayer);
         return;
     }
-    // A scan leaves the module tuned to nothing.
-    if (m_pModel->IsIdle())
+    // A scan leaves the module tuned to nothing. A scan that ended with the
+    // source's leave leaves the tune to the model's next take of it.
+    if (m_pModel->IsIdle() && m_pModel->HoldsSource())
         TuneStoredChannel();
 }
 

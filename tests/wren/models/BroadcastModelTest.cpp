@@ -1,8 +1,8 @@
 // The DMB and DAB models over a bridge that logs its tunes: the record and
 // the status block's copies at start, a channel selected (again: nothing;
 // refused: the bridge's answer notified, nothing tuned), the module's
-// reset passed on to the screens, the signal table, and the factory's
-// wait in the first seconds after boot.
+// reset passed on to the screens, a scan left or cut short, the signal
+// table, and the factory's wait in the first seconds after boot.
 #include "Source/models/DMBModel.h"
 
 #include "Source/base/UnitLink.h"
@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -57,6 +58,12 @@ public:
         out->Assign(text.c_str());
         return TunerResult::Done;
     }
+    TunerResult ScanFreq() override
+    {
+        log->push_back("scan");
+        return TunerResult::Done;
+    }
+    void ScanFreqCancel(int, int) override { log->push_back("cancel"); }
     Log* log;
     TunerResult tuneResult = TunerResult::Done;
     devices::TunerStatus status;
@@ -251,6 +258,46 @@ TEST_F(BroadcastModelTest, TheModulesResetIsPassedToTheScreens)
     broadcast->ActionIsInvoked(RMA_TUNERREPORT, static_cast<int>(TunerReport::ModuleReset),
                                IxWeakRef<IxWorkerThread>(&other).Word());
     EXPECT_TRUE(BroadcastNotices().empty());
+}
+
+// A scan the source left (by its release or the unit's clean-up), or that
+// the module's reset cut short, ends with it: the screens hear its end,
+// the bridge's late cancel report changes nothing, and the source taken
+// again tunes a channel.
+TEST_F(BroadcastModelTest, AScanLeftOrCutShortEndsThere)
+{
+    enum class Leave { Release, Cleanup, ModuleReset };
+    for (Leave leave : {Leave::Release, Leave::Cleanup, Leave::ModuleReset}) {
+        SCOPED_TRACE(static_cast<int>(leave));
+        OpenBroadcast(false);
+        TakeBroadcastAudio();
+        broadcast->SelectChannel(1);
+        BroadcastReport(TunerReport::Tuned);
+        ASSERT_EQ(broadcast->Scan().StartScan(), 1);
+        BroadcastNotices();
+        Take(log);
+        DWORD granted = 0;
+        if (leave == Leave::Release)
+            broadcast->ReleaseSource(&granted, MRF_AUDIO, ZONE_MAIN);
+        else if (leave == Leave::Cleanup)
+            broadcast->ActionIsInvoked(RMA_CLEANUP, AEV_DEFAULT, 0);
+        else
+            BroadcastReport(TunerReport::ModuleReset);
+        EXPECT_EQ(broadcast->GetState(), RADIO_IDLE);
+        const Log notices = BroadcastNotices();
+        EXPECT_NE(std::find(notices.begin(), notices.end(), Say("", RN_SCANEND) + " 0"), notices.end());
+        const Log calls = Take(log);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "cancel"), leave == Leave::ModuleReset ? 0 : 1);
+        BroadcastReport(TunerReport::ScanCancelled);
+        EXPECT_TRUE(BroadcastNotices().empty());
+        TakeBroadcastAudio();
+        const Log again = Take(log);
+        EXPECT_EQ(std::count_if(again.begin(), again.end(),
+                                [](const std::string& call) { return call.starts_with("tune "); }),
+                  1);
+        broadcast->Release();
+        broadcast = nullptr;
+    }
 }
 
 TEST_F(BroadcastModelTest, TheSignalIsScaledByItsRangeAndKeptBelowFive)

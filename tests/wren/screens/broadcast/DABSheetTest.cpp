@@ -2,8 +2,8 @@
 // clock: the info page with the dynamic text and the channel's place, the
 // video page the display key brings and takes away, the empty store and
 // the fruitless scan, the first picture that waits for a visible picture,
-// the picture lost while away, and the hand-over of the source between the
-// DMB and DAB screens both ways, and the channel page.
+// the picture lost while away, the hand-over of the source between the
+// DMB and DAB screens both ways, the channel page, and a scan left.
 #include "tests/wren/screens/broadcast/BroadcastScreenFixture.h"
 
 #include "Lib_cpp/controls/MarqueeText.h"
@@ -58,6 +58,80 @@ protected:
 
     CDABSheet* screen = nullptr;
 };
+
+// Keeps the screen whose layer it owns when the layer goes, as the unit
+// keeps its screens from one show to the next.
+class ScreenKeeper : public IxElement {
+public:
+    LRESULT OnEvent(int code, LPARAM param) override
+    {
+        return code == IXEV_LAYERCLOSED ? 0 : IxElement::OnEvent(code, param);
+    }
+    void Draw(IxPaintRecord*) override {}
+};
+
+// DAB left while its channel scan runs, the screen going before the source
+// or after it: no scan popup stays behind, the screen shown again answers
+// its channel list button, and the channel comes back with the source.
+TEST_F(DABSheetTest, AScanLeftLeavesNoPopupBehind)
+{
+    for (bool screenFirst : {true, false}) {
+        SCOPED_TRACE(screenFirst ? "the screen goes first" : "the source goes first");
+        OpenModel(false, 3);
+        ScreenKeeper keeper;
+        screen = new CDABSheet(broadcast);
+        IxElementParams params{};
+        params.Clear();
+        params.Set(0, 0, 800, 480, kViewId, 0);
+        screen->Create(&params);
+        view = screen;
+        auto show = [&](bool on) {
+            frame->EndBusy();
+            if (on)
+                EXPECT_TRUE(frame->PushLayer(screen, &keeper, IXLAYER_SCREEN));
+            else
+                frame->PopLayer(kViewId);
+            frame->BeginBusy();
+            Drain();
+        };
+        auto leaveSource = [&] {
+            DWORD granted = 0;
+            broadcast->ReleaseSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+            Drain();
+        };
+        show(true);
+        PictureOn();
+        Tap(661 + 70, 277 + 34); // the channel scan
+        ASSERT_EQ(screen->GetScanPopupState(), RVP_SHOWN);
+        Calls();
+        if (screenFirst) {
+            show(false);
+            leaveSource();
+        } else {
+            leaveSource();
+            show(false);
+        }
+        // The scan is cancelled, and a scan that ended with the source tunes
+        // nothing; its late report changes nothing.
+        EXPECT_EQ(Calls(), Log{"cancel"});
+        Report(TunerReport::ScanCancelled);
+        Drain();
+        show(true);
+        EXPECT_EQ(screen->GetScanPopupState(), RVP_NONE);
+        EXPECT_EQ(screen->FindElement(IXFIND_ID, BDC_SCANPOPUP, nullptr, screen, screen), nullptr);
+        EXPECT_EQ(Calls(), Log{"tune 0"});
+        PictureOn();
+        Tap(661 + 70, 209 + 34); // the channel list
+        EXPECT_EQ(screen->GetActivePageId(), BCP_CHANNELS);
+        show(false);
+        delete screen;
+        screen = nullptr;
+        view = nullptr;
+        center->Models().ReleaseAllModels();
+        broadcast->Release();
+        broadcast = nullptr;
+    }
+}
 
 TEST_F(DABSheetTest, TheInfoPageShowsTheDynamicTextAndTheChannelsPlace)
 {
