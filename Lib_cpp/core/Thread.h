@@ -85,7 +85,9 @@ public:
 
     // First call (or after the thread has ended): makes the run event and the
     // thread, which starts executing at once. Later calls only wake the
-    // running thread: its next Execute runs without waiting. A priority of 0
+    // running thread, a call from its own Execute too (even its first): its
+    // next Execute runs without waiting. One object never runs on two
+    // threads. A priority of 0
     // or more is stored and applied. 1 on success, 0 on failure (last error
     // kind IXERR_THREAD).
     BOOL Start(int priority = -1);
