@@ -70,8 +70,12 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return core->Screen().fidNavi > 0; }))
             << "navigation view " << core->Screen().fidNavi;
         Run(1000);
-        // The radio's bar that came up with the map has gone again.
+        // The radio's bar that came up with the map has gone again, and the
+        // map is painted whole where it was.
         Run(OSD_TIMEOUT);
+        const screenshot::Difference left = WholeMapLeft();
+        ASSERT_TRUE(left.Empty()) << left.box.left << "," << left.box.top << " " << left.box.right << ","
+                                  << left.box.bottom;
     }
     // A line of the console's status ("view 3001").
     std::string Status(const std::string& name)
@@ -119,18 +123,42 @@ protected:
         EXPECT_FALSE(BoxShown());
     }
 
+    // The navigation program paints its map on its own thread, in real time
+    // and in steps, after whatever covered it went: a screenshot taken while
+    // it paints holds half a map. Waits (the unit's messages handled, its
+    // clock still) until the screen shows the whole map as its reference
+    // has it; what differs still when the wait ran out.
+    screenshot::Difference WholeMapLeft()
+    {
+        screenshot::Image whole;
+        if (!screenshot::ReadPng(screenshot::Shot::ForCurrentTest("MapAfterTheBox", "OverlayShell").Reference(),
+                                 whole)) {
+            ADD_FAILURE() << "no reference of the map";
+            return {};
+        }
+        screenshot::Difference left;
+        WaitUntil(
+            [&] {
+                left = screenshot::Compare(screenshot::CaptureScreen(), whole);
+                if (left.Empty())
+                    return true;
+                Pump();
+                return false;
+            },
+            testwait::kLimit, std::chrono::milliseconds(5));
+        return left;
+    }
+
     TempFolder card{"wren-overlayshell-card"};
 };
 
 TEST_F(OverlayShell, TheVolumeBoxOverTheMapGoesAndTheMapShowsWhereItWas)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithTheMap());
-    const screenshot::Image map = screenshot::CaptureScreen();
     ASSERT_NO_FATAL_FAILURE(VolumeKeyOpensTheBoxForOneAndAHalfSeconds());
     EXPECT_EQ(Status("view"), "view " + std::to_string(core->Screen().fidNavi));
     Run(200);
-    EXPECT_TRUE(screenshot::Compare(screenshot::CaptureScreen(), map).count == 0);
-    ASSERT_TRUE(MapShown());
+    EXPECT_TRUE(WholeMapLeft().Empty());
     EXPECT_TRUE(screenshot::ScreenMatchesReference("MapAfterTheBox"));
 }
 
@@ -145,7 +173,6 @@ TEST_F(OverlayShell, TheVolumeBoxOverTheRadio)
 TEST_F(OverlayShell, TheTiltScreenAndTheModePopupShowOverTheMap)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithTheMap());
-    const screenshot::Image map = screenshot::CaptureScreen();
     const struct {
         const char* key;
         int layer;
@@ -167,7 +194,7 @@ TEST_F(OverlayShell, TheTiltScreenAndTheModePopupShowOverTheMap)
         Run(6000);
         EXPECT_EQ(frame->IsLayerShown(row.layer), nullptr);
         EXPECT_EQ(Status("view"), "view " + std::to_string(core->Screen().fidNavi));
-        const screenshot::Difference left = screenshot::Compare(screenshot::CaptureScreen(), map);
+        const screenshot::Difference left = WholeMapLeft();
         EXPECT_EQ(left.count, 0u) << left.box.left << "," << left.box.top << " " << left.box.right << ","
                                   << left.box.bottom;
     }
