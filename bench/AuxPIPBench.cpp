@@ -105,7 +105,7 @@ public:
     {
         if (!Running())
             return;
-        const auto until = Clock::now() + std::chrono::seconds(20);
+        const auto until = Clock::now() + kBenchWaitLimit;
         while (Clock::now() < until && CKernelObj::GetInstance()->Navi().GetNaviMode() != NAVI_READY)
             RunFor(50);
         platform::media::MediaWriteSpec bars;

@@ -78,13 +78,13 @@ public:
         frame->DrainEventQueue();
     }
     // The AUX screen asked for and run until its picture is presented;
-    // false after two seconds.
+    // false after the wait limit.
     bool Open()
     {
         shown = Clock::time_point{};
         watching = true;
         Ask(FID_AUX);
-        const auto until = Clock::now() + std::chrono::seconds(2);
+        const auto until = Clock::now() + kBenchWaitLimit;
         while (Clock::now() < until && shown == Clock::time_point{})
             Pump();
         watching = false;
@@ -94,7 +94,7 @@ public:
     bool Leave()
     {
         Ask(FID_FM);
-        const auto until = Clock::now() + std::chrono::seconds(2);
+        const auto until = Clock::now() + kBenchWaitLimit;
         while (Clock::now() < until) {
             Pump();
             if (!platform::Screen::Get().HasVideoPlane(kCapturePlane))

@@ -117,10 +117,11 @@ public:
     }
     IxElement* Camera() const { return frame ? frame->IsLayerShown(kCameraView) : nullptr; }
     // Runs the unit until the camera view is up and its caption presented
-    // (shown), or gone with nothing left to handle; false after a second.
+    // (shown), or gone with nothing left to handle; false after the wait
+    // limit.
     bool RunUntil(bool up)
     {
-        const auto until = Clock::now() + std::chrono::seconds(1);
+        const auto until = Clock::now() + kBenchWaitLimit;
         while (Clock::now() < until) {
             Pump();
             MSG msg;

@@ -76,7 +76,7 @@ void BM_IpodSongsThroughTheBridge(benchmark::State& state)
     IxFinalThread<devices::XxiPodBridge> bridge(nullptr, u"COM2:", TRUE, unit, std::make_shared<devices::IpodDevice>(),
                                                 3);
     bridge.Initialize(0, 0);
-    if (!Await([&] { return bridge.Idle(); }, std::chrono::seconds(30))) {
+    if (!Await([&] { return bridge.Idle(); }, kBenchWaitLimit)) {
         state.SkipWithError("the iPod did not connect");
         bridge.Cleanup(0, 0);
         return;
@@ -87,8 +87,7 @@ void BM_IpodSongsThroughTheBridge(benchmark::State& state)
         CDataNode* list = root->ChildAt(4);
         while (list->GetTotalCount() < 0 || list->GetItemCount() < list->GetTotalCount()) {
             bridge.Request(list, 0);
-            if (!Await([&] { return bridge.PageReported(); }, std::chrono::seconds(10))
-                || !bridge.TakeRequest(nullptr)) {
+            if (!Await([&] { return bridge.PageReported(); }, kBenchWaitLimit) || !bridge.TakeRequest(nullptr)) {
                 state.SkipWithError("a page did not come");
                 break;
             }

@@ -48,7 +48,7 @@ bool Same(const RECT& a, const RECT& b)
 // Pumps the shell until done, at most 20 s.
 bool PumpUntil(ShellUnit& shell, const std::function<bool()>& done)
 {
-    const auto until = Clock::now() + std::chrono::seconds(20);
+    const auto until = Clock::now() + kBenchWaitLimit;
     while (!done()) {
         if (Clock::now() > until)
             return false;

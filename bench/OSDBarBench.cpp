@@ -85,10 +85,10 @@ public:
         return core ? core->Osd().GetOsdLayer() : nullptr;
     }
     bool BarUp() const { return Osd() && Osd()->IsShown(); }
-    // Runs the unit until the bar is presented; false after a second.
+    // Runs the unit until the bar is presented; false after the wait limit.
     bool RunUntilShown()
     {
-        const auto until = Clock::now() + std::chrono::seconds(1);
+        const auto until = Clock::now() + kBenchWaitLimit;
         while (Clock::now() < until) {
             Pump();
             if (shown != Clock::time_point{})
@@ -104,7 +104,7 @@ public:
 // did not start.
 bool Started(Shell& shell, benchmark::State& state)
 {
-    const auto until = Clock::now() + std::chrono::seconds(20);
+    const auto until = Clock::now() + kBenchWaitLimit;
     while (shell.Running() && GetUnitLink().Get(UnitState::InitComplete) != 1 && Clock::now() < until)
         shell.PumpOrRest();
     if (!shell.Running() || GetUnitLink().Get(UnitState::InitComplete) != 1 || !shell.Osd()) {
@@ -222,7 +222,7 @@ void BM_IpodBrowseStepToBarShown(benchmark::State& state)
         return;
     }
     IxModelCenter::GetInstance()->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
-    const auto playing = Clock::now() + std::chrono::seconds(30);
+    const auto playing = Clock::now() + kBenchWaitLimit;
     while (Clock::now() < playing && !(music->IsPlaying() && !music->GetTitle().IsEmpty()))
         shell.PumpOrRest();
     if (!music->IsPlaying()) {

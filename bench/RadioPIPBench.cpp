@@ -63,7 +63,7 @@ std::u16string Expected(CFMRadioModel* fm)
 void BM_FmStepRepaint(benchmark::State& state)
 {
     ShellUnit shell("wren-radiopip", std::make_unique<QuietBackend>());
-    const auto until = Clock::now() + std::chrono::seconds(20);
+    const auto until = Clock::now() + kBenchWaitLimit;
     while (shell.Running() && GetUnitLink().Get(UnitState::InitComplete) != 1 && Clock::now() < until)
         shell.Pump();
     if (!shell.Running() || GetUnitLink().Get(UnitState::InitComplete) != 1) {

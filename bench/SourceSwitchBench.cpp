@@ -142,7 +142,7 @@ bool TimeSwitch(benchmark::State& state, Shell& shell, const SwitchPlan& plan, d
     const auto t0 = Clock::now();
     plan.start(shell);
     Clock::time_point unmuted{};
-    const auto until = t0 + std::chrono::seconds(5);
+    const auto until = t0 + kBenchWaitLimit;
     while (Clock::now() < until && (shell.shown == Clock::time_point{} || unmuted == Clock::time_point{})) {
         shell.Pump();
         if (unmuted == Clock::time_point{} && shell.Unmuted(from, plan.input))

@@ -79,11 +79,11 @@ public:
     {
     }
     IxElement* Box() const { return frame ? frame->IsLayerShown(FID_VOLUME) : nullptr; }
-    // Runs the unit until the box is up and presented; false after a
-    // second.
+    // Runs the unit until the box is up and presented; false after the
+    // wait limit.
     bool RunUntilShown()
     {
-        const auto until = Clock::now() + std::chrono::seconds(1);
+        const auto until = Clock::now() + kBenchWaitLimit;
         while (Clock::now() < until) {
             Pump();
             if (shown != Clock::time_point{})
@@ -120,7 +120,7 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
 {
     Shell shell;
     // Keys count once the unit has finished its start.
-    const auto until = Clock::now() + std::chrono::seconds(20);
+    const auto until = Clock::now() + kBenchWaitLimit;
     while (shell.Running() && GetUnitLink().Get(UnitState::InitComplete) != 1 && Clock::now() < until)
         shell.PumpOrRest();
     if (!shell.Running() || GetUnitLink().Get(UnitState::InitComplete) != 1) {

@@ -5,9 +5,17 @@
 // run mean nothing. Included before every benchmark's own source.
 #pragma once
 
+#include "../../tests/common/WaitUntil.h"
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+
+// How long a benchmark waits for what it times (a screen, a frame, a sound,
+// a page) before it gives up with an error, which fails its run: the suites'
+// one limit, so that a loaded machine makes a benchmark slow, never fails it.
+inline constexpr std::chrono::seconds kBenchWaitLimit = testwait::kLimit;
 
 inline benchmark::IterationCount WrenBenchIterations(benchmark::IterationCount count)
 {

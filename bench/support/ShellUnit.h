@@ -91,7 +91,7 @@ public:
         }
         hwnd = window->GetHandle();
         frame = window->GetKernelFrame();
-        const auto until = Clock::now() + std::chrono::seconds(20);
+        const auto until = Clock::now() + kBenchWaitLimit;
         while (Clock::now() < until) {
             PumpOrRest();
             CKernelObj* core = CKernelObj::GetInstance();
