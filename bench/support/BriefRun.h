@@ -5,7 +5,7 @@
 // run mean nothing. Included before every benchmark's own source.
 #pragma once
 
-#include "../../tests/common/WaitUntil.h"
+#include "tests/common/WaitUntil.h"
 
 #include <benchmark/benchmark.h>
 
