@@ -109,8 +109,7 @@ TEST_F(AuxPIPShell, TheAuxPictureBesideTheMapCoveredWhileDrivingAndBack)
     })) << board->Run({"status"})
         << Video() << " navi " << core->Screen().fidNavi;
     Run(200);
-    ASSERT_TRUE(MapShown());
-    EXPECT_TRUE(screenshot::ScreenMatchesReference("BesideTheMap"));
+    EXPECT_TRUE(MapScreenMatchesReference("BesideTheMap"));
 
     // Driving: the cover over the picture; parked: the picture again.
     ASSERT_EQ(board->Run({"park", "off"}), "OK");

@@ -75,8 +75,7 @@ TEST_F(BluetoothPIPShell, ThePhonesMusicBesideTheMapStepsOnceAndBack)
         << board->Run({"status"}) << " navi " << core->Screen().fidNavi;
     Run(500);
     EXPECT_EQ(PipState(), u"블루투스 뮤직 동작 중 입니다.");
-    ASSERT_TRUE(MapShown());
-    EXPECT_TRUE(screenshot::ScreenMatchesReference("PlayingBesideTheMap"));
+    EXPECT_TRUE(MapScreenMatchesReference("PlayingBesideTheMap"));
 
     // The PIP's next button, then the steering wheel's seek key: one track
     // each (the module takes a command once it has answered the last).
@@ -128,8 +127,7 @@ TEST_F(BluetoothPIPShell, ACallBesideTheMapShowsItsPopupOverBothHalvesAndIsAnswe
     ASSERT_EQ(board->Run({"phone", "ring", "01012345678"}), "OK");
     ASSERT_TRUE(RunUntil([&] { return frame->IsLayerShown(ACMD_BTCALLPOPUP) != nullptr; })) << Phone();
     Run(1000);
-    ASSERT_TRUE(MapShown());
-    EXPECT_TRUE(screenshot::ScreenMatchesReference("CallBesideTheMap"));
+    EXPECT_TRUE(MapScreenMatchesReference("CallBesideTheMap"));
 
     ASSERT_EQ(Tap(kAnswer), "OK");
     ASSERT_TRUE(RunUntil([&] { return Phone().find("call active") != std::string::npos; })) << Phone();

@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 class BoardShellFixture : public ::testing::Test {
@@ -149,6 +150,38 @@ protected:
                 return false;
             },
             testwait::kLimit, std::chrono::milliseconds(5));
+    }
+    // The navigation program paints its map in steps, and again after
+    // whatever covered it went: a screenshot taken while it paints holds
+    // half a map. Waits (the unit's messages handled, its clock still)
+    // until the screen equals the image; what differs still when the wait
+    // ran out.
+    screenshot::Difference ScreenLeftFrom(const screenshot::Image& expected)
+    {
+        screenshot::Difference left;
+        WaitUntil(
+            [&] {
+                left = screenshot::Compare(screenshot::CaptureScreen(), expected);
+                if (left.Empty())
+                    return true;
+                Pump();
+                return false;
+            },
+            testwait::kLimit, std::chrono::milliseconds(5));
+        return left;
+    }
+    // The screen with the map on it against the test's reference, once the
+    // map is painted whole (or the wait ran out). Updating the references,
+    // the screen as it is once the map shows.
+    ::testing::AssertionResult MapScreenMatchesReference(const std::string& name)
+    {
+        const screenshot::Shot shot = screenshot::Shot::ForCurrentTest(name);
+        screenshot::Image reference;
+        if (!MapShown())
+            return ::testing::AssertionFailure() << "the map never showed";
+        if (!shot.update && screenshot::ReadPng(shot.Reference(), reference))
+            ScreenLeftFrom(reference);
+        return screenshot::Matches(screenshot::CaptureScreen(), shot);
     }
     // The messages handled as the application's loop handles them (it
     // keeps each one's time: a key is judged by it), and the board's timed

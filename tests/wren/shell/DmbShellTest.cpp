@@ -99,15 +99,13 @@ TEST_F(DmbShell, ThePictureBesideTheMapAndUnderACall)
     EXPECT_EQ(window.right, 800);
     EXPECT_EQ(window.bottom, 390);
     EXPECT_TRUE(StatusHas("dmb picture KBS1")) << BoardStatus();
-    ASSERT_TRUE(MapShown());
-    EXPECT_TRUE(screenshot::ScreenMatchesReference("BesideTheMap"));
+    EXPECT_TRUE(MapScreenMatchesReference("BesideTheMap"));
 
     // The next channel from the page: its picture in the same window.
     DmbShellSteps::Tap(PIP_X + 167 + 39, 405 + 29);
     ASSERT_TRUE(Until([&] { return StatusHas("dmb picture MBC"); })) << BoardStatus();
     Run(3000);
-    ASSERT_TRUE(MapShown());
-    EXPECT_TRUE(screenshot::ScreenMatchesReference("NextChannelBesideTheMap"));
+    EXPECT_TRUE(MapScreenMatchesReference("NextChannelBesideTheMap"));
 
     // The full-screen button: the DMB screen, the picture at its old size.
     DmbShellSteps::Tap(PIP_X + 269 + 62, 407 + 27);

@@ -17,6 +17,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/devices/ipod/IpodBridge.h"
 #include "Source/models/DVDModel.h"
@@ -682,6 +683,13 @@ TEST_F(DiscShell, TheDvdChosenAfterItsCdWasTakenTellsTheEmptySlot)
     WriteSongs(disc, {"track01.mp3"}, 3000);
     std::ofstream(disc / "disc.txt") << "kind cd\n";
     ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+    const auto loaderState = [] {
+        CDVDModel* dvd = GetDVDModel();
+        const int loader = dvd ? dvd->DiscStatus(0) : -1;
+        if (dvd)
+            dvd->Release();
+        return loader;
+    };
     const auto dvdPage = [&] {
         auto* sheet = dynamic_cast<CDVDMainSheet*>(frame->FindElement(IXFIND_ID, FID_DVD, nullptr, frame, frame));
         return core->GetShownView() == FID_DVD && sheet ? sheet->GetActivePageId() : 0;
@@ -698,6 +706,10 @@ TEST_F(DiscShell, TheDvdChosenAfterItsCdWasTakenTellsTheEmptySlot)
     ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_FM; }));
     ASSERT_EQ(board->Run({"disc", "remove"}), "OK");
     ASSERT_TRUE(DeckShows("loader empty")) << Deck();
+    // The unit hears the slot go from the micom, and the deck's loader
+    // from the deck's answers, which may still tell the disc sticking out:
+    // the DVD is chosen once both told the unit the slot is empty.
+    ASSERT_TRUE(RunUntil([&] { return !GetUnitLink().IsDiscInSlot() && loaderState() == 0; })) << loaderState();
 
     PushGlobalAction(FID_DVD, AEV_DEFAULT, 0);
     ASSERT_TRUE(RunUntil([&] { return dvdPage() != 0; }));

@@ -123,11 +123,9 @@ protected:
         EXPECT_FALSE(BoxShown());
     }
 
-    // The navigation program paints its map on its own thread, in real time
-    // and in steps, after whatever covered it went: a screenshot taken while
-    // it paints holds half a map. Waits (the unit's messages handled, its
-    // clock still) until the screen shows the whole map as its reference
-    // has it; what differs still when the wait ran out.
+    // The screen once the map is painted whole again as the reference of
+    // the map after the volume box has it; what differs still when the wait
+    // ran out.
     screenshot::Difference WholeMapLeft()
     {
         screenshot::Image whole;
@@ -136,17 +134,7 @@ protected:
             ADD_FAILURE() << "no reference of the map";
             return {};
         }
-        screenshot::Difference left;
-        WaitUntil(
-            [&] {
-                left = screenshot::Compare(screenshot::CaptureScreen(), whole);
-                if (left.Empty())
-                    return true;
-                Pump();
-                return false;
-            },
-            testwait::kLimit, std::chrono::milliseconds(5));
-        return left;
+        return ScreenLeftFrom(whole);
     }
 
     TempFolder card{"wren-overlayshell-card"};
@@ -242,8 +230,7 @@ TEST_F(OverlayShell, ThePhoneStartingToPlayOverTheMapShowsBluetoothMusicOnItsBar
     EXPECT_FALSE(BarShows(OSDBAR_BTPHONE));
     EXPECT_TRUE(core->Osd().GetOsdLayer()->IsShown());
     EXPECT_EQ(Status("view"), "view " + std::to_string(core->Screen().fidNavi));
-    ASSERT_TRUE(MapShown());
-    EXPECT_TRUE(screenshot::ScreenMatchesReference("BluetoothMusicOverTheMap"));
+    EXPECT_TRUE(MapScreenMatchesReference("BluetoothMusicOverTheMap"));
 }
 
 TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsTheDmbChannelOnItsBarAndAResetKeepsTheBarUpForItsMessage)
