@@ -151,11 +151,8 @@ protected:
             },
             testwait::kLimit, std::chrono::milliseconds(5));
     }
-    // The navigation program paints its map in steps, and again after
-    // whatever covered it went: a screenshot taken while it paints holds
-    // half a map. Waits (the unit's messages handled, its clock still)
-    // until the screen equals the image; what differs still when the wait
-    // ran out.
+    // Waits (the unit's messages handled, its clock still) until the
+    // screen equals the image; what differs still when the wait ran out.
     screenshot::Difference ScreenLeftFrom(const screenshot::Image& expected)
     {
         screenshot::Difference left;
@@ -170,9 +167,12 @@ protected:
             testwait::kLimit, std::chrono::milliseconds(5));
         return left;
     }
-    // The screen with the map on it against the test's reference, once the
-    // map is painted whole (or the wait ran out). Updating the references,
-    // the screen as it is once the map shows.
+    // The screen with the map on it against the test's reference. The
+    // navigation program paints its map in steps on its own thread, and
+    // again after whatever covered it went: a screenshot taken while it
+    // paints holds half a map. So the screen is compared once it equals the
+    // reference (or the wait ran out); updating the references, as it is
+    // once the map shows.
     ::testing::AssertionResult MapScreenMatchesReference(const std::string& name)
     {
         const screenshot::Shot shot = screenshot::Shot::ForCurrentTest(name);
