@@ -249,6 +249,22 @@ BOOL CModelCenter::Create()
     return TRUE;
 }
 
+void CModelCenter::RestoreKeptLevels()
+{
+    SetVolume(static_cast<int>(Word(B0_VOLUME)));
+    // The zone's level comes back behind its mute: unmuted, it is heard at
+    // that level again.
+    const BOOL muted = Word(B0_SECONDMUTE) != 0;
+    const int level = std::clamp(static_cast<int>(Word(B0_SECONDVOLUME)), 0, kMaxLevel);
+    m_nSecondLevel = level;
+    if (muted != (GetSecondMute() != 0)) {
+        m_nSecondMute = muted ? 1 : 0;
+        Notify(muted ? MCN_SECONDMUTEON : MCN_SECONDMUTEOFF, 0);
+    }
+    ApplyZoneVolume(ZONE_SECOND, Sources().GetCurrentPath(ZONE_SECOND), muted ? 0 : level);
+    Notify(MCN_SECONDVOLUME, GetVolumeStep(ZONE_SECOND));
+}
+
 void CModelCenter::DefaultStatus()
 {
     m_mainRecord.SetDefaults(kRecordHeaderA, kRecordHeaderB);

@@ -139,6 +139,47 @@ TEST_F(DualZoneShell, TheMenusDualButtonOpensItAndItsChoicesReachTheSecondZone)
     EXPECT_EQ(Line("second zone ").rfind("second zone input 9,", 0), 0u) << Line("second zone ");
 }
 
+// The second zone's volume set and, in one case, muted, then the ignition
+// off and on: the zone comes back at its level (and muted when it was),
+// and the screen shows that level; unmuted it is heard at the level again.
+TEST_F(DualZoneShell, TheSecondZonesLevelAndMuteComeBackAfterAccOffAndOn)
+{
+    for (const bool muted : {false, true}) {
+        SCOPED_TRACE(muted ? "muted" : "heard");
+        PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+        Run(500);
+        Tap(484, 363);
+        Tap(484, 363);
+        const std::string level = Line("second zone ");
+        ASSERT_EQ(level.find(" (silent)"), std::string::npos) << level;
+        const int step = IxModelCenter::GetInstance()->GetVolumeStep(ZONE_SECOND);
+        if (muted)
+            Tap(596, 38);
+
+        ASSERT_NO_FATAL_FAILURE(AccOffAndOn());
+        PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+        Run(500);
+        EXPECT_EQ(IxModelCenter::GetInstance()->GetVolumeStep(ZONE_SECOND), step);
+        EXPECT_EQ(IxModelCenter::GetInstance()->GetSecondMute() != 0, muted);
+        IxString shown;
+        QueryChild(frame->FindElement(IXFIND_ID, FID_DUALZONE, nullptr, frame, frame), DZ_VOLUMETEXT, IXQ_SHARETEXT,
+                   reinterpret_cast<LPARAM*>(&shown));
+        const std::u16string text = shown.Text() ? std::u16string(shown.Text()) : std::u16string();
+        EXPECT_EQ(std::string(text.begin(), text.end()), (step < 10 ? "0" : "") + std::to_string(step));
+        if (muted) {
+            EXPECT_NE(Line("second zone ").find(" (silent)"), std::string::npos) << Line("second zone ");
+            Tap(596, 38);
+        }
+        const std::string after = Line("second zone ");
+        EXPECT_EQ(after.substr(after.find(", volume")), level.substr(level.find(", volume"))) << after;
+        // The next round starts unmuted from the menu's button.
+        PushGlobalAction(FID_FM, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_FM; }));
+    }
+}
+
 // The main zone plays a film from a card of movies (the players' engines
 // are fake).
 class DualZoneMovieShell : public DualZoneShell {
