@@ -338,7 +338,13 @@ BOOL CModelCenter::SetSourceMode(int newPath, int oldPath, int zone)
     // to a source that was taken away from them.
     if ((oldPath == MODELID_DMB || oldPath == MODELID_DAB) && newPath != oldPath)
         s_fBroadcastSourceReleased = 1;
-    if (zone == ZONE_MAIN && newPath != -1 && newPath != MODELID_MOVIE) {
+    // The main zone leaving the movie takes the second zone from it too. A
+    // call's audio switched in over the film leaves the movie the main
+    // zone's source: the driver did not leave it, and the second zone keeps
+    // the film through the call.
+    const IxModel* mainOwner = Sources().GetZoneOwner(ZONE_MAIN);
+    const BOOL mainLeftMovie = !mainOwner || mainOwner->GetModelId() != MODELID_MOVIE;
+    if (zone == ZONE_MAIN && newPath != -1 && newPath != MODELID_MOVIE && mainLeftMovie) {
         const IxModel* second = Sources().GetZoneOwner(ZONE_SECOND);
         if (second && second->GetModelId() == MODELID_MOVIE) {
             IxModel* bare = g_pfnBareModel ? g_pfnBareModel() : Models().FindModel(MODELID_BARE);

@@ -21,6 +21,7 @@
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/devices/ipod/IpodBridge.h"
 #include "Source/models/DVDModel.h"
+#include "Source/models/FMRadioModel.h"
 #include "Source/models/IpodModel.h"
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
@@ -205,6 +206,34 @@ protected:
         CMediaFileModel::SetEngineFactory({});
     }
     bool RunUntil(const std::function<bool()>& done) { return BoardShellFixture::RunUntil(done); }
+    CDualZoneSheet* DualZone()
+    {
+        return dynamic_cast<CDualZoneSheet*>(frame->FindElement(IXFIND_ID, FID_DUALZONE, nullptr, frame, frame));
+    }
+    // The main zone plays the card's film (chosen by the mode key's source
+    // chooser, its movie button), and the dual-zone screen's multimedia
+    // takes it for the second zone on the files' input.
+    void TakeTheFilmForTheSecondZone()
+    {
+        ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
+        Run(500);
+        ASSERT_EQ(board->Run({"tap", "400", "172"}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_MOVIE; })) << board->Run({"status"});
+        CMovieModel* movie = GetMovieModel();
+        ASSERT_NE(movie, nullptr);
+        movie->Release(); // the screen and the center's list keep it
+        ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));
+
+        PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+        Run(500);
+        Tap(190, 260);
+        Run(kDualZonePageDelayMs);
+        EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
+        EXPECT_EQ(Line("second zone ").rfind("second zone input 0,", 0), 0u) << Line("second zone ");
+        EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
+    }
 
     TempFolder card{"wren-dualzonemovie-card"};
     platform::media::FakeMediaEngine::Script script;
@@ -212,25 +241,65 @@ protected:
 
 TEST_F(DualZoneMovieShell, MultimediaIsTakenWhileAFilmPlays)
 {
-    // The mode key's source chooser, its movie button, a card of movies.
-    ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
-    Run(500);
-    ASSERT_EQ(board->Run({"tap", "400", "172"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_MOVIE; })) << board->Run({"status"});
-    CMovieModel* movie = GetMovieModel();
-    ASSERT_NE(movie, nullptr);
-    movie->Release(); // the screen and the center's list keep it
-    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));
+    ASSERT_NO_FATAL_FAILURE(TakeTheFilmForTheSecondZone());
+}
 
-    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
-    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
-    Run(500);
-    Tap(190, 260);
-    Run(kDualZonePageDelayMs);
-    EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
-    EXPECT_EQ(Line("second zone ").rfind("second zone input 0,", 0), 0u) << Line("second zone ");
-    EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
+// A call rings and ends while both zones play the film, the dual-zone
+// screen shown: the second zone keeps the film through the call and after
+// it, and the screen shows multimedia chosen all along with no popup but
+// the call's.
+TEST_F(DualZoneMovieShell, ACallLeavesTheSecondZoneItsFilm)
+{
+    ASSERT_EQ(board->Run({"phone", "pair", "Demo"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Line("phone ").find(" connected ") != std::string::npos; })) << Line("phone ");
+    ASSERT_NO_FATAL_FAILURE(TakeTheFilmForTheSecondZone());
+    for (const char* step : {"ring", "hangup"}) {
+        SCOPED_TRACE(step);
+        if (std::string(step) == "ring") {
+            ASSERT_EQ(board->Run({"phone", "ring", "01012345678"}), "OK");
+            ASSERT_TRUE(RunUntil([&] { return Line("phone ").find(" call incoming") != std::string::npos; }));
+        } else {
+            ASSERT_EQ(board->Run({"phone", "hangup"}), "OK");
+            ASSERT_TRUE(RunUntil([&] { return Line("phone ").find(" call none") != std::string::npos; }));
+        }
+        Run(2000);
+        EXPECT_EQ(Line("second zone ").rfind("second zone input 0,", 0), 0u) << Line("second zone ");
+        EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
+        EXPECT_FALSE(Shown(FID_DUALZONEPOPUP));
+        EXPECT_EQ(DualZone()->GetSelected(), DZ_SRC_MULTIMEDIA);
+        EXPECT_EQ(DualZone()->GetActivePageId(), DZ_PAGE_MULTIMEDIA);
+    }
+}
+
+// The main zone leaves the film for the radio while the dual-zone screen
+// shows: the second zone loses it, as the popup says, and the screen shows
+// the zone off at once with its source buttons to choose from; shown again
+// later, with the main zone on the radio or back on the film (which does
+// not give it back), it shows the zone off still.
+TEST_F(DualZoneMovieShell, TheMainZoneLeavingTheFilmShowsTheSecondZoneOff)
+{
+    ASSERT_NO_FATAL_FAILURE(TakeTheFilmForTheSecondZone());
+    // What the radio's screen asks for when the front chooses it.
+    CFMRadioModel* fm = GetFMRadioModel();
+    ASSERT_NE(fm, nullptr);
+    IxModelCenter::GetInstance()->Sources().RequestSource(fm, MRF_AUDIO, ZONE_MAIN);
+    fm->Release();
+    EXPECT_TRUE(RunUntil([&] { return Shown(FID_DUALZONEPOPUP); }));
+    EXPECT_EQ(Line("second zone ").rfind("second zone input 9,", 0), 0u) << Line("second zone ");
+    EXPECT_EQ(core->GetShownView(), FID_DUALZONE);
+    EXPECT_EQ(DualZone()->GetSelected(), DZ_SRC_OFF);
+    EXPECT_EQ(DualZone()->GetActivePageId(), DZ_PAGE_OFF);
+    for (const int front : {FID_FM, FID_MOVIE}) {
+        SCOPED_TRACE(front);
+        PushGlobalAction(front, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == front; }));
+        PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; }));
+        Run(500);
+        EXPECT_EQ(DualZone()->GetSelected(), DZ_SRC_OFF);
+        EXPECT_EQ(DualZone()->GetActivePageId(), DZ_PAGE_OFF);
+        EXPECT_EQ(Line("second zone ").rfind("second zone input 9,", 0), 0u) << Line("second zone ");
+    }
 }
 
 // The main zone plays a film disc from the deck, or the second zone too.
