@@ -487,6 +487,36 @@ TEST_F(DualZoneDiscShell, ADiscSentOutByTheTiltKeyTurnsTheSecondZoneOff)
         << dual->GetSelected() << " " << dual->GetActivePageId();
 }
 
+// The film disc played in the main zone, its on-screen bar left as the
+// on-screen layer's page (as the map shown over the disc leaves it), then
+// the main zone back on the radio; the second zone's first choice of the
+// disc connects the deck for it alone: the main zone goes on with the
+// radio, the disc never heard there.
+TEST_F(DualZoneDiscShell, TheSecondZonesDiscLeavesTheMainZoneItsRadio)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayAFilmDisc());
+    core->Osd().MakeLayerWhenMissing();
+    core->Osd().SetOsdPage(VCAT_AV, FID_DVD);
+    PushGlobalAction(FID_FM, AEV_DEFAULT, 0);
+    const auto onTheRadio
+        = [] { return IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_MAIN) == MODELID_FM; };
+    ASSERT_TRUE(RunUntil([&] { return onTheRadio() && Line("dvd output ").find("sound heard") == std::string::npos; }))
+        << Line("dvd output ");
+    ASSERT_NO_FATAL_FAILURE(ChooseForTheSecondZone(400, 141));
+    ASSERT_TRUE(RunUntil([&] {
+        return Line("second zone ").rfind("second zone input 2,", 0) == 0
+            && Line("disc ").find(", playing,") != std::string::npos;
+    })) << Line("second zone ")
+        << "\n"
+        << Line("disc ");
+    for (int ms = 0; ms < 5000; ms += 500) {
+        Run(500);
+        EXPECT_TRUE(onTheRadio()) << ms;
+        EXPECT_EQ(Line("dvd output ").find("sound heard"), std::string::npos) << ms << " " << Line("dvd output ");
+    }
+    EXPECT_EQ(core->GetShownView(), FID_DUALZONE);
+}
+
 // The DVD screen alone, on a film disc of the deck.
 class DiscShell : public DualZoneDiscShell {
 protected:
