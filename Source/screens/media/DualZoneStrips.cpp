@@ -263,6 +263,15 @@ int CDualZoneMediaPanel::KeyButton(int code, int kind) const
 
 int CDualZoneMediaPanel::ActionIsInvoked(int code, int kind, LPARAM param)
 {
+    if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId())) && kind == MMN_NOSTORAGE) {
+        // The storage of what played went (the card pulled): the strip
+        // shows that nothing plays, not the pause over a stopped film.
+        const int result = CZoneMediaView::ActionIsInvoked(code, kind, param);
+        UpdatePlayButton();
+        SetText(MSC_INFO2, IxString());
+        SetText(MSC_INFO1, IxString());
+        return result;
+    }
     if (IsZoneKey(code)) {
         const int button = KeyButton(code, kind);
         if (button == 0)

@@ -271,6 +271,23 @@ TEST_F(DualZoneMovieShell, ACallLeavesTheSecondZoneItsFilm)
     }
 }
 
+// The card pulled while both zones play its film, the dual-zone screen
+// shown: the second zone stays on multimedia (the card's return resumes
+// the film), and its strip shows play, not the pause over nothing.
+TEST_F(DualZoneMovieShell, TheCardPulledShowsPlayOnTheSecondZonesStrip)
+{
+    ASSERT_NO_FATAL_FAILURE(TakeTheFilmForTheSecondZone());
+    const auto shownButton = [&] {
+        IxElement* target = frame->FindTarget(0, POINT{168 + 191 + 46, 413 + 33});
+        return target ? target->GetId() : 0;
+    };
+    ASSERT_TRUE(RunUntil([&] { return shownButton() == MSC_PAUSE; })) << shownButton();
+    ASSERT_EQ(board->Run({"card", "remove", "sd1"}), "OK");
+    EXPECT_TRUE(RunUntil([&] { return shownButton() == MSC_PLAY; })) << shownButton();
+    EXPECT_EQ(DualZone()->GetSelected(), DZ_SRC_MULTIMEDIA);
+    EXPECT_EQ(core->GetShownView(), FID_DUALZONE);
+}
+
 // The main zone leaves the film for the radio while the dual-zone screen
 // shows: the second zone loses it, as the popup says, and the screen shows
 // the zone off at once with its source buttons to choose from; shown again
