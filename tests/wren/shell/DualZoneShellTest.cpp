@@ -29,6 +29,7 @@
 #include "Source/screens/media/dvd/DVDScreenCodes.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
 #include "Source/ui/ModelListSheet.h"
+#include "Source/ui/RadioCodes.h"
 #include "Source/ui/SheetCodes.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "sim/Board.h"
@@ -179,6 +180,28 @@ TEST_F(DualZoneShell, TheSecondZonesLevelAndMuteComeBackAfterAccOffAndOn)
         PushGlobalAction(FID_FM, AEV_DEFAULT, 0);
         ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_FM; }));
     }
+}
+
+// DMB/DAB chosen for the second zone on a unit that never scanned: the
+// strip says that no channel was found where the channel's name stands.
+TEST_F(DualZoneShell, TheBroadcastStripWithoutChannelsSaysSo)
+{
+    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+    Run(500);
+    Tap(190, 141);
+    Run(kDualZonePageDelayMs);
+    const auto nameShown = [&] {
+        IxElement* strip = frame->FindElement(IXFIND_ID, DZ_PAGE_BROADCAST, nullptr, frame, frame);
+        IxElement* panel = strip ? strip->FindElement(IXFIND_ID, FID_DMB, nullptr, nullptr, nullptr) : nullptr;
+        IxString text;
+        if (panel)
+            QueryChild(panel, RVC_CHANNELNAME, IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
+        return text.Text() ? std::u16string(text.Text()) : std::u16string();
+    };
+    EXPECT_TRUE(RunUntil([&] { return nameShown() == u"검색된 채널이 없습니다."; }));
+    Run(200);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("NoChannels"));
 }
 
 // The main zone plays a film from a card of movies (the players' engines
