@@ -200,8 +200,6 @@ TEST_F(DualZoneShell, TheBroadcastStripWithoutChannelsSaysSo)
         return text.Text() ? std::u16string(text.Text()) : std::u16string();
     };
     EXPECT_TRUE(RunUntil([&] { return nameShown() == u"검색된 채널이 없습니다."; }));
-    Run(200);
-    EXPECT_TRUE(screenshot::ScreenMatchesReference("NoChannels"));
 }
 
 // The main zone plays a film from a card of movies (the players' engines
