@@ -323,8 +323,9 @@ TEST_F(IpodModelTest, APlayAskedBeforeTheSourceIsTakenAgainAfterAccOnPlaysWhenIt
 
 // The rear zone on the iPod's songs, the front on another source: ACC off
 // gives the front's source up and cleans up (the iPod is stopped), the rear
-// keeps its source. At ACC on the rear's iPod plays again, and its play key
-// reaches the iPod.
+// keeps its source. At ACC on the rear's iPod plays again, and its keys
+// reach the iPod, whether the bridge's worker read the iPod's notice of the
+// stop during the off or only after ACC on.
 TEST_F(IpodModelTest, TheRearZonesIpodPlaysAgainAfterAccOnAndItsKeysReachIt)
 {
     MakeMusic();
@@ -332,31 +333,35 @@ TEST_F(IpodModelTest, TheRearZonesIpodPlaysAgainAfterAccOnAndItsKeysReachIt)
     center->Sources().RequestSource(music, MRF_AUDIO, ZONE_SECOND);
     Run();
     ASSERT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
-    ASSERT_EQ(State(), IpodPlayState::Playing);
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
+    for (const bool noticeRead : {false, true}) {
+        SCOPED_TRACE(noticeRead ? "the stop's notice read during the off" : "the stop's notice read after ACC on");
+        ASSERT_EQ(State(), IpodPlayState::Playing);
         kernel->Broadcast(ACMD_APPCLEANUP, AEV_DEFAULT, 0);
         center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
-        Run();
+        if (noticeRead)
+            Run();
+        Pump();
+        kernel->DrainQueue();
         EXPECT_NE(State(), IpodPlayState::Playing) << "the iPod plays on while the unit is off";
         kernel->Broadcast(ACMD_APPPREPARE, AEV_DEFAULT, 0);
         Run();
         EXPECT_EQ(State(), IpodPlayState::Playing) << "error " << musicBridge->LastError();
         EXPECT_EQ(music->GetState(), AUXS_PLAYING);
+
+        // The rear's keys: pause, play, next.
+        music->RequestPause();
+        Run();
+        EXPECT_EQ(State(), IpodPlayState::Paused);
+        EXPECT_EQ(music->GetPlayState(), AUXS_PAUSED);
+        music->PlayCurrent();
+        Run();
+        EXPECT_EQ(State(), IpodPlayState::Playing);
+        const int before = Playing();
+        music->RequestSkip(TRUE);
+        Run();
+        EXPECT_EQ(Playing(), before + 1);
+        EXPECT_EQ(State(), IpodPlayState::Playing);
     }
-    // The rear's keys: pause, play, next.
-    music->RequestPause();
-    Run();
-    EXPECT_EQ(State(), IpodPlayState::Paused);
-    EXPECT_EQ(music->GetPlayState(), AUXS_PAUSED);
-    music->PlayCurrent();
-    Run();
-    EXPECT_EQ(State(), IpodPlayState::Playing);
-    const int before = Playing();
-    music->RequestSkip(TRUE);
-    Run();
-    EXPECT_EQ(Playing(), before + 1);
-    EXPECT_EQ(State(), IpodPlayState::Playing);
 }
 
 // The iPod stopped on its own (its wheel, or a reset that lost the list):
