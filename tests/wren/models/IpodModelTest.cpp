@@ -6,8 +6,9 @@
 // late reports after a release; the detach of a playing iPod; the second
 // zone handed from the movie model to the music model on attach; the
 // front zone leaving the iPod to the rear zone's films; the records and a
-// paused unit coming back paused; ACC off and on; an iPod that stopped on
-// its own; and the factory's two bridges.
+// paused unit coming back paused; ACC off and on, with a page's play asked
+// before the take and with the rear zone on the iPod; an iPod that stopped
+// on its own; and the factory's two bridges.
 #include "tests/wren/models/IpodFixture.h"
 
 #include <gtest/gtest.h>
