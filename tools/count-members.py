@@ -42,6 +42,7 @@ EXCEPTIONS = {
     "CBluetoothPhone": (60, 44, "the simulated phone: its pairing and reach, phone book, calls with their ring and voice, and music"),
     "CVideoInputs": (45, 33, "the capture port: its own inputs, graph, frames and fault plan"),
     "CBluetoothModule": (45, 38, "the simulated module: its links, profiles and frames"),
+    "MMediaModel": (81, 25, "the file-media model: the model base's slots (the hide-video slot holds its playback), the play state machine over its player, and what its views read of it"),
     "IxDVDBridge": (81, 28, "the DVD deck's bridge: the device bridge's and the video placement's interfaces, and what its model, its notifier and its tests read of the deck"),
 }
 

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the project on Debian 12.
-#   tools/dev.sh run [Wren options]   install what is missing, build, run Wren
-#   tools/dev.sh test [ctest options] install what is missing, build, run every
-#                                     test (or those the options choose)
-# Safe to run again: packages already present and an up-to-date build cost
-# a few seconds.
+#   tools/dev.sh run [Wren options]   install what is missing, build what the
+#                                     unit needs (the target wren_run), run Wren
+#   tools/dev.sh test [ctest options] install what is missing, build everything,
+#                                     run every test (or those the options choose)
+# WREN_JOBS: the build's job count (default: the cores); the tests run twice
+# as many cases at once. Safe to run again: packages already present and an
+# up-to-date build cost a few seconds.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 BUILD=${WREN_BUILD_DIR:-$ROOT/build}
+JOBS=${WREN_JOBS-$(nproc)}
+if ! [[ $JOBS =~ ^[1-9][0-9]*$ ]]; then
+    echo "$0: WREN_JOBS must be a job count (1 or more), not \"$JOBS\"" >&2
+    exit 2
+fi
 
 PACKAGES=(
     g++ cmake ninja-build pkg-config ccache lld
@@ -37,19 +44,22 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 }
 
+# build [target]: the whole tree, or the target alone.
 build() {
     if [ ! -f "$BUILD/build.ninja" ]; then
         # The release build: what runs, what is measured, and what CI tests.
         cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
     fi
-    cmake --build "$BUILD" --parallel "$(nproc)"
+    cmake --build "$BUILD" --parallel "$JOBS" ${1:+--target "$1"}
 }
 
 case "${1:-}" in
 run)
     shift
     install_missing
-    build
+    # The unit, its console, the updater and what is copied below; the
+    # suites and benchmarks are the test command's.
+    build wren_run
     export WREN_ROOT=${WREN_ROOT:-$ROOT/unit}
     # The unit's drives, so that a package can be put on "\HDD" before the
     # first start; then the pictures and sounds the asset generator drew,
@@ -69,7 +79,7 @@ test)
     bash "$ROOT/tools/seed-costs.sh" "$BUILD"
     # Twice as many cases as cores: many of them spend their time waiting on
     # the programs they start (the unit, its console, the updater).
-    ctest --test-dir "$BUILD" --parallel $((2 * $(nproc))) --output-on-failure "$@" ||
+    ctest --test-dir "$BUILD" --parallel $((2 * JOBS)) --output-on-failure "$@" ||
         { rc=$?; bash "$ROOT/tools/failed-tails.sh" "$BUILD"; exit $rc; }
     ;;
 *)

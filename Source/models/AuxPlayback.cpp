@@ -68,6 +68,14 @@ void AuxPlayback::Forget()
     m_nResumeState = 0;
 }
 
+void AuxPlayback::ForgetLength()
+{
+    if (m_nLength == 0)
+        return;
+    m_nLength = 0;
+    m_model.Notify(AUXN_LENGTH, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Playing
 

@@ -77,6 +77,9 @@ public:
     // Back to a new device: the first play, the track counts and the resume
     // state are forgotten.
     void Forget();
+    // The medium went (a disc out): its length is not the next one's, which
+    // stays unknown until the device tells it; the screens hear of it.
+    void ForgetLength();
 
 private:
     void PlayIsStarted();

@@ -129,8 +129,10 @@ void IxDVDModel::OnDeckReport(int event)
         // The disc going, out or gone: the deck may pass through ejecting
         // between two reports, so each of the three lets the second zone go.
         if (loader >= static_cast<int>(devices::DvdLoader::NoDisc)
-            && loader <= static_cast<int>(devices::DvdLoader::Ejecting))
+            && loader <= static_cast<int>(devices::DvdLoader::Ejecting)) {
             LeaveSecondZone();
+            Playback().ForgetLength();
+        }
         break;
     }
     case Code(DvdReport::CannotStart):

@@ -47,6 +47,9 @@ public:
     DWORD ReleaseSource(DWORD* granted, DWORD flags, int zone) override;
     // Puts the playback on hold (a screen over the video) or releases it.
     virtual BOOL HoldPlayback(BOOL hold);
+    // The center's hide-video requests (the rear camera over the picture)
+    // hold the playback while they last.
+    void HideVideo(BOOL on) override { HoldPlayback(on); }
     // Pauses and asks the player to stop; outside states 16 to 21 success.
     virtual BOOL StopStream();
     // MRF_VIDEO while preparing or playing with a display mode, MRF_AUDIO

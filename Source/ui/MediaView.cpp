@@ -333,6 +333,17 @@ void CMediaView::ShowStorageIndicator()
         ShowPanel(storage + MVP_STORAGEBASE, TRUE);
 }
 
+int CMediaView::Layout(LPARAM arg)
+{
+    const int result = IxSheet::Layout(arg);
+    if (m_bNamesBehind && m_pModel) {
+        m_bNamesBehind = FALSE;
+        ShowTexts();
+        ShowTags();
+    }
+    return result;
+}
+
 // ---------------------------------------------------------------------------
 // Life cycle
 
@@ -589,8 +600,10 @@ int CMediaView::OnModelNotice(int kind, LPARAM param)
             ShowTexts();
             ShowTags();
         }
+        m_bNamesBehind = !visible;
         break;
     case MME_PREPARING:
+        m_bNamesBehind = !visible;
         if (visible) {
             HideMessagePanels();
             ShowTexts();
@@ -693,6 +706,7 @@ int CMediaView::OnModeNotice(int kind, LPARAM param, BOOL visible)
     case MVN_NAMES:
         if (visible)
             ShowTexts();
+        m_bNamesBehind = m_bNamesBehind || !visible;
         break;
     case MMN_RESET:
         StopAnimation();

@@ -107,6 +107,9 @@ protected:
     BOOL Has(unsigned bit) const { return (m_dwAbsent & bit) == 0; }
     BOOL HasIndicator(int key) const { return FindIndicator(key) >= 0; }
     BOOL IsVisible() const { return !HasFlag(IXF_LAYOUTPENDING); }
+    // The names skipped while the layout was pending are shown once it is
+    // done.
+    int Layout(LPARAM arg) override;
     IxElement* Child(int id);
     void SetText(int id, const IxString& text);
     // The page group by the drive-lock rule (B only with video allowed).
@@ -149,6 +152,7 @@ protected:
     int m_nFailedInRow = 0; // files that failed since one last played
     int m_nAnimationInterval;
     int m_nVideoLayout = -1;
+    BOOL m_bNamesBehind = FALSE; // a file's names not shown while the layout was pending
     CMediaTrickButtons m_tricks;
 
 private:

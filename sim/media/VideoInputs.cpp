@@ -1236,12 +1236,13 @@ std::string CVideoInputs::DescribeInputs() const
         + (m_auxFile.empty() ? std::string("none") : platform::ToUtf8(m_auxFile)) + (missing ? ", missing" : "")
         + (auxHeard ? ", sound heard" : "") + "\n" + camera("front", m_front) + camera("rear", m_rear);
     // What each source shows, as seen at the last frame; its film's sound
-    // is heard only while it is routed.
+    // is heard only while it is routed, and, as the AUX input's, not through
+    // the camera's path.
     for (const Joined& joined : m_sources)
         if (joined.source->Present()) {
             const CVideoSource::Seen& seen = joined.seen;
             const bool heard = m_engine && m_input == joined.source->Input() && !seen.file.empty()
-                && m_engineFile == seen.file && m_audio && !m_audio->Silenced();
+                && m_engineFile == seen.file && m_audio && !m_audio->Silenced() && !CameraAudio();
             text += joined.source->Line(seen, heard);
         }
     return text;

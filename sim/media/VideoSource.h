@@ -65,7 +65,7 @@ public:
     // film plays; empty: black.
     virtual std::vector<std::uint32_t> Still(const Seen& seen, int width, int height) const;
     // The source's status line; heard: the engine plays its film routed,
-    // with the processor not silenced.
+    // with the processor not silenced and not on the camera's path.
     virtual std::string Line(const Seen& seen, bool heard) const = 0;
     // The notice posted when a film starts (1) or ends (0), looked for
     // whatever the input routed; none: the source is looked at only while

@@ -5,6 +5,7 @@
 #include "Source/base/ProgramVersion.h"
 #include "Source/base/UnitLink.h"
 #include "Source/devices/ModuleVersions.h"
+#include "Source/models/DMBModel.h"
 #include "Source/screens/settings/SettingParts.h"
 #include "Source/screens/settings/SystemPages.h"
 #include "platform/base/Text.h"
@@ -248,6 +249,10 @@ int CSystemInfoView::OnCreate(const IxElementParams* params)
     AddValue(this, kLeftValueX, 280, application.IsEmpty() ? u"" : application.Text());
     AddValue(this, kLeftValueX, 320, g_dvdMicom);
     AddValue(this, kRightValueX, 160, g_micom);
+    // The DMB module tells its version to its link, which the DMB model's
+    // start opens: brought up here when DMB has not been chosen since the
+    // unit started.
+    const auto dmbModel = IxAdopt(GetDMBModel());
     const IxString dmb = ModuleVersionText(ModuleText::Dmb);
     const IxString bluetooth = ModuleVersionText(ModuleText::Bluetooth);
     AddValue(this, kRightValueX, 200, dmb.IsEmpty() ? u"" : dmb.Text());

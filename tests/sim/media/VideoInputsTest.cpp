@@ -565,3 +565,47 @@ TEST_F(VideoInputsTest, TheIpodInputShowsTheFilmTheIpodPlays)
     CloseHandle(port);
     sim::CIpod::Uninstall();
 }
+
+// A film source of the test's own, its line saying whether its film is
+// heard.
+class VideoInputsTestFilm : public sim::CVideoSource {
+public:
+    int Input() const override { return kInput; }
+    const char* Name() const override { return "film"; }
+    Film HowPlayed() const override { return Film::Loop; }
+    bool Present() const override { return true; }
+    Seen Look() override
+    {
+        Seen seen;
+        seen.file = std::string(WREN_DEMO_CARD) + "/Movie/Coast Road.avi";
+        seen.name = "Coast Road";
+        seen.playing = true;
+        return seen;
+    }
+    std::string Line(const Seen&, bool heard) const override
+    {
+        return std::string("film sound ") + (heard ? "heard" : "off") + "\n";
+    }
+    static constexpr int kInput = 2;
+};
+
+// The rear camera's path carries no sound: a routed film is not heard
+// through it, and is heard again when the path goes.
+TEST_F(VideoInputsTest, ARoutedFilmIsNotHeardThroughTheCamerasPath)
+{
+    inputs->Join(std::make_unique<VideoInputsTestFilm>());
+    Route(VideoInputsTestFilm::kInput);
+    const auto says = [this](const char* line) {
+        return WaitUntil([&] {
+            Pass(40);
+            return inputs->DescribeInputs().find(line) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(says("\nfilm sound heard\n")) << inputs->DescribeInputs();
+    for (const BYTE camera : {1, 0}) {
+        DWORD returned = 0;
+        ASSERT_TRUE(DeviceIoControl(asp, static_cast<DWORD>(AudioIoctl::CameraAudio), const_cast<BYTE*>(&camera), 1,
+                                    nullptr, 0, &returned, nullptr));
+        EXPECT_TRUE(says(camera ? "\nfilm sound off\n" : "\nfilm sound heard\n")) << inputs->DescribeInputs();
+    }
+}

@@ -296,6 +296,31 @@ TEST_F(DVDModelTest, TheDiscsRefreshGivesWhereTheDeckStandsThoughNotConnected)
     EXPECT_EQ(3, model->GetTrackTotal());
 }
 
+// A disc's length stands for that disc only: a video CD's (its stand-in for
+// the length it does not tell) is not the length of the data disc that
+// follows it, whose own the deck has not told yet.
+TEST_F(DVDModelTest, TheLengthOfTheDiscBeforeIsNotTheNextDiscs)
+{
+    auto* bridge = static_cast<devices::IxDVDBridge*>(model->GetBridge());
+    const auto refresh = [&] {
+        bridge->SetOperation(static_cast<int>(devices::DvdOperation::Refresh), 0);
+        Settle();
+    };
+    Reply(0x18, {1});             // power on
+    Reply(0x19, {0, 4});          // loaded
+    Reply(0x01, {4});             // a video CD
+    Reply(0x21, {0, 1, 0, 0, 5}); // track 1, 5 s
+    refresh();
+    ASSERT_GE(model->GetLength(), 1);
+    for (const BYTE loader : {2, 1, 0, 3, 4}) // out, and the next one in
+        Reply(0x19, {0, loader});
+    bridge->Initialize(0, 0);     // read as the disc it is
+    Reply(0x01, {8});             // a data disc
+    Reply(0x21, {0, 1, 0, 0, 1}); // its first file, 1 s
+    refresh();
+    EXPECT_LT(model->GetLength(), 1);
+}
+
 // The rear seats watch the DVD (the second zone), and the main screen takes
 // it too: the deck is opened again (the bridge broadcasts its attach) only
 // while it knows no disc (status 87's type below 2); a further take of the

@@ -50,6 +50,7 @@ protected:
         CMediaFileModel::SetEngineFactory([this]() -> std::unique_ptr<platform::media::MediaEngine> {
             auto engine = std::make_unique<platform::media::FakeMediaEngine>(script);
             fake = engine.get();
+            ++engines;
             return engine;
         });
         std::filesystem::create_directories(card.Path() + "/Movie");
@@ -82,6 +83,7 @@ protected:
     platform::media::FakeMediaEngine::Script script;
     platform::media::FakeMediaEngine* fake = nullptr;
     std::atomic<int> placements{0}; // of every engine made
+    std::atomic<int> engines{0};    // made
 };
 
 TEST_F(MovieShell, TheMoviePlaysAndReleasingTheParkBrakeWithholdsThePicture)
@@ -171,6 +173,50 @@ TEST_F(MovieShell, AFilmPlaysOnAfterAReverseGearCycle)
     EXPECT_TRUE(movie->Play());
     Run(200);
     EXPECT_EQ(movie->GetState(), MMS_PLAYING);
+}
+
+// A film that ends under the rear camera is followed when the camera goes as
+// its end would be without the camera: repeat one plays it again, the
+// whole list the next.
+TEST_F(MovieShell, AFilmThatEndsUnderTheRearCameraIsFollowedWhenTheCameraGoes)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
+    Run(500);
+    ASSERT_EQ(board->Run({"tap", "400", "172"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_MOVIE); })) << board->Run({"status"});
+    CMovieModel* movie = GetMovieModel();
+    ASSERT_NE(movie, nullptr);
+    movie->Release();
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));
+    ASSERT_EQ(movie->Targets().GetCurrentIndex(), 0);
+
+    const struct {
+        bool repeatOne;
+        int next;
+    } kCases[] = {{true, 0}, {false, 1}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.repeatOne ? "repeat one" : "the whole list");
+        if (c.repeatOne)
+            movie->Targets().SetRepeatOne(TRUE);
+        else
+            movie->Targets().ClearRepeat(TRUE);
+        // Started again: run anew, by this engine or by one made since.
+        const int made = engines;
+        const int runs = fake->RunCount();
+        const auto started = [&] { return engines != made || fake->RunCount() > runs; };
+        ASSERT_EQ(board->Run({"reverse", "on"}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return Shows(FID_CAMERAREADY); })) << board->Run({"status"});
+        fake->Raise({platform::media::kMediaEventComplete, 0, 0});
+        Run(1000);
+        ASSERT_EQ(board->Run({"reverse", "off"}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return Shows(FID_MOVIE); })) << board->Run({"status"});
+        EXPECT_TRUE(RunUntil([&] {
+            return movie->Targets().GetCurrentIndex() == c.next && movie->GetState() == MMS_PLAYING && started();
+        })) << "target "
+            << movie->Targets().GetCurrentIndex() << ", state " << movie->GetState();
+    }
 }
 
 // A film too large to show, met after the play panel hid itself: the panel

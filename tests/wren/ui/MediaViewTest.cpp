@@ -190,6 +190,22 @@ TEST_F(MediaViewTableTest, EachNotificationShowsWhatItCarries)
     }
 }
 
+// A file chosen while the view waits for its layout (pushed, not painted
+// yet): its name and folder are shown once the layout is done, not the
+// names of the file before.
+TEST_F(MediaViewTest, TheNamesOfAFileChosenBeforeTheLayoutAreShownAfterIt)
+{
+    MakeSheet();
+    Push();
+    ASSERT_EQ("01 Morning Drive.mp3", TextOf(MVC_TITLE));
+    sheet->SetFlags(IXF_LAYOUTPENDING, 0);
+    PlayIndex(2);
+    ASSERT_TRUE(sheet->HasFlag(IXF_LAYOUTPENDING));
+    Repaint();
+    EXPECT_EQ("03 Blue Hour.mp3", TextOf(MVC_TITLE));
+    EXPECT_NE(std::string::npos, TextOf(MVC_FOLDER).find("Road Trip"));
+}
+
 // A list whose every file fails: the view skips through it once and stops
 // on the failure instead of going round it for ever.
 TEST_F(MediaViewTest, AListOfFilesThatAllFailIsSkippedThroughOnce)

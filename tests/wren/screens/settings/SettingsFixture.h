@@ -11,6 +11,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "Source/devices/dmb/ExDeviceDMB.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/models/SettingModel.h"
 #include "Source/screens/settings/SettingsScreens.h"
@@ -74,6 +75,9 @@ protected:
         ReleaseHeld();
         center->Destroy();
         center.reset();
+        // The DMB link's port stays open for the program: closed once the
+        // models that used it are gone.
+        devices::CloseDmbProgramPort();
         GetUnitLink().CloseDevices();
         CUnitStateWriter::Reset();
         deck.reset();

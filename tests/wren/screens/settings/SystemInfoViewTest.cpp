@@ -7,6 +7,7 @@
 
 #include "Source/devices/ModuleVersions.h"
 #include "Source/screens/settings/SystemSettingSheet.h"
+#include "sim/media/DmbRunTime.h"
 #include "tests/wren/screens/settings/SettingsFixture.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,18 @@ TEST_F(SystemInfoTest, EveryVersionIsReadWhenTheScreenIsShown)
     Hide(FID_SET_SYSTEM);
     Show<CSystemSettingSheet>(FID_SET_SYSTEM);
     EXPECT_EQ(versionCalls(), 3u);
+}
+
+// DMB never chosen since the start: the page brings the DMB model up, whose
+// link asks the module for its version before the page shows it.
+TEST_F(SystemInfoTest, TheDmbVersionIsAskedOfTheModuleWhenDmbWasNeverChosen)
+{
+    const auto runTime = sim::CDmbRunTime::Install(dmb);
+    SetModuleVersionText(ModuleText::Dmb, nullptr);
+    Show<CSystemSettingSheet>(FID_SET_SYSTEM);
+    Act(SYS_MENU_INFO);
+    EXPECT_EQ(Text(ModuleVersionText(ModuleText::Dmb)), u"01.05.02.00");
+    SetModuleVersionText(ModuleText::Dmb, nullptr);
 }
 
 TEST_F(SystemInfoTest, APeerThatDoesNotAnswerLeavesItsLastText)
