@@ -8,6 +8,7 @@
 #include "Source/models/Model.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -376,6 +377,12 @@ void IxModelCenter::StartSources()
     if (m_nPollInterval != 0) {
         IxSetTimer(this, IxTimerId(&m_nPollInterval), m_nPollInterval);
     }
+    // The model heard when the sources stopped is heard again (a model gone
+    // meanwhile is not looked for).
+    const int owner = std::exchange(m_nStoppedOwner, 0);
+    if (IxModel* model = owner ? m_models.FindModel(static_cast<ModelId>(owner)) : nullptr;
+        model && !m_sources.GetZoneOwner(ZONE_MAIN))
+        m_sources.RequestSource(model, MRF_AUDIO, ZONE_MAIN);
 }
 
 void IxModelCenter::StopSources()
@@ -385,6 +392,7 @@ void IxModelCenter::StopSources()
     if (m_nPollInterval != 0) {
         IxKillTimer(this, IxTimerId(&m_nPollInterval));
     }
+    m_nStoppedOwner = m_sources.GetSourceOwnerId(ZONE_MAIN);
     m_sources.RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
     m_sources.SelectAudioPath(-1, ZONE_MAIN);
     m_bSourcesStarted = FALSE;

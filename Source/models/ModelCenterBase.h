@@ -115,6 +115,10 @@ public:
     void AudioOn();
     void AudioOff();
     BOOL IsRunning() const { return m_bRunning; }
+    // Stopping the sources empties the main zone and keeps the model that
+    // was heard there; starting them again hands its audio back, so that it
+    // is heard again whatever screen comes up (the map's included). Its
+    // screen, when it comes, takes the rest as it always does.
     void StartSources();
     void StopSources();
     // ACC off: the second zone goes silent (its level 0, without notice);
@@ -205,7 +209,8 @@ protected:
     CenterRequests m_requests;
     BOOL m_bRunning = FALSE;
     BOOL m_bSourcesStarted = FALSE;
-    int m_nPollInterval; // its address is the poll timer's id
+    int m_nStoppedOwner = 0; // the main zone's audio owner when the sources stopped
+    int m_nPollInterval;     // its address is the poll timer's id
 };
 
 // The running center's model of the id as the class its caller knows it by
