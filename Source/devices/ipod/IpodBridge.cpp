@@ -25,6 +25,10 @@ constexpr int kArgKind = -102;      // the current node's category
 constexpr int kArgChildren = -103;  // the category of the current node's children
 constexpr int kArgChild = -104;     // the index of the child to select
 
+// How long a worker waits for the other bridge's exchange before its pass
+// ends (it waits again on its next pass).
+constexpr DWORD kIpodExchangeWaitMs = 50;
+
 constexpr BYTE Code(IpodCommand command)
 {
     return static_cast<BYTE>(command);
@@ -349,8 +353,9 @@ int XxiPodBridge::GetInfo(int id, LPARAM first, LPARAM)
         return 1;
     case IpodInfo::Stop:
         // Without the link this bridge has no iPod to stop (the other may
-        // hold it): a stop sent on no link would only fail.
-        if (!m_session.link)
+        // hold it): a stop sent on no link would only fail. Nor does it stop
+        // the other bridge's play.
+        if (!m_session.link || !PlaysOwn())
             return 1;
         m_lanes.main = 66;
         break;
@@ -409,7 +414,7 @@ void XxiPodBridge::Activate(BOOL on)
         bool start = false;
         {
             IxLockGuard hold(m_lock);
-            m_session.link = link;
+            m_session.Hold(link);
             start = !m_session.initialised;
             // The other bridge had the link since: the iPod's selection
             // stands in the other's hierarchy, where this one last left it
@@ -567,9 +572,29 @@ int XxiPodBridge::Stop()
     if (!linked || (!m_unit.CenterExists() && m_unit.IpodDeviceState() == 1))
         return 1;
     StopWorker();
+    // The stop's own commands are an exchange of this bridge: the other
+    // bridge's worker may be in one of its own.
+    std::shared_ptr<XxExDeviceiPod> held;
+    bool own = false;
+    {
+        IxLockGuard hold(m_lock);
+        held = m_session.link;
+        own = m_session.ownPasses;
+    }
+    if (held)
+        held->BeginExchange(this, own ? 0 : kStopWaitMs, nullptr);
+    StopOwnPlay();
+    if (held)
+        held->EndExchange(this);
+    return 1;
+}
+
+void XxiPodBridge::StopOwnPlay()
+{
     IxLockGuard hold(m_lock);
-    // The link as the worker left it: its last pass may have given it up.
-    XxExDeviceiPod* link = m_session.link.get();
+    // The link as the worker left it: its last pass may have given it up;
+    // and the other bridge's play is not this one's to stop or pause.
+    XxExDeviceiPod* link = PlaysOwn() ? m_session.link.get() : nullptr;
     // A stop asked (GetInfo Stop) that the worker had not seen through: the
     // iPod may have it or not. It is stopped here; a pause would toggle a
     // stopped iPod into play.
@@ -579,15 +604,21 @@ int XxiPodBridge::Stop()
         m_device->repeat = 0;
         m_device->shuffle = 0;
         for (int i = 0; link && i < kPowerOffStops && !link->OperationStop(); ++i) {}
-    } else if (link && stopAsked) {
-        link->OperationStop();
+    } else if (stopAsked) {
+        if (link)
+            link->OperationStop();
         m_lanes.main = 0;
         m_playState.play = IpodPlay::Unknown;
     } else if (link && m_playState.play == IpodPlay::Playing) {
         link->OperationPause();
     }
     m_bStopAtPowerOff = false;
-    return 1;
+}
+
+bool XxiPodBridge::PlaysOwn() const
+{
+    const IpodHolder player = m_session.link ? m_session.link->Player() : nullptr;
+    return !player || player == this;
 }
 
 int XxiPodBridge::SetOperation(int operation, LPARAM)
@@ -727,6 +758,60 @@ bool XxiPodBridge::Idle() const
 
 int XxiPodBridge::Execute()
 {
+    if (!TakeExchange())
+        return 1;
+    const int result = Pass();
+    LetExchangeGo();
+    return result;
+}
+
+bool XxiPodBridge::Busy() const
+{
+    IxLockGuard hold(m_lock);
+    return m_lanes.main != 0 || m_lanes.nav != 0 || m_lanes.text != 0 || m_browse.target
+        || (m_browse.requested && m_browse.fetch) || m_browse.page.Waiting() || m_lanes.askPolls >= 0;
+}
+
+bool XxiPodBridge::TakeExchange()
+{
+    std::shared_ptr<XxExDeviceiPod> link;
+    DWORD waitMs = 0;
+    {
+        IxLockGuard hold(m_lock);
+        link = m_session.link;
+        waitMs = m_session.ownPasses ? 0 : kIpodExchangeWaitMs;
+    }
+    if (!link || !Busy())
+        return true;
+    bool moved = false;
+    if (!link->BeginExchange(this, waitMs, &moved))
+        return false;
+    if (moved) {
+        // The other bridge moved the iPod's database selection: where this
+        // one believes it stands holds no longer. A page or a play of the
+        // selection walks to its list again first.
+        IxLockGuard hold(m_lock);
+        m_browse.selectionLost = true;
+        m_browse.fetch = false;
+        if (m_lanes.main >= 57 && m_lanes.main <= 60 && !m_browse.target)
+            m_browse.target = m_browse.lastPlayed;
+    }
+    return true;
+}
+
+void XxiPodBridge::LetExchangeGo()
+{
+    std::shared_ptr<XxExDeviceiPod> link;
+    {
+        IxLockGuard hold(m_lock);
+        link = m_session.link;
+    }
+    if (link && !Busy())
+        link->EndExchange(this);
+}
+
+int XxiPodBridge::Pass()
+{
     int text = 0, main = 0, nav = 0;
     bool target = false, requested = false, fetch = false, link = false;
     {
@@ -786,7 +871,7 @@ void XxiPodBridge::OpenStep()
     {
         IxLockGuard hold(m_lock);
         if (!m_session.link)
-            m_session.link = XxExDeviceiPod::GetInstance();
+            m_session.Hold(XxExDeviceiPod::GetInstance());
         link = m_session.link;
         if (!link) {
             m_lanes.main = 0;
@@ -807,7 +892,7 @@ void XxiPodBridge::OpenStep()
         m_lanes.main = 3;
         return;
     }
-    m_session.link.reset();
+    m_session.Release();
     if (++m_lanes.openTries <= kOpenRetries)
         return;
     m_lanes.openTries = 0;
@@ -917,9 +1002,8 @@ bool XxiPodBridge::ReadReply(const Step& step, IpodReplyRecord* reply, bool* oth
         return false;
     link->Receive();
     for (;;) {
-        std::size_t remaining = 0;
         IpodReplyRecord record;
-        const IpodParse parsed = link->ParseFrame(&remaining, &record);
+        const IpodParse parsed = link->Take(this, &record);
         if (parsed == IpodParse::Incomplete)
             return false;
         if (parsed == IpodParse::Dropped)
@@ -963,7 +1047,7 @@ void XxiPodBridge::Missed(Lane lane, const Step& step)
         return;
     m_lanes.Polls(lane) = 0;
     if (lane != Lane::Navigation && m_session.link)
-        m_session.link->ClearReceive();
+        m_session.link->ClearReceive(this);
     Resend(lane, step.retry);
 }
 
@@ -975,7 +1059,7 @@ void XxiPodBridge::Resend(Lane lane, int state)
     }
     m_lanes.Resends(lane) = 0;
     if (m_session.link)
-        m_session.link->ClearReceive();
+        m_session.link->ClearReceive(this);
     m_lanes.State(lane) = 0;
     if (lane == Lane::Navigation) {
         // The node cannot be reached: its request is given up with it.
@@ -1274,9 +1358,8 @@ void XxiPodBridge::IdlePoll()
     }
     bool refused = false;
     for (;;) {
-        std::size_t remaining = 0;
         IpodReplyRecord record;
-        const IpodParse parsed = link->ParseFrame(&remaining, &record);
+        const IpodParse parsed = link->Take(this, &record);
         if (parsed == IpodParse::Incomplete)
             break;
         if (parsed == IpodParse::Frame)
@@ -1284,9 +1367,18 @@ void XxiPodBridge::IdlePoll()
         else
             refused = refused || RefusesPlayStatus(record);
     }
-    if (AskPlayWhenSilent())
-        link->Send(IpodCommand::GetPlayStatus);
+    // The question of the play holds the exchange until its answer, or
+    // until as many idle polls as a command's reads brought none.
+    if (AskPlayWhenSilent() && link->BeginExchange(this, 0, nullptr) && link->Send(IpodCommand::GetPlayStatus)) {
+        IxLockGuard hold(m_lock);
+        m_lanes.askPolls = 0;
+    }
     IxLockGuard hold(m_lock);
+    if (refused || (m_lanes.askPolls >= 0 && ++m_lanes.askPolls > kPollLimit))
+        m_lanes.askPolls = -1;
+    const IpodHolder player = link->Player();
+    if (player && player != this && (m_playState.play != IpodPlay::Unknown || m_playState.Known()))
+        LosePlay();
     if (refused && m_lanes.main == 0) {
         // The iPod refuses the Extended Interface's question of its play: it
         // left the mode (it was reset) and plays nothing. The connection is
@@ -1367,6 +1459,17 @@ void XxiPodBridge::FollowPosition()
         m_lanes.main = kFirstPlayState;
 }
 
+void XxiPodBridge::LosePlay()
+{
+    // One iPod plays one thing: the other bridge's selection plays now, and
+    // this one's is stopped. Its model shows the stop; a play plays its last
+    // selection again, walking to it from the top (the other moved there).
+    m_playState.play = IpodPlay::Unknown;
+    m_playState.ForgetCounts();
+    m_browse.selectionLost = true;
+    Post(BridgeReport::PausedNow);
+}
+
 void XxiPodBridge::HandleReply(const IpodReplyRecord& reply)
 {
     IxLockGuard hold(m_lock);
@@ -1377,6 +1480,7 @@ void XxiPodBridge::HandleReply(const IpodReplyRecord& reply)
         m_playState.length = Signed(reply.values[0] / 1000);
         m_playState.position = Signed(reply.values[1] / 1000);
         m_playState.Heard(GetTickCount());
+        m_lanes.askPolls = -1;
         Post(BridgeReport::TimesChanged);
         if (!m_bAudio && m_bScreenShown && m_browse.current)
             Post(BridgeReport::CameraView);

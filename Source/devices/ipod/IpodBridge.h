@@ -20,6 +20,13 @@
 // The model calls the operations on the user-interface thread; every
 // field they share with the worker is guarded by the bridge's lock, and
 // the link's input and output happen outside it.
+//
+// The two bridges share the link by its exchange (ExDeviceiPod.h): a
+// worker with work in flight holds the exchange until it has none, so its
+// commands and their replies are never the other's. One iPod plays one
+// thing: a bridge whose selection the other bridge's play replaced reports
+// its play stopped, its play takes the iPod back, and neither stops or
+// pauses the other's play.
 #pragma once
 
 #include "Source/devices/DataNode.h"
@@ -215,6 +222,22 @@ private:
     void ResetFields();
     void AbandonExchanges();
 
+    // One pass of the worker's work in its order of priority.
+    int Pass();
+    // Whether the bridge has an exchange with the iPod in flight (a lane's
+    // command, a navigation, a page, a question of its play).
+    bool Busy() const;
+    // The link's exchange for this pass when the bridge has work: whether
+    // it is this bridge's (the other bridge's exchange runs meanwhile).
+    bool TakeExchange();
+    void LetExchangeGo();
+    // Under the lock: the other bridge played its own selection since.
+    void LosePlay();
+    // Under the lock: no other bridge's selection plays (none, or its own).
+    bool PlaysOwn() const;
+    // The power-off check's stop or pause, of this bridge's own play.
+    void StopOwnPlay();
+
     void OpenStep();
     void ModeStep();
     // One pass of a lane in its state: a send or a wait of its table.
@@ -256,7 +279,7 @@ private:
     const bool m_bAudio;
     const int m_nPriority;
     mutable IxLock m_lock;
-    IpodSession m_session;
+    IpodSession m_session{this};
 
     // flags
     bool m_bActive = false;
