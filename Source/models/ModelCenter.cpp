@@ -249,6 +249,22 @@ BOOL CModelCenter::Create()
     return TRUE;
 }
 
+void CModelCenter::RestoreKeptLevels()
+{
+    SetVolume(static_cast<int>(Word(B0_VOLUME)));
+    // The zone's level comes back behind its mute: unmuted, it is heard at
+    // that level again.
+    const BOOL muted = Word(B0_SECONDMUTE) != 0;
+    const int level = std::clamp(static_cast<int>(Word(B0_SECONDVOLUME)), 0, kMaxLevel);
+    m_nSecondLevel = level;
+    if (muted != (GetSecondMute() != 0)) {
+        m_nSecondMute = muted ? 1 : 0;
+        Notify(muted ? MCN_SECONDMUTEON : MCN_SECONDMUTEOFF, 0);
+    }
+    ApplyZoneVolume(ZONE_SECOND, Sources().GetCurrentPath(ZONE_SECOND), muted ? 0 : level);
+    Notify(MCN_SECONDVOLUME, GetVolumeStep(ZONE_SECOND));
+}
+
 void CModelCenter::DefaultStatus()
 {
     m_mainRecord.SetDefaults(kRecordHeaderA, kRecordHeaderB);
@@ -322,7 +338,13 @@ BOOL CModelCenter::SetSourceMode(int newPath, int oldPath, int zone)
     // to a source that was taken away from them.
     if ((oldPath == MODELID_DMB || oldPath == MODELID_DAB) && newPath != oldPath)
         s_fBroadcastSourceReleased = 1;
-    if (zone == ZONE_MAIN && newPath != -1 && newPath != MODELID_MOVIE) {
+    // The main zone leaving the movie takes the second zone from it too. A
+    // call's audio switched in over the film leaves the movie the main
+    // zone's source: the driver did not leave it, and the second zone keeps
+    // the film through the call.
+    const IxModel* mainOwner = Sources().GetZoneOwner(ZONE_MAIN);
+    const BOOL mainLeftMovie = !mainOwner || mainOwner->GetModelId() != MODELID_MOVIE;
+    if (zone == ZONE_MAIN && newPath != -1 && newPath != MODELID_MOVIE && mainLeftMovie) {
         const IxModel* second = Sources().GetZoneOwner(ZONE_SECOND);
         if (second && second->GetModelId() == MODELID_MOVIE) {
             IxModel* bare = g_pfnBareModel ? g_pfnBareModel() : Models().FindModel(MODELID_BARE);

@@ -127,6 +127,9 @@ public:
     // The device mute of the main output: the audio processor's mute and
     // volume, then the wait the hardware needs.
     BOOL devMute(BOOL on) override;
+    // The main volume from Block0, the second zone's level and mute from
+    // Block0: silent when the mute is kept.
+    void RestoreKeptLevels() override;
 
 protected:
     void OnLevelZero(BOOL zero) override;

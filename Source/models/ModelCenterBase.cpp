@@ -390,6 +390,14 @@ void IxModelCenter::StopSources()
     m_bSourcesStarted = FALSE;
 }
 
+void IxModelCenter::SilenceSecondZone()
+{
+    m_nSecondLevel = 0;
+    ApplyZoneVolume(ZONE_SECOND, m_sources.GetCurrentPath(ZONE_SECOND), 0);
+}
+
+void IxModelCenter::RestoreKeptLevels() {}
+
 // ---------------------------------------------------------------------------
 // Polls
 

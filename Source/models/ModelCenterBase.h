@@ -117,6 +117,13 @@ public:
     BOOL IsRunning() const { return m_bRunning; }
     void StartSources();
     void StopSources();
+    // ACC off: the second zone goes silent (its level 0, without notice);
+    // the level and the mute it keeps stay for the next ACC on.
+    void SilenceSecondZone();
+    // ACC on after an ACC off the unit lived through: the volumes and the
+    // second zone's mute come back as a start reads them from what the
+    // unit keeps. Nothing here.
+    virtual void RestoreKeptLevels();
     BOOL AreSourcesStarted() const { return m_bSourcesStarted; }
 
     // Polls the models; the highest value is reported when it changed, and

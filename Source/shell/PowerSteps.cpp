@@ -58,6 +58,10 @@ void CPowerSteps::ToAccOn()
             m_center.m_navi.nMode = NAVI_STARTABLE;
         if (m_center.m_screen.fidNavi < 0)
             m_center.m_screen.fidNavi = 0;
+        // What a start reads from the kept status comes back: the stop
+        // silenced the second zone.
+        if (m_center.m_pCenter)
+            m_center.m_pCenter->RestoreKeptLevels();
     }
     CheckCamera();
     if (nDaemons > 0) {
@@ -208,7 +212,9 @@ void CPowerSteps::StopToStopped()
     BeginStop();
     if (m_center.m_pCenter) {
         m_center.m_pCenter->SetExternalMute(TRUE);
-        m_center.m_pCenter->SetSecondVolume(ZONE_SECOND, 0, FALSE);
+        // Silent without losing what the zone keeps: the unit lives on and
+        // brings the level and the mute back at the next ACC on.
+        m_center.m_pCenter->SilenceSecondZone();
     }
     if (m_center.m_screen.nMode == ViewMode::PowerOff)
         nInitMode = 0;

@@ -266,7 +266,16 @@ BOOL CDualZoneSheet::IsDiscIn() const
 LRESULT CDualZoneSheet::OnEvent(int code, LPARAM param)
 {
     m_listen.Follow(this, code);
-    return IxSheet::OnEvent(code, param);
+    const LRESULT result = IxSheet::OnEvent(code, param);
+    if (code == IXEV_ATTACHED && m_pPanel) {
+        // The volume and the mute as they stand now: they may have changed
+        // while the screen was away (the ignition, the steering wheel).
+        IxModelCenter* center = DualZoneCenter();
+        ShowVolume(center ? center->GetVolumeStep(ZONE_SECOND) : 0, FALSE);
+        SetChildSelected(this, DZ_MUTE, center && center->GetSecondMute(), FALSE);
+        FollowZoneOwner(TRUE);
+    }
+    return result;
 }
 
 int CDualZoneSheet::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -303,7 +312,7 @@ int CDualZoneSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         ShowPage(static_cast<int>(param));
         return 0;
     case MCA_SOURCECHANGED:
-        FollowDiscGone();
+        FollowZoneOwner(FALSE);
         return 0;
     default:
         return IxSheet::ActionIsInvoked(code, kind, param);
@@ -327,15 +336,23 @@ void CDualZoneSheet::ShowPage(int page)
         SetActivePageById(page, 0, 0);
 }
 
-void CDualZoneSheet::FollowDiscGone()
+void CDualZoneSheet::FollowZoneOwner(BOOL showing)
 {
-    // The disc's strip shown while the second zone no longer plays the deck
-    // (the disc went out): the selection goes to what the zone plays now.
-    if (m_nSelected != DZ_SRC_DISC || GetActivePageId() != DZ_PAGE_DISC)
+    if (m_pPanel && m_pPanel->GetPendingPage() != 0)
         return;
     const int owner = DualZoneButtonOf(SecondZoneOwner());
-    if (owner != DZ_SRC_DISC)
-        PushGlobalAction(owner, AEV_CLICK, 0);
+    const BOOL shown = GetActivePageId() == m_nSelected + DZ_PAGEOFFSET;
+    if (owner == m_nSelected && shown)
+        return;
+    // While the screen shows, only a zone gone off under its strip, or the
+    // disc's strip without the disc, moves the selection: a strip about to
+    // take the zone is left alone.
+    if (!showing && (!shown || (owner != DZ_SRC_OFF && m_nSelected != DZ_SRC_DISC)))
+        return;
+    m_nSelected = owner;
+    if (m_pPanel)
+        m_pPanel->CheckSelected(!showing);
+    SetActivePageById(owner + DZ_PAGEOFFSET, 0, 0);
 }
 
 void CDualZoneSheet::Refuse(std::initializer_list<LPCWSTR> lines, int timeoutMs, BOOL discRefused)

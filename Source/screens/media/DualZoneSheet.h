@@ -100,9 +100,13 @@ private:
     // button of the source the second zone plays.
     void Refuse(std::initializer_list<LPCWSTR> lines, int timeoutMs, BOOL discRefused);
     void ShowVolume(int step, BOOL repaint);
-    // A source change that left the disc's strip shown without the disc in
-    // the second zone puts the selection on the zone's source.
-    void FollowDiscGone();
+    // The selection and the strip follow what the second zone plays: at
+    // every showing of the screen (whatever changed meanwhile), and while
+    // it shows when the zone was turned off under a strip (the main zone
+    // left the film, a card went), or when the disc's strip stands
+    // without the disc in the zone. A choice still waiting for its page
+    // is kept.
+    void FollowZoneOwner(BOOL showing);
 
     int m_nSelected = DZ_SRC_OFF;
     CDualZoneSourcePanel* m_pPanel = nullptr;

@@ -79,6 +79,7 @@ constexpr int kStripMessageStyle = MPS_QUESTION;
 constexpr int kStripMessageLines = 2;
 constexpr WCHAR kNoPlayableFile[] = u"재생 가능한 파일을 찾을수 없습니다.";
 constexpr WCHAR kNoIpod[] = u"iPod이 연결되어 있지 않습니다.";
+constexpr WCHAR kNoChannels[] = u"검색된 채널이 없습니다.";
 // It stands until its OK, over most of the source buttons: as a layer of
 // a priority that is not negative, a touch beside it takes it away instead
 // of being swallowed, so that the screen answers again.
@@ -263,6 +264,15 @@ int CDualZoneMediaPanel::KeyButton(int code, int kind) const
 
 int CDualZoneMediaPanel::ActionIsInvoked(int code, int kind, LPARAM param)
 {
+    if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId())) && kind == MMN_NOSTORAGE) {
+        // The storage of what played went (the card pulled): the strip
+        // shows that nothing plays, not the pause over a stopped film.
+        const int result = CZoneMediaView::ActionIsInvoked(code, kind, param);
+        UpdatePlayButton();
+        SetText(MSC_INFO2, IxString());
+        SetText(MSC_INFO1, IxString());
+        return result;
+    }
     if (IsZoneKey(code)) {
         const int button = KeyButton(code, kind);
         if (button == 0)
@@ -343,6 +353,13 @@ void CDualZoneBroadcastView::TakeSource()
         return;
     center->Sources().RequestSource(m_pModel, MRF_AUDIO | MRF_VIDEO, m_nZone);
     TuneOnEnter();
+}
+
+void CDualZoneBroadcastView::ShowStationName(int frequency)
+{
+    CZoneRadioView::ShowStationName(frequency);
+    if (m_pModel && m_pModel->GetBandChannelCount() == 0)
+        SetChildText(this, RVC_CHANNELNAME, IxString(kNoChannels), TRUE);
 }
 
 int CDualZoneBroadcastView::KeyButton(int code, int kind)

@@ -111,6 +111,9 @@ public:
     int OnCreate(const IxElementParams* params) override;
     // The zone's audio and video, without telling the shell of a screen.
     void TakeSource() override;
+    // Without a channel stored (never scanned) the strip says so where the
+    // channel's name stands: the seek keys have nothing to step to.
+    void ShowStationName(int frequency) override;
 
     // The channel button a key of the second zone stands for (0 none).
     static int KeyButton(int code, int kind);

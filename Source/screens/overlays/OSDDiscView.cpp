@@ -181,6 +181,15 @@ void COSDDiscView::ShowPosition(int seconds)
     SetChildText(this, MSC_POSITION, text, TRUE);
 }
 
+BOOL COSDDiscView::PlaysForTheSecondZoneOnly() const
+{
+    const IxModelCenter* center = IxModelCenter::GetInstance();
+    if (!center || !m_pModel)
+        return FALSE;
+    const int id = m_pModel->GetModelId();
+    return center->Sources().GetSourceOwnerId(ZONE_SECOND) == id && center->Sources().GetSourceOwnerId(ZONE_MAIN) != id;
+}
+
 int COSDDiscView::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     IxDeviceControl* deck = Deck();
@@ -189,8 +198,10 @@ int COSDDiscView::ActionIsInvoked(int code, int kind, LPARAM param)
             ShowTitleCounter();
         else if (kind == static_cast<int>(DvdReport::Disc))
             ShowDiscKind();
-        else if (kind == AUXN_CONNECTION && param != AUXC_DETACHED) {
-            // The deck is there: the DVD takes the source and is heard.
+        else if (kind == AUXN_CONNECTION && param != AUXC_DETACHED && !PlaysForTheSecondZoneOnly()) {
+            // The deck is there: the DVD takes the source and is heard. A
+            // deck started for the second zone alone leaves the main zone
+            // what it plays, though the bar stays from an earlier disc.
             if (IxModelCenter* center = IxModelCenter::GetInstance())
                 center->Sources().RequestSource(m_pModel, SourceRequestFlags(m_pModel), ZONE_MAIN);
             ModelCenterDevMute(FALSE);

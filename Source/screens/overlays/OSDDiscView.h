@@ -44,6 +44,9 @@ public:
 
 private:
     IxDeviceControl* Deck() const;
+    // The deck plays for the second zone and not for the main zone: it was
+    // the rear's choice that started it.
+    BOOL PlaysForTheSecondZoneOnly() const;
     // The picture, the labels and their places by the disc's kind.
     void ShowDiscKind();
     void ShowTitleCounter();

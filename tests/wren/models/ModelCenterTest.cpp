@@ -401,6 +401,26 @@ TEST_F(ModelCenterTest, LeavingTheMovieInTheMainZoneMovesTheSecondZoneToTheBareM
     fm->Release();
 }
 
+// A call switches its audio in over the film the main zone plays, and back:
+// the movie stays the main zone's source, so the second zone keeps it.
+TEST_F(ModelCenterTest, ACallsAudioOverTheMovieLeavesTheSecondZoneTheMovie)
+{
+    Create();
+    auto* movie = new FakeModel(MODELID_MOVIE, &log);
+    frametest::ActionListener moved(MCA_SECONDZONEMOVED);
+    center->Sources().RequestSource(movie, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+    center->Sources().RequestSource(movie, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().SelectAudioPath(MODELID_BLUETOOTH, ZONE_MAIN);
+    EXPECT_EQ(audio->Value(AudioIoctl::MainSource), AudioInputOf(MODELID_BLUETOOTH));
+    center->Sources().SelectAudioPath(MODELID_MOVIE, ZONE_MAIN);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
+    kernel->DrainQueue();
+    EXPECT_TRUE(moved.heard.empty());
+    center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+    center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_SECOND);
+    movie->Release();
+}
+
 TEST_F(ModelCenterTest, CameraAudioSwitchesAndThenWantsRequestB)
 {
     Create();

@@ -21,6 +21,7 @@
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/devices/ipod/IpodBridge.h"
 #include "Source/models/DVDModel.h"
+#include "Source/models/FMRadioModel.h"
 #include "Source/models/IpodModel.h"
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
@@ -28,6 +29,7 @@
 #include "Source/screens/media/dvd/DVDScreenCodes.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
 #include "Source/ui/ModelListSheet.h"
+#include "Source/ui/RadioCodes.h"
 #include "Source/ui/SheetCodes.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "sim/Board.h"
@@ -139,6 +141,67 @@ TEST_F(DualZoneShell, TheMenusDualButtonOpensItAndItsChoicesReachTheSecondZone)
     EXPECT_EQ(Line("second zone ").rfind("second zone input 9,", 0), 0u) << Line("second zone ");
 }
 
+// The second zone's volume set and, in one case, muted, then the ignition
+// off and on: the zone comes back at its level (and muted when it was),
+// and the screen shows that level; unmuted it is heard at the level again.
+TEST_F(DualZoneShell, TheSecondZonesLevelAndMuteComeBackAfterAccOffAndOn)
+{
+    for (const bool muted : {false, true}) {
+        SCOPED_TRACE(muted ? "muted" : "heard");
+        PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+        Run(500);
+        Tap(484, 363);
+        Tap(484, 363);
+        const std::string level = Line("second zone ");
+        ASSERT_EQ(level.find(" (silent)"), std::string::npos) << level;
+        const int step = IxModelCenter::GetInstance()->GetVolumeStep(ZONE_SECOND);
+        if (muted)
+            Tap(596, 38);
+
+        ASSERT_NO_FATAL_FAILURE(AccOffAndOn());
+        PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+        Run(500);
+        EXPECT_EQ(IxModelCenter::GetInstance()->GetVolumeStep(ZONE_SECOND), step);
+        EXPECT_EQ(IxModelCenter::GetInstance()->GetSecondMute() != 0, muted);
+        IxString shown;
+        QueryChild(frame->FindElement(IXFIND_ID, FID_DUALZONE, nullptr, frame, frame), DZ_VOLUMETEXT, IXQ_SHARETEXT,
+                   reinterpret_cast<LPARAM*>(&shown));
+        const std::u16string text = shown.Text() ? std::u16string(shown.Text()) : std::u16string();
+        EXPECT_EQ(std::string(text.begin(), text.end()), (step < 10 ? "0" : "") + std::to_string(step));
+        if (muted) {
+            EXPECT_NE(Line("second zone ").find(" (silent)"), std::string::npos) << Line("second zone ");
+            Tap(596, 38);
+        }
+        const std::string after = Line("second zone ");
+        EXPECT_EQ(after.substr(after.find(", volume")), level.substr(level.find(", volume"))) << after;
+        // The next round starts unmuted from the menu's button.
+        PushGlobalAction(FID_FM, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_FM; }));
+    }
+}
+
+// DMB/DAB chosen for the second zone on a unit that never scanned: the
+// strip says that no channel was found where the channel's name stands.
+TEST_F(DualZoneShell, TheBroadcastStripWithoutChannelsSaysSo)
+{
+    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+    Run(500);
+    Tap(190, 141);
+    Run(kDualZonePageDelayMs);
+    const auto nameShown = [&] {
+        IxElement* strip = frame->FindElement(IXFIND_ID, DZ_PAGE_BROADCAST, nullptr, frame, frame);
+        IxElement* panel = strip ? strip->FindElement(IXFIND_ID, FID_DMB, nullptr, nullptr, nullptr) : nullptr;
+        IxString text;
+        if (panel)
+            QueryChild(panel, RVC_CHANNELNAME, IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
+        return text.Text() ? std::u16string(text.Text()) : std::u16string();
+    };
+    EXPECT_TRUE(RunUntil([&] { return nameShown() == u"검색된 채널이 없습니다."; }));
+}
+
 // The main zone plays a film from a card of movies (the players' engines
 // are fake).
 class DualZoneMovieShell : public DualZoneShell {
@@ -164,6 +227,34 @@ protected:
         CMediaFileModel::SetEngineFactory({});
     }
     bool RunUntil(const std::function<bool()>& done) { return BoardShellFixture::RunUntil(done); }
+    CDualZoneSheet* DualZone()
+    {
+        return dynamic_cast<CDualZoneSheet*>(frame->FindElement(IXFIND_ID, FID_DUALZONE, nullptr, frame, frame));
+    }
+    // The main zone plays the card's film (chosen by the mode key's source
+    // chooser, its movie button), and the dual-zone screen's multimedia
+    // takes it for the second zone on the files' input.
+    void TakeTheFilmForTheSecondZone()
+    {
+        ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
+        Run(500);
+        ASSERT_EQ(board->Run({"tap", "400", "172"}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_MOVIE; })) << board->Run({"status"});
+        CMovieModel* movie = GetMovieModel();
+        ASSERT_NE(movie, nullptr);
+        movie->Release(); // the screen and the center's list keep it
+        ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));
+
+        PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+        Run(500);
+        Tap(190, 260);
+        Run(kDualZonePageDelayMs);
+        EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
+        EXPECT_EQ(Line("second zone ").rfind("second zone input 0,", 0), 0u) << Line("second zone ");
+        EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
+    }
 
     TempFolder card{"wren-dualzonemovie-card"};
     platform::media::FakeMediaEngine::Script script;
@@ -171,25 +262,82 @@ protected:
 
 TEST_F(DualZoneMovieShell, MultimediaIsTakenWhileAFilmPlays)
 {
-    // The mode key's source chooser, its movie button, a card of movies.
-    ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
-    Run(500);
-    ASSERT_EQ(board->Run({"tap", "400", "172"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_MOVIE; })) << board->Run({"status"});
-    CMovieModel* movie = GetMovieModel();
-    ASSERT_NE(movie, nullptr);
-    movie->Release(); // the screen and the center's list keep it
-    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));
+    ASSERT_NO_FATAL_FAILURE(TakeTheFilmForTheSecondZone());
+}
 
-    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
-    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
-    Run(500);
-    Tap(190, 260);
-    Run(kDualZonePageDelayMs);
-    EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
-    EXPECT_EQ(Line("second zone ").rfind("second zone input 0,", 0), 0u) << Line("second zone ");
-    EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
+// A call rings and ends while both zones play the film, the dual-zone
+// screen shown: the second zone keeps the film through the call and after
+// it, and the screen shows multimedia chosen all along with no popup but
+// the call's.
+TEST_F(DualZoneMovieShell, ACallLeavesTheSecondZoneItsFilm)
+{
+    ASSERT_EQ(board->Run({"phone", "pair", "Demo"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Line("phone ").find(" connected ") != std::string::npos; })) << Line("phone ");
+    ASSERT_NO_FATAL_FAILURE(TakeTheFilmForTheSecondZone());
+    for (const char* step : {"ring", "hangup"}) {
+        SCOPED_TRACE(step);
+        if (std::string(step) == "ring") {
+            ASSERT_EQ(board->Run({"phone", "ring", "01012345678"}), "OK");
+            ASSERT_TRUE(RunUntil([&] { return Line("phone ").find(" call incoming") != std::string::npos; }));
+        } else {
+            ASSERT_EQ(board->Run({"phone", "hangup"}), "OK");
+            ASSERT_TRUE(RunUntil([&] { return Line("phone ").find(" call none") != std::string::npos; }));
+        }
+        Run(2000);
+        EXPECT_EQ(Line("second zone ").rfind("second zone input 0,", 0), 0u) << Line("second zone ");
+        EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
+        EXPECT_FALSE(Shown(FID_DUALZONEPOPUP));
+        EXPECT_EQ(DualZone()->GetSelected(), DZ_SRC_MULTIMEDIA);
+        EXPECT_EQ(DualZone()->GetActivePageId(), DZ_PAGE_MULTIMEDIA);
+    }
+}
+
+// The card pulled while both zones play its film, the dual-zone screen
+// shown: the second zone stays on multimedia (the card's return resumes
+// the film), and its strip shows play, not the pause over nothing.
+TEST_F(DualZoneMovieShell, TheCardPulledShowsPlayOnTheSecondZonesStrip)
+{
+    ASSERT_NO_FATAL_FAILURE(TakeTheFilmForTheSecondZone());
+    const auto shownButton = [&] {
+        IxElement* target = frame->FindTarget(0, POINT{168 + 191 + 46, 413 + 33});
+        return target ? target->GetId() : 0;
+    };
+    ASSERT_TRUE(RunUntil([&] { return shownButton() == MSC_PAUSE; })) << shownButton();
+    ASSERT_EQ(board->Run({"card", "remove", "sd1"}), "OK");
+    EXPECT_TRUE(RunUntil([&] { return shownButton() == MSC_PLAY; })) << shownButton();
+    EXPECT_EQ(DualZone()->GetSelected(), DZ_SRC_MULTIMEDIA);
+    EXPECT_EQ(core->GetShownView(), FID_DUALZONE);
+}
+
+// The main zone leaves the film for the radio while the dual-zone screen
+// shows: the second zone loses it, as the popup says, and the screen shows
+// the zone off at once with its source buttons to choose from; shown again
+// later, with the main zone on the radio or back on the film (which does
+// not give it back), it shows the zone off still.
+TEST_F(DualZoneMovieShell, TheMainZoneLeavingTheFilmShowsTheSecondZoneOff)
+{
+    ASSERT_NO_FATAL_FAILURE(TakeTheFilmForTheSecondZone());
+    // What the radio's screen asks for when the front chooses it.
+    CFMRadioModel* fm = GetFMRadioModel();
+    ASSERT_NE(fm, nullptr);
+    IxModelCenter::GetInstance()->Sources().RequestSource(fm, MRF_AUDIO, ZONE_MAIN);
+    fm->Release();
+    EXPECT_TRUE(RunUntil([&] { return Shown(FID_DUALZONEPOPUP); }));
+    EXPECT_EQ(Line("second zone ").rfind("second zone input 9,", 0), 0u) << Line("second zone ");
+    EXPECT_EQ(core->GetShownView(), FID_DUALZONE);
+    EXPECT_EQ(DualZone()->GetSelected(), DZ_SRC_OFF);
+    EXPECT_EQ(DualZone()->GetActivePageId(), DZ_PAGE_OFF);
+    for (const int front : {FID_FM, FID_MOVIE}) {
+        SCOPED_TRACE(front);
+        PushGlobalAction(front, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == front; }));
+        PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; }));
+        Run(500);
+        EXPECT_EQ(DualZone()->GetSelected(), DZ_SRC_OFF);
+        EXPECT_EQ(DualZone()->GetActivePageId(), DZ_PAGE_OFF);
+        EXPECT_EQ(Line("second zone ").rfind("second zone input 9,", 0), 0u) << Line("second zone ");
+    }
 }
 
 // The main zone plays a film disc from the deck, or the second zone too.
@@ -375,6 +523,36 @@ TEST_F(DualZoneDiscShell, ADiscSentOutByTheTiltKeyTurnsTheSecondZoneOff)
     ASSERT_NE(dual, nullptr);
     EXPECT_TRUE(RunUntil([&] { return dual->GetSelected() == DZ_SRC_OFF && dual->GetActivePageId() == DZ_PAGE_OFF; }))
         << dual->GetSelected() << " " << dual->GetActivePageId();
+}
+
+// The film disc played in the main zone, its on-screen bar left as the
+// on-screen layer's page (as the map shown over the disc leaves it), then
+// the main zone back on the radio; the second zone's first choice of the
+// disc connects the deck for it alone: the main zone goes on with the
+// radio, the disc never heard there.
+TEST_F(DualZoneDiscShell, TheSecondZonesDiscLeavesTheMainZoneItsRadio)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayAFilmDisc());
+    core->Osd().MakeLayerWhenMissing();
+    core->Osd().SetOsdPage(VCAT_AV, FID_DVD);
+    PushGlobalAction(FID_FM, AEV_DEFAULT, 0);
+    const auto onTheRadio
+        = [] { return IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_MAIN) == MODELID_FM; };
+    ASSERT_TRUE(RunUntil([&] { return onTheRadio() && Line("dvd output ").find("sound heard") == std::string::npos; }))
+        << Line("dvd output ");
+    ASSERT_NO_FATAL_FAILURE(ChooseForTheSecondZone(400, 141));
+    ASSERT_TRUE(RunUntil([&] {
+        return Line("second zone ").rfind("second zone input 2,", 0) == 0
+            && Line("disc ").find(", playing,") != std::string::npos;
+    })) << Line("second zone ")
+        << "\n"
+        << Line("disc ");
+    for (int ms = 0; ms < 5000; ms += 500) {
+        Run(500);
+        EXPECT_TRUE(onTheRadio()) << ms;
+        EXPECT_EQ(Line("dvd output ").find("sound heard"), std::string::npos) << ms << " " << Line("dvd output ");
+    }
+    EXPECT_EQ(core->GetShownView(), FID_DUALZONE);
 }
 
 // The DVD screen alone, on a film disc of the deck.
