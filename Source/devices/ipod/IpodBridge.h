@@ -1,5 +1,10 @@
-// The device bridge of the iPod source. The iPod audio model and the iPod
-// video model each make one on "COM2:"; both share the one iPod link
+// The device bridge of the iPod source. Its code lies by what it does:
+// the operations (IpodBridge.cpp), the worker and its tables of steps
+// (IpodBridgeSteps.cpp), the browse tree and its pages
+// (IpodBridgeBrowse.cpp), the replies and notices (IpodBridgeReplies.cpp)
+// and the video window (IpodBridgeVideo.cpp).
+//
+// The iPod audio model and the iPod video model each make one on "COM2:"; both share the one iPod link
 // (ExDeviceiPod.h) and what they know of the iPod (IpodDevice.h: repeat,
 // shuffle, whether the Extended Interface mode was entered), which their
 // maker hands each from its IpodConnector and each holds for its whole life.
@@ -123,7 +128,7 @@ enum class IpodKind : int {
 };
 
 // A step's send and a step's end as the worker's tables see them
-// (IpodBridge.cpp).
+// (IpodBridgeSteps.cpp).
 struct IpodStepSend;
 struct IpodStepEnd;
 
@@ -204,7 +209,7 @@ public:
     // with its arguments and the reply it waits for, and what the reply does.
     enum class Effect;
     using Step = XxStepRow<int, IpodStepSend, Effect>;
-    // What an effect does at its step's end (IpodBridge.cpp).
+    // What an effect does at its step's end (IpodBridgeSteps.cpp).
     using EffectRow = XxHandlerRow<Effect, XxiPodBridge, IpodStepEnd&>;
     static const EffectRow kEffectRows[];
 
