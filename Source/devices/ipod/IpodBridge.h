@@ -4,8 +4,9 @@
 // (IpodBridgeBrowse.cpp), the replies and notices (IpodBridgeReplies.cpp)
 // and the video window (IpodBridgeVideo.cpp).
 //
-// The iPod audio model and the iPod video model each make one on "COM2:"; both share the one iPod link
-// (ExDeviceiPod.h) and what they know of the iPod (IpodDevice.h: repeat,
+// The iPod audio model and the iPod video model each make one on "COM2:";
+// both share the one iPod link (ExDeviceiPod.h) and what they know of the
+// iPod (IpodDevice.h: repeat,
 // shuffle, whether the Extended Interface mode was entered), which their
 // maker hands each from its IpodConnector and each holds for its whole life.
 //
