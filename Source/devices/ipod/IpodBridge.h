@@ -6,9 +6,9 @@
 //
 // The iPod audio model and the iPod video model each make one on "COM2:";
 // both share the one iPod link (ExDeviceiPod.h) and what they know of the
-// iPod (IpodDevice.h: repeat,
-// shuffle, whether the Extended Interface mode was entered), which their
-// maker hands each from its IpodConnector and each holds for its whole life.
+// iPod (IpodDevice.h: repeat, shuffle, whether the Extended Interface mode
+// was entered), which their maker hands each from its IpodConnector and
+// each holds for its whole life.
 //
 // Its worker runs every exchange with the iPod: the connection and its
 // set-up, browsing the iPod's database as a tree of CDataNode (kind: the
