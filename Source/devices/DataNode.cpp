@@ -1,7 +1,5 @@
 #include "Source/devices/DataNode.h"
 
-#include <algorithm>
-
 CDataNode::CDataNode(int kind, LPCWSTR name, DWORD data) : m_name(name), m_nKind(kind), m_dwData(data) {}
 
 CDataNode::~CDataNode()
@@ -23,7 +21,9 @@ void CDataNode::Adopted(CDataNode* child)
 {
     child->m_pParent = this;
     ++m_nCount;
-    m_nExpected = std::max(m_nExpected, m_nCount);
+    // Raised, never lowered: a count the worker sets meanwhile stays.
+    int expected = m_nExpected.load();
+    while (expected < m_nCount && !m_nExpected.compare_exchange_weak(expected, m_nCount)) {}
 }
 
 void CDataNode::AddChild(CDataNode* child)
@@ -68,7 +68,7 @@ void CDataNode::RemoveChild(CDataNode* child)
     else
         m_pLast = child->m_pPrevious;
     --m_nCount;
-    --m_nExpected;
+    m_nExpected.fetch_sub(1);
     delete child;
 }
 

@@ -4,7 +4,9 @@
 //
 // The expected child count tells a browser how many children are coming:
 // -1 while unknown; every add raises it to at least the children held,
-// every remove lowers it by one, SetTotalCount sets it.
+// every remove lowers it by one, SetTotalCount sets it. A bridge's worker
+// may set it (the count the device gave) while the user-interface thread
+// reads it: it is kept atomic.
 //
 // A list whose entries are only names (an iPod's songs) keeps them as
 // items of its node instead of child nodes.
@@ -13,6 +15,7 @@
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
 
+#include <atomic>
 #include <vector>
 
 class CDataNode {
@@ -29,8 +32,8 @@ public:
     void SetData(DWORD data) { m_dwData = data; }
     CDataNode* GetParent() const { return m_pParent; }
 
-    int GetTotalCount() const { return m_nExpected; }
-    void SetTotalCount(int count) { m_nExpected = count; }
+    int GetTotalCount() const { return m_nExpected.load(); }
+    void SetTotalCount(int count) { m_nExpected.store(count); }
     int GetChildCount() const { return m_nCount; }
 
     CDataNode* FirstChild() const { return m_pFirst; }
@@ -66,7 +69,7 @@ private:
     int m_nKind;
     DWORD m_dwData;
     CDataNode* m_pParent = nullptr;
-    int m_nExpected = -1;
+    std::atomic<int> m_nExpected{-1};
     int m_nCount = 0;
     CDataNode* m_pFirst = nullptr;
     CDataNode* m_pLast = nullptr;

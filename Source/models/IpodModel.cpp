@@ -28,6 +28,7 @@ const DWORD kIpodListen[] = {
     IxActionWord(FID_EXT_IPODSHUFFLEALBUMS, AEV_DEFAULT),
     IxActionWord(FID_EXT_IPODSHUFFLETRACKS, AEV_DEFAULT),
     IxActionWord(IPA_UNITREQUEST, 0),
+    IxActionWord(ACMD_APPPREPARE, AEV_DEFAULT),
     0,
 };
 
@@ -186,6 +187,9 @@ int CiPodModel::ActionIsInvoked(int code, int kind, LPARAM param)
     case FID_EXT_IPODSHUFFLETRACKS:
         SendCommand(static_cast<int>(IpodOperation::ShuffleTracks), 0);
         return 1;
+    case ACMD_APPPREPARE:
+        ResumeAfterOff();
+        return 1;
     case IPA_UNITREQUEST:
         if (param != m_nModelId)
             return 0;
@@ -200,6 +204,8 @@ int CiPodModel::ActionIsInvoked(int code, int kind, LPARAM param)
 DWORD CiPodModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
 {
     const DWORD result = AuxModel::ReleaseSource(granted, flags, zone);
+    if (!(m_dwStatus & AUXB_ANYRESOURCE))
+        m_bPlayAfterOff = FALSE;
     if (m_bResetOnRelease) {
         m_bResetOnRelease = FALSE;
         m_bShuffle = FALSE;
@@ -226,8 +232,19 @@ void CiPodModel::DeviceStateIsChanged(int device, int kind)
 
 void CiPodModel::Reset()
 {
+    m_bPlayAfterOff = FALSE;
     AuxModel::Reset();
     TargetFirstChild();
+}
+
+int CiPodModel::StartPlayback()
+{
+    return (m_dwStatus & AUXB_ANYRESOURCE) ? AuxModel::StartPlayback() : 1;
+}
+
+BOOL CiPodModel::PlayPendingSelection()
+{
+    return (m_dwStatus & AUXB_ANYRESOURCE) ? AuxModel::PlayPendingSelection() : TRUE;
 }
 
 IxString CiPodModel::GetInfoText(int which) const
@@ -241,8 +258,28 @@ IxString CiPodModel::GetInfoText(int which) const
 
 void CiPodModel::Cleanup(LPARAM, LPARAM value)
 {
-    if (value == 0)
-        GetBridgeStatus(static_cast<int>(IpodInfo::Stop), 0);
+    if (value != 0)
+        return;
+    // The unit goes off. The main zone's source was given up (its take at
+    // the start plays again); the rear zone keeps its source through the
+    // off, so the model that plays for it stops here and plays again when
+    // the unit starts.
+    const BOOL rear = ZoneOwner(ZONE_SECOND) == m_nModelId && ZoneOwner(ZONE_MAIN) != m_nModelId;
+    const BOOL playing = GetState() >= AUXS_PLAYNEW && GetPlayState() == AUXS_PLAYING;
+    GetBridgeStatus(static_cast<int>(IpodInfo::Stop), 0);
+    if (rear && playing) {
+        m_bPlayAfterOff = TRUE;
+        Playback().BridgeStop();
+    }
+}
+
+void CiPodModel::ResumeAfterOff()
+{
+    if (!m_bPlayAfterOff)
+        return;
+    m_bPlayAfterOff = FALSE;
+    if ((m_dwStatus & AUXB_ANYRESOURCE) && Connection().IsConnected())
+        Playback().PlayTarget(nullptr, -1);
 }
 
 void CiPodModel::LoadLastStatus()

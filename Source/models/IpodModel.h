@@ -36,6 +36,11 @@ public:
     DWORD ReleaseSource(DWORD* granted, DWORD flags, int zone) override;
     void DeviceStateIsChanged(int device, int kind) override;
     void Reset() override;
+    // Without a source the bridge is off the iPod's link: a screen's start
+    // (its page shown again before the unit took its sources at ACC on)
+    // waits for the take, which starts the iPod.
+    int StartPlayback() override;
+    BOOL PlayPendingSelection() override;
     // The upper line: the list the iPod's selection stands at, or at the
     // tree's top the list that plays (the top's own name is no list's).
     IxString GetInfoText(int which) const override;
@@ -100,6 +105,8 @@ private:
     // for a list to play, or starts the one found before.
     void Connected();
     int CurrentListCount() const;
+    // ACC on: the rear zone's iPod that the clean-up stopped plays again.
+    void ResumeAfterOff();
 
     CiPodUnit* m_pUnit;
     // The center's iPod connector, or one of the model's own without a center.
@@ -110,6 +117,8 @@ private:
     // The record said paused and nothing played yet: the first start pauses.
     BOOL m_bResumePaused = FALSE;
     BOOL m_bPlayed = FALSE;
+    // The clean-up at ACC off stopped the iPod that played for the rear.
+    BOOL m_bPlayAfterOff = FALSE;
 };
 
 class CiPodMusicModel : public CiPodModel {

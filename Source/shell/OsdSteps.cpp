@@ -86,6 +86,10 @@ void COsdSteps::RebuildOsdLayer()
 {
     CScreenState& screen = m_center.m_screen;
     IxKernelFrame* frame = m_center.GetKernelFrame();
+    // A layer made again under a main screen stays suppressed as the old one
+    // was: its page would show (and a PIP page take its source's picture)
+    // over that screen.
+    const BOOL suppressed = screen.pOsd && screen.pOsd->IsSuppressed();
     if (screen.pOsd) {
         if (frame)
             frame->DetachView(screen.pOsd);
@@ -95,6 +99,7 @@ void COsdSteps::RebuildOsdLayer()
     screen.pOsd = m_center.MakeOsdLayer(std::max(screen.nActivity, 0));
     if (!screen.pOsd)
         return;
+    screen.pOsd->SetSuppressed(suppressed);
     if (frame && !frame->AttachView(screen.pOsd)) {
         delete screen.pOsd;
         screen.pOsd = nullptr;

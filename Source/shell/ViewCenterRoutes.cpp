@@ -219,12 +219,16 @@ int ViewCenter::OsdActionIsInvoked(int code, int, LPARAM param)
         if (m_screen.pOsd)
             m_screen.pOsd->ShowLayer(static_cast<int>(param) != 0);
         break;
+    // The main window follows the layer only while the map is on screen:
+    // a source's work that brings its bar up or lets it go (a scan's end, a
+    // tune, a list, a notice) under a main screen leaves that screen whole
+    // and in front.
     case ACMD_OSDSHOWN:
-        if (m_screen.nSuppress == 0 && m_screen.pOsd)
+        if (m_screen.nSuppress == 0 && m_screen.pOsd && m_screen.fidNavi > 0)
             m_placement.FitMainWindowToOsd();
         break;
     case ACMD_OSDHIDDEN:
-        if (m_screen.nSuppress == 0 && m_screen.pOsd)
+        if (m_screen.nSuppress == 0 && m_screen.pOsd && m_screen.fidNavi > 0)
             m_placement.HideMainWindow();
         break;
     case ACMD_COVERSHOW:

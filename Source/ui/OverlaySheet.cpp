@@ -149,8 +149,10 @@ void COverlaySheet::ShowLayer(BOOL on)
         SetElementTimer(this, AutoHideTimerId(), m_nAutoHide);
     else if (!on)
         KillElementTimer(this, AutoHideTimerId());
-    // A hold keeps the layer up; it never keeps it from coming up.
-    if (m_bHiddenForNaviFirst || (!on && m_nHold > 0) || (on != FALSE) == IsShown())
+    // A hold keeps the layer up (it never keeps it from coming up), but not
+    // under a main screen: a suppressed layer goes at once, and its hold's
+    // end then has nothing to time out.
+    if (m_bHiddenForNaviFirst || (!on && m_nHold > 0 && !m_bSuppressed) || (on != FALSE) == IsShown())
         return;
     IxElementWatch self(this);
     Show(on, TRUE);

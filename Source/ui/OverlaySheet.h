@@ -41,7 +41,7 @@ public:
     BOOL IsHiddenForNaviFirst() const { return m_bHiddenForNaviFirst; }
     // While a main screen runs the layer is suppressed: it stays hidden
     // whatever its page and draws nothing.
-    void SetSuppressed(BOOL on) { m_bSuppressed = on; }
+    virtual void SetSuppressed(BOOL on) { m_bSuppressed = on; }
     BOOL IsSuppressed() const { return m_bSuppressed; }
     // The page shown, 0 when none.
     int GetPage() const { return m_pActivePage ? m_pActivePage->GetId() : 0; }

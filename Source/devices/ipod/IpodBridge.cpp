@@ -384,10 +384,14 @@ void XxiPodBridge::StopOwnPlay()
         m_device->shuffle = 0;
         for (int i = 0; link && i < kPowerOffStops && !link->OperationStop(); ++i) {}
     } else if (stopAsked) {
+        // The stopped iPod forgets its playing list (its notice of the stop
+        // may be read only after the next play began): the next play plays
+        // the last selection again and asks its counts anew.
         if (link)
             link->OperationStop();
         m_lanes.main = 0;
         m_playState.play = IpodPlay::Unknown;
+        m_playState.ForgetCounts();
     } else if (link && m_playState.play == IpodPlay::Playing) {
         link->OperationPause();
     }

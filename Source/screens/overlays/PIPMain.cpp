@@ -90,3 +90,34 @@ BOOL CPIPMain::AcceptsPage(int, int, int) const
 {
     return TRUE;
 }
+
+void CPIPMain::SetSuppressed(BOOL on)
+{
+    if ((on != FALSE) == IsSuppressed())
+        return;
+    COverlaySheet::SetSuppressed(on);
+    if (on) {
+        m_nParkedPage = GetPage();
+        if (m_nParkedPage)
+            SetActivePage(nullptr, TRUE, TRUE);
+        return;
+    }
+    const int parked = m_nParkedPage;
+    m_nParkedPage = 0;
+    if (parked && !GetPage())
+        SetActivePageById(parked, TRUE, TRUE);
+}
+
+void CPIPMain::SetPage(int at, int page, int extra)
+{
+    if (!IsSuppressed()) {
+        COverlaySheet::SetPage(at, page, extra);
+        return;
+    }
+    // Only 0 clears the page: an id without a page keeps the one parked.
+    if (page == 0)
+        m_nParkedPage = 0;
+    for (IxListNode* node = Pages().Head(); node && page != 0; node = node->m_pNext)
+        if (FromNode(node)->GetId() == page)
+            m_nParkedPage = page;
+}

@@ -24,6 +24,13 @@ public:
     int OnCreate(const IxElementParams* params) override;
     // Every page may show.
     BOOL AcceptsPage(int at, int page, int extra) const override;
+    // A page holds its source's picture in its box while it is active:
+    // under a main screen (the map left by any way) the page is let go, so
+    // that the source's picture goes back to its whole screen, and comes
+    // back when the layer may show again. A page asked for meanwhile waits
+    // for that.
+    void SetSuppressed(BOOL on) override;
+    void SetPage(int at, int page, int extra) override;
 
     // The page ids in the order the layer creates them.
     static std::span<const int> PageOrder();
@@ -32,6 +39,8 @@ private:
     IxElement* MakePage(int id) const;
 
     std::span<const CScreenTable> m_pages;
+    // The page let go under a main screen, 0 when none.
+    int m_nParkedPage = 0;
 };
 
 // The page shown while audio and video are off beside the map: a green

@@ -6,8 +6,9 @@
 // late reports after a release; the detach of a playing iPod; the second
 // zone handed from the movie model to the music model on attach; the
 // front zone leaving the iPod to the rear zone's films; the records and a
-// paused unit coming back paused; ACC off and on; an iPod that stopped on
-// its own; and the factory's two bridges.
+// paused unit coming back paused; ACC off and on, with a page's play asked
+// before the take and with the rear zone on the iPod; an iPod that stopped
+// on its own; and the factory's two bridges.
 #include "tests/wren/models/IpodFixture.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +291,77 @@ TEST_F(IpodModelTest, TheIpodThatPlayedBeforeAccOffPlaysAgainAfterAccOn)
         Run();
         EXPECT_EQ(State(), IpodPlayState::Playing);
         EXPECT_EQ(music->GetPlayState(), AUXS_PLAYING);
+    }
+}
+
+// ACC on with the navigation program running: the iPod's page, shown again
+// before the unit takes its sources again, asks its play while the model
+// holds no source and its bridge is off the iPod's link. The play waits for
+// the take (whether the page's ask was seen through before it or not), and
+// the iPod plays again.
+TEST_F(IpodModelTest, APlayAskedBeforeTheSourceIsTakenAgainAfterAccOnPlaysWhenItIsTaken)
+{
+    PlayFirstSong();
+    for (const bool runBetween : {true, false}) {
+        SCOPED_TRACE(runBetween ? "the page's play run before the take" : "the take at once after the page's play");
+        ASSERT_EQ(State(), IpodPlayState::Playing);
+        kernel->Broadcast(ACMD_APPCLEANUP, AEV_DEFAULT, 0);
+        center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+        Run();
+        ASSERT_NE(State(), IpodPlayState::Playing);
+        music->PlayPendingSelection();
+        music->StartPlayback();
+        if (runBetween) {
+            Run();
+            EXPECT_FALSE(music->IsPlaying()) << "shown playing before the source is taken";
+        }
+        center->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+        Run();
+        EXPECT_EQ(State(), IpodPlayState::Playing) << "error " << musicBridge->LastError();
+        EXPECT_EQ(music->GetState(), AUXS_PLAYING);
+    }
+}
+
+// The rear zone on the iPod's songs, the front on another source: ACC off
+// gives the front's source up and cleans up (the iPod is stopped), the rear
+// keeps its source. At ACC on the rear's iPod plays again, and its keys
+// reach the iPod, whether the bridge's worker read the iPod's notice of the
+// stop during the off or only after ACC on.
+TEST_F(IpodModelTest, TheRearZonesIpodPlaysAgainAfterAccOnAndItsKeysReachIt)
+{
+    MakeMusic();
+    Attach();
+    center->Sources().RequestSource(music, MRF_AUDIO, ZONE_SECOND);
+    Run();
+    ASSERT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
+    for (const bool noticeRead : {false, true}) {
+        SCOPED_TRACE(noticeRead ? "the stop's notice read during the off" : "the stop's notice read after ACC on");
+        ASSERT_EQ(State(), IpodPlayState::Playing);
+        kernel->Broadcast(ACMD_APPCLEANUP, AEV_DEFAULT, 0);
+        center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+        if (noticeRead)
+            Run();
+        Pump();
+        kernel->DrainQueue();
+        EXPECT_NE(State(), IpodPlayState::Playing) << "the iPod plays on while the unit is off";
+        kernel->Broadcast(ACMD_APPPREPARE, AEV_DEFAULT, 0);
+        Run();
+        EXPECT_EQ(State(), IpodPlayState::Playing) << "error " << musicBridge->LastError();
+        EXPECT_EQ(music->GetState(), AUXS_PLAYING);
+
+        // The rear's keys: pause, play, next.
+        music->RequestPause();
+        Run();
+        EXPECT_EQ(State(), IpodPlayState::Paused);
+        EXPECT_EQ(music->GetPlayState(), AUXS_PAUSED);
+        music->PlayCurrent();
+        Run();
+        EXPECT_EQ(State(), IpodPlayState::Playing);
+        const int before = Playing();
+        music->RequestSkip(TRUE);
+        Run();
+        EXPECT_EQ(Playing(), before + 1);
+        EXPECT_EQ(State(), IpodPlayState::Playing);
     }
 }
 

@@ -174,4 +174,43 @@ TEST_F(DmbShell, ThePictureBesideTheMapAndUnderACall)
     EXPECT_EQ(after.bottom, 390);
 }
 
+// The PIP left by the AV/NAVI key (not its full-screen button): the DMB
+// screen comes back with the picture at the size it had there, and the
+// board's capture port fills the whole screen again; FM and DMB again keep
+// it so.
+TEST_F(DmbShell, ThePictureBesideTheMapThenTheMapKeyGivesItTheWholeScreenAgain)
+{
+    ASSERT_TRUE(Until([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
+    ASSERT_NO_FATAL_FAILURE(OpenDmbOnTheAir());
+    const RadioRect full = Picture();
+    const auto region = [&](const std::string& want) {
+        return board->Run({"video"}).find("\nregion " + want + "\n") != std::string::npos;
+    };
+    ASSERT_TRUE(Until([&] { return region("0 0 800 480"); })) << board->Run({"video"});
+    DmbShellSteps::Tap(661 + 70, 75 + 33, 3000);
+    ASSERT_TRUE(Until([&] { return PageShown() && core->Screen().fidNavi > 0; }))
+        << BoardStatus() << " navi " << core->Screen().fidNavi;
+    ASSERT_TRUE(Until([&] { return region("400 90 400 300"); })) << board->Run({"video"});
+
+    const auto wholeAgain = [&] {
+        const RadioRect now = Picture();
+        return now.left == full.left && now.top == full.top && now.right == full.right && now.bottom == full.bottom
+            && region("0 0 800 480");
+    };
+    const auto onThePage = [&] { return core->GetShownView() == FID_DMB && core->Screen().fidNavi == 0; };
+    for (int presses = 0; presses < 3 && !onThePage(); ++presses) {
+        Console({"key", "av-navi"}, 0);
+        Until(onThePage);
+    }
+    ASSERT_TRUE(onThePage()) << BoardStatus();
+    EXPECT_TRUE(Until(wholeAgain)) << board->Run({"video"});
+
+    PushGlobalAction(FID_FM, AEV_DEFAULT, 0);
+    ASSERT_TRUE(Until([&] { return core->GetShownView() == FID_FM; })) << BoardStatus();
+    PushGlobalAction(FID_DMB, AEV_DEFAULT, 0);
+    ASSERT_TRUE(Until([&] { return core->GetShownView() == FID_DMB && StatusHas("dmb picture KBS1"); }))
+        << BoardStatus();
+    EXPECT_TRUE(Until(wholeAgain)) << board->Run({"video"});
+}
+
 } // namespace

@@ -71,23 +71,21 @@ protected:
         ResetIpodFlags();
     }
 
-    // Runs the unit until the condition holds, its clock at most the time
-    // given. The iPod's bridges and the board answer in real time: once the
-    // unit's time is spent, its messages are still handled within the
-    // suites' limit of real time, so a loaded machine's late replies count
-    // but no timer of the unit runs past the bound.
-    template <class Condition> bool RunUntil(Condition condition, int ms)
+    // Runs the unit until the condition holds, within the suites' limit of
+    // real time. The iPod's bridges and the board answer in real time: the
+    // unit's clock goes a step at a time, paced beside their threads, and a
+    // loaded machine's late replies only take longer.
+    template <class Condition> bool RunUntil(Condition condition)
     {
-        for (int done = 0; done < ms && !condition(); done += 100)
-            Run(100);
         return WaitUntil(
             [&] {
                 if (condition())
                     return true;
-                Pump();
+                Run(50);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 return false;
             },
-            testwait::kLimit, std::chrono::milliseconds(5));
+            testwait::kLimit, std::chrono::milliseconds(1));
     }
     std::string Status() { return board->Run({"status"}); }
     void Console(const std::vector<std::string>& words, int ms = 500)
@@ -200,19 +198,19 @@ TEST_F(IpodShell, TheMusicModelPlaysTheFirstSongOnTheIpodInputUntilTheIpodIsPull
     CiPodMusicModel* music = GetiPodMusicModel();
     ASSERT_NE(music, nullptr);
     IxModelCenter::GetInstance()->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
-    ASSERT_TRUE(RunUntil([&] { return music->IsPlaying() && !music->GetTitle().IsEmpty(); }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return music->IsPlaying() && !music->GetTitle().IsEmpty(); }));
     EXPECT_EQ(music->Browse().GetTargetIndex(), 0) << "the first song";
     EXPECT_EQ(board->Audio().Value(AudioIoctl::MainSource), 4);
     const std::string title = platform::ToUtf8(music->GetTitle().Text());
     const std::string heard = "ipod sound PLAYING " + title + "\n";
-    EXPECT_TRUE(RunUntil([&] { return Status().find(heard) != std::string::npos; }, 2000)) << Status();
+    EXPECT_TRUE(RunUntil([&] { return Status().find(heard) != std::string::npos; })) << Status();
 
     // The models stop the pulled iPod on this thread, waiting out its
     // replies: the clock follows those waits.
     ClockFollower follower(clock);
     ASSERT_EQ(board->Run({"ipod", "detach"}), "OK");
-    EXPECT_TRUE(RunUntil([&] { return !music->IsPlaying(); }, 5000));
-    EXPECT_TRUE(RunUntil([&] { return Status().find("ipod sound off\n") != std::string::npos; }, 2000));
+    EXPECT_TRUE(RunUntil([&] { return !music->IsPlaying(); }));
+    EXPECT_TRUE(RunUntil([&] { return Status().find("ipod sound off\n") != std::string::npos; }));
     EXPECT_FALSE(music->IsIpodAttached());
     music->Release();
 }
@@ -225,41 +223,40 @@ TEST_F(IpodShell, TheIpodScreenBrowsesAndPlaysAndTellsThePulledIpod)
     Console({"key", "sw-mode"}, 1500);
     Tap(535, 308, 3000); // the mode popup's iPod button
     ASSERT_EQ(core->GetShownView(), FID_IPOD) << Status();
-    EXPECT_TRUE(RunUntil([&] { return Status().find("ipod sound PLAYING") != std::string::npos; }, 30000)) << Status();
+    EXPECT_TRUE(RunUntil([&] { return Status().find("ipod sound PLAYING") != std::string::npos; })) << Status();
     EXPECT_EQ(Page(), IPM_PLAYPANEL);
     // The track's start done: no message, no busy view over the page.
-    EXPECT_TRUE(RunUntil(
-        [&] { return Message().empty() && !IsLayerShown(IPB_WAITVIEW) && !IsLayerShown(IPB_LOADINGVIEW); }, 5000))
-        << platform::ToUtf8(Message().c_str());
+    EXPECT_TRUE(RunUntil([&] {
+        return Message().empty() && !IsLayerShown(IPB_WAITVIEW) && !IsLayerShown(IPB_LOADINGVIEW);
+    })) << platform::ToUtf8(Message().c_str());
 
     CiPodMusicModel* music = GetiPodMusicModel();
     ASSERT_NE(music, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return music->IsPlaying() && !music->GetTitle().IsEmpty(); }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return music->IsPlaying() && !music->GetTitle().IsEmpty(); }));
     const std::string title = platform::ToUtf8(music->GetTitle().Text());
-    EXPECT_TRUE(
-        RunUntil([&] { return Status().find("ipod sound PLAYING " + title + "\n") != std::string::npos; }, 3000))
+    EXPECT_TRUE(RunUntil([&] { return Status().find("ipod sound PLAYING " + title + "\n") != std::string::npos; }))
         << Status();
 
     // Next: the next song shows at once and is chosen half a second later.
     Run(CiPodMusicSheet::kHoldMs + 500);
     const int before = music->GetTrackNumber();
     Tap(516, 446, 3000);
-    EXPECT_TRUE(RunUntil([&] { return music->IsPlaying() && music->GetTrackNumber() != before; }, 5000));
+    EXPECT_TRUE(RunUntil([&] { return music->IsPlaying() && music->GetTrackNumber() != before; }));
 
     // Pulled: the message; plugged in again: the music page plays again.
     Console({"ipod", "detach"}, 1000);
-    EXPECT_TRUE(RunUntil([&] { return Message() == u"iPod이 연결되어 있지 않습니다."; }, 5000));
+    EXPECT_TRUE(RunUntil([&] { return Message() == u"iPod이 연결되어 있지 않습니다."; }));
     Console({"ipod", "attach", WREN_DEMO_CARD});
-    EXPECT_TRUE(RunUntil([&] { return Message().empty() && music->IsPlaying(); }, 30000)) << Status();
+    EXPECT_TRUE(RunUntil([&] { return Message().empty() && music->IsPlaying(); })) << Status();
     EXPECT_EQ(Page(), IPM_PLAYPANEL);
 
     // An iPod that stops answering: a message that it cannot be read.
     Console({"ipod", "fault", "silent"}, 1000);
     Tap(516, 446); // next: the iPod does not answer
-    EXPECT_TRUE(RunUntil(
-        [&] { return Message() == u"iPod과 연결상태가 좋지 않아 정보를 읽을 수 없습니다. 다시 연결해 주세요."; },
-        60000))
-        << Status() << platform::ToUtf8(Message().c_str());
+    EXPECT_TRUE(RunUntil([&] {
+        return Message() == u"iPod과 연결상태가 좋지 않아 정보를 읽을 수 없습니다. 다시 연결해 주세요.";
+    })) << Status()
+        << platform::ToUtf8(Message().c_str());
     // The unit keeps trying the iPod, which stays on its connector: never
     // "not connected".
     for (int ms = 0; ms < 5000; ms += 100) {
@@ -482,7 +479,7 @@ TEST_F(IpodShell, TheMenusIpodActionOpensTheIpodScreen)
     ClockFollower follower(clock);
     Console({"ipod", "attach", WREN_DEMO_CARD});
     PushGlobalAction(FID_IPOD, AEV_DEFAULT, 0); // what the 3D menu's iPod button queues
-    EXPECT_TRUE(RunUntil([&] { return core->GetShownView() == FID_IPOD; }, 5000)) << Status();
+    EXPECT_TRUE(RunUntil([&] { return core->GetShownView() == FID_IPOD; })) << Status();
 }
 
 } // namespace

@@ -381,4 +381,57 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsThePlayingDvdsChapterOnTheDiscBar)
     dvd->Release();
 }
 
+// The map asked for during the DMB channel scan and left again before the
+// scan ends: the scan's bar over the map was held up by the scan; its end
+// (and the tune after it) leaves the DMB page in front. The mode key's
+// chooser then stands over that page and takes its touches.
+TEST_F(OverlayShell, TheMapInAndOutDuringTheDmbScanLeavesThePageInFrontAfterTheScansEnd)
+{
+    TempFolder store{"wren-overlayshell-dmbscan"};
+    const std::string channels = store.Path() + "/channels.txt";
+    std::ofstream(channels) << "region Seoul\nensemble 12\ntv 1 60 KBS1\ntv 2 55 MBC\n";
+    ASSERT_EQ(board->Run({"dmb", "channels", channels}), "OK");
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; }))
+        << "navi-mode " << core->Navi().GetNaviMode();
+    PushGlobalAction(FID_DMB, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return Status("view") == "view " + std::to_string(FID_DMB); })) << Status("view");
+
+    // The scan (its 21 steps take four seconds), the map during it and
+    // the page again a second later.
+    PushGlobalAction(BTN_BROADCAST_SCAN, AEV_DEFAULT, 0);
+    const auto scanning = [&] { return board->Run({"dmb", "list"}).find("not scanning") == std::string::npos; };
+    ASSERT_TRUE(RunUntil(scanning)) << board->Run({"dmb", "list"});
+    ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return core->Screen().fidNavi > 0; })) << "navigation view " << core->Screen().fidNavi;
+    Run(1000);
+    // Back to the page (a loaded unit may take the key while the map
+    // settles: it is pressed again then).
+    const auto onThePage
+        = [&] { return core->Screen().fidNavi == 0 && Status("view") == "view " + std::to_string(FID_DMB); };
+    for (int presses = 0; presses < 3 && !onThePage(); ++presses) {
+        ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+        RunUntil(onThePage, std::chrono::seconds(20));
+    }
+    ASSERT_TRUE(onThePage()) << Status("view");
+    ASSERT_TRUE(scanning()) << board->Run({"dmb", "list"});
+
+    // The scan ends and the first channel plays; the page stays in front
+    // long after the bar's time.
+    ASSERT_TRUE(RunUntil([&] { return Hears("dmb sound KBS1 level 60"); })) << board->Run({"status"});
+    Run(2 * OSD_TIMEOUT);
+    EXPECT_EQ(Status("view"), "view " + std::to_string(FID_DMB));
+    EXPECT_EQ(core->GetActiveView(), FID_DMB);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+
+    // The mode key's chooser over the page, and its touch taken: FM.
+    ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return frame->IsLayerShown(FID_MODEPOPUP) != nullptr; }));
+    EXPECT_EQ(Status("view"), "view " + std::to_string(FID_MODEPOPUP));
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    ASSERT_EQ(board->Run({"tap", "130", "172", "--hold", "100"}), "OK");
+    EXPECT_TRUE(RunUntil([&] { return Status("view") == "view " + std::to_string(FID_FM); })) << Status("view");
+}
+
 } // namespace

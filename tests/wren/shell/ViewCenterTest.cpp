@@ -510,7 +510,7 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         // up", "=cover down", "=av on" (the mark gone, running), "=running"
         // and "=stopped" (the mode), "=window
         // over the osd" (the main window fitted to the OSD layer), "=window
-        // hidden", "=am newest" AM is the newest view, "~TEXT" the debug
+        // hidden", "=window whole" (shown over the whole screen), "=am newest" AM is the newest view, "~TEXT" the debug
         // output holds TEXT (a power-off's stop).
         const char* handler;
     } cases[] = {
@@ -525,8 +525,11 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         {ACMD_EXECVIEW, AEV_DEFAULT, FID_AM, "fm", "=am"},
         {ACMD_MODE, AEV_DEFAULT, 0, "fm", "=am"},
         {ACMD_OSDSHOW, AEV_DEFAULT, 1, "", "ShowOverlay 1"},
-        {ACMD_OSDSHOWN, AEV_DEFAULT, 0, "", "=window over the osd"},
-        {ACMD_OSDHIDDEN, AEV_DEFAULT, 0, "", "=window hidden"},
+        // Without the map the main screen stays whole and in front.
+        {ACMD_OSDSHOWN, AEV_DEFAULT, 0, "", "=window whole"},
+        {ACMD_OSDHIDDEN, AEV_DEFAULT, 0, "", "=window whole"},
+        {ACMD_OSDSHOWN, AEV_DEFAULT, 0, "navi", "=window over the osd"},
+        {ACMD_OSDHIDDEN, AEV_DEFAULT, 0, "navi", "=window hidden"},
         {ACMD_NAVICLOSED, AEV_DEFAULT, 0, "", "~[IxKernelAppPlayer] NaviIsClosed()"},
         {ACMD_NAVITERMINATED, AEV_DEFAULT, 0, "", "~[IxKernelAppPlayer] NaviIsTerminated()"},
         {ACMD_MASTERMUTE, AEV_DEFAULT, 0, "", "center 106"},
@@ -596,6 +599,9 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
                 && window.bottom - window.top < frame->GetRect().bottom - frame->GetRect().top;
         if (handler == "=window hidden")
             return !IsWindowVisible(hwnd);
+        if (handler == "=window whole")
+            return IsWindowVisible(hwnd) && window.bottom - window.top == frame->GetRect().bottom - frame->GetRect().top
+                && window.right - window.left == frame->GetRect().right - frame->GetRect().left;
         if (handler[0] == '~')
             return output.Contains(handler.substr(1));
         return std::find(log.begin(), log.end(), handler) != log.end();
