@@ -2,6 +2,8 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
+#include "platform/base/Handle.h"
+#include "platform/os/Sync.h"
 
 #include <algorithm>
 #include <new>
@@ -104,6 +106,12 @@ BOOL XxExDeviceiPod::AbortReceive()
 
 BOOL XxExDeviceiPod::StopReceive()
 {
+    {
+        // A worker waiting for the exchange ends its wait too.
+        IxLockGuard hold(m_bufferLock);
+        if (m_exchangeFree)
+            SetEvent(m_exchangeFree);
+    }
     IxLockGuard hold(m_portLock);
     m_readingStopped = true;
     return m_port && m_port->IsOpen() && m_port->StopReading();
@@ -172,7 +180,20 @@ BOOL XxExDeviceiPod::SendCommand(BYTE command, int a, int b, int c)
     IxLockGuard hold(m_bufferLock);
     if (!IpodBuildCommand(command, a, b, c, &m_transmit))
         return 0;
-    return Write(m_transmit.size());
+    if (!Write(m_transmit.size()))
+        return 0;
+    // What the exchange's holder asked of the iPod: a move of its database
+    // selection, or a play of its own (a stop plays no one's).
+    const auto sent = static_cast<IpodCommand>(command);
+    if (m_exchange
+        && (sent == IpodCommand::ResetDbSelection || sent == IpodCommand::SelectDbRecord
+            || sent == IpodCommand::SelectSortDbRecord || sent == IpodCommand::ResetDbSelectionHierarchy))
+        m_selector = m_exchange;
+    if (m_exchange
+        && (sent == IpodCommand::PlayCurrentSelection
+            || (sent == IpodCommand::PlayControl && a != static_cast<int>(IpodPlayControl::Stop))))
+        m_player = m_exchange;
+    return 1;
 }
 
 BOOL XxExDeviceiPod::Send(IpodCommand command, int a, int b, int c)
@@ -220,6 +241,136 @@ BOOL XxExDeviceiPod::OperationPause()
 {
     NKDbgPrintfW(u"[XxExDeviceiPod] OperationPause() \r\n");
     return Exchange(kPause, kPlayControlDone);
+}
+
+XxExDeviceiPod::~XxExDeviceiPod()
+{
+    if (m_exchangeFree)
+        CloseHandle(m_exchangeFree);
+}
+
+XxExDeviceiPod::Reader* XxExDeviceiPod::Find(IpodHolder who)
+{
+    for (Reader& reader : m_readers)
+        if (reader.who == who)
+            return &reader;
+    return nullptr;
+}
+
+void XxExDeviceiPod::Join(IpodHolder who)
+{
+    IxLockGuard hold(m_bufferLock);
+    if (!m_exchangeFree)
+        m_exchangeFree = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    if (!Find(who))
+        m_readers.push_back(Reader{who, {}});
+}
+
+void XxExDeviceiPod::Leave(IpodHolder who)
+{
+    IxLockGuard hold(m_bufferLock);
+    EndExchange(who);
+    std::erase_if(m_readers, [who](const Reader& reader) { return reader.who == who; });
+    if (m_lastExchange == who)
+        m_lastExchange = nullptr;
+    if (m_player == who)
+        m_player = nullptr;
+    if (m_selector == who)
+        m_selector = nullptr;
+}
+
+bool XxExDeviceiPod::BeginExchange(IpodHolder who, DWORD waitMs, bool* moved)
+{
+    for (;;) {
+        HANDLE free = nullptr;
+        {
+            IxLockGuard hold(m_bufferLock);
+            if (!m_exchange || m_exchange == who) {
+                m_exchange = m_lastExchange = who;
+                if (m_exchangeFree)
+                    ResetEvent(m_exchangeFree);
+                if (moved)
+                    *moved = m_selector && m_selector != who;
+                return true;
+            }
+            free = m_exchangeFree;
+        }
+        {
+            IxLockGuard hold(m_portLock);
+            if (m_readingStopped)
+                return false;
+        }
+        if (!waitMs || !free || WaitForSingleObject(free, waitMs) != WAIT_OBJECT_0)
+            return false;
+        waitMs = 0; // the exchange went free: one more look, no second wait
+    }
+}
+
+void XxExDeviceiPod::EndExchange(IpodHolder who)
+{
+    IxLockGuard hold(m_bufferLock);
+    if (m_exchange != who)
+        return;
+    m_exchange = nullptr;
+    if (m_exchangeFree)
+        SetEvent(m_exchangeFree);
+}
+
+IpodHolder XxExDeviceiPod::Player() const
+{
+    IxLockGuard hold(m_bufferLock);
+    return m_player;
+}
+
+void XxExDeviceiPod::Deliver(Reader& reader, IpodParse parsed, const IpodReplyRecord& record)
+{
+    if (reader.inbox.size() >= kInboxLimit)
+        reader.inbox.pop_front();
+    reader.inbox.push_back(Taken{parsed, record});
+}
+
+void XxExDeviceiPod::HandOut()
+{
+    for (;;) {
+        std::size_t remaining = 0;
+        IpodReplyRecord record;
+        const IpodParse parsed = IpodParseFrame(&m_received, &remaining, &record);
+        if (parsed == IpodParse::Incomplete)
+            return;
+        if (record.command == 0)
+            continue; // a bad checksum: no one's
+        const bool notice = parsed == IpodParse::Frame
+            && record.command == static_cast<BYTE>(IpodReply::PlayStatusChangeNotification);
+        if (notice && !Find(m_player)) {
+            for (Reader& reader : m_readers)
+                Deliver(reader, parsed, record);
+        } else if (Reader* reader = Find(notice ? m_player : m_exchange ? m_exchange : m_lastExchange)) {
+            Deliver(*reader, parsed, record);
+        } else if (m_readers.size() == 1) {
+            Deliver(m_readers.front(), parsed, record); // the one reader's, whoever asked
+        }
+    }
+}
+
+IpodParse XxExDeviceiPod::Take(IpodHolder who, IpodReplyRecord* record)
+{
+    IxLockGuard hold(m_bufferLock);
+    HandOut();
+    Reader* reader = Find(who);
+    if (!reader || reader->inbox.empty())
+        return IpodParse::Incomplete;
+    Taken taken = std::move(reader->inbox.front());
+    reader->inbox.pop_front();
+    *record = std::move(taken.record);
+    return taken.parsed;
+}
+
+void XxExDeviceiPod::ClearReceive(IpodHolder who)
+{
+    IxLockGuard hold(m_bufferLock);
+    HandOut();
+    if (Reader* reader = Find(who))
+        reader->inbox.clear();
 }
 
 } // namespace devices

@@ -12,6 +12,16 @@
 // or closes it; its buffer lock guards the transmit and receive buffers,
 // which both bridges' workers use while both hold the link (the front zone
 // on the songs, the rear zone on the films).
+//
+// Both bridges' workers read the one port, and the iPod answers one
+// command at a time. So the link keeps its readers apart by ownership: one
+// bridge at a time holds the exchange (from its first command until it has
+// nothing more in flight), and a reader takes what came through Take, which
+// cuts the bytes into frames and hands each to whom it concerns: a reply to
+// the exchange's holder (to the last holder when none holds it: a late
+// answer of its own), a play notification to the bridge whose selection the
+// iPod plays (to every reader while none has played). Each reader keeps what
+// was handed to it until it takes it.
 #pragma once
 
 #include "Source/devices/ipod/IpodFrame.h"
@@ -20,10 +30,14 @@
 #include "Lib_cpp/core/Lock.h"
 #include "platform/base/Types.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
 namespace devices {
+
+// A reader of the link: its bridge, by address (never reached through it).
+using IpodHolder = const void*;
 
 class XxExDeviceiPod {
 public:
@@ -83,7 +97,43 @@ public:
     // The receive buffer, for a thread that alone uses the link (a test).
     const std::vector<BYTE>& Received() const { return m_received; }
 
+    // ---- Readers and their exchanges ----
+    // What a reader keeps at most (the oldest goes first).
+    static constexpr std::size_t kInboxLimit = 64;
+    // A reader joins while it holds the link and leaves when it lets it go:
+    // its exchange ends and it plays no more.
+    void Join(IpodHolder who);
+    void Leave(IpodHolder who);
+    // Takes the exchange for who: whether it is who's now. A held exchange
+    // is waited for up to waitMs (a stop of reading ends the wait). *moved:
+    // another reader moved the iPod's database selection since who last did
+    // (a command sent in its exchange that selects or resets records).
+    bool BeginExchange(IpodHolder who, DWORD waitMs, bool* moved);
+    void EndExchange(IpodHolder who);
+    // The reader whose selection the iPod plays (null: none played yet): the
+    // holder of the exchange that last sent a play (a stop plays no one's).
+    IpodHolder Player() const;
+    // Cuts what came into frames, hands each out, and takes who's next:
+    // Frame or Dropped (a refused command's record) with the record, or
+    // Incomplete when nothing waits for who.
+    IpodParse Take(IpodHolder who, IpodReplyRecord* record);
+    // Hands out the whole frames that came and forgets what waits for who.
+    void ClearReceive(IpodHolder who);
+
 private:
+    struct Taken {
+        IpodParse parsed;
+        IpodReplyRecord record;
+    };
+    struct Reader {
+        IpodHolder who;
+        std::deque<Taken> inbox;
+    };
+    // Under the buffer lock.
+    void HandOut();
+    void Deliver(Reader& reader, IpodParse parsed, const IpodReplyRecord& record);
+    Reader* Find(IpodHolder who);
+
     // Sends the frame, waits (when asked), empties the receive buffer, reads
     // once and takes the expected answer off the front of what came.
     BOOL Exchange(const std::vector<BYTE>& frame, const std::vector<BYTE>& answer, DWORD answerWaitMs = 0);
@@ -98,6 +148,20 @@ private:
     mutable IxLock m_bufferLock;
     std::vector<BYTE> m_transmit; // guarded by m_bufferLock
     std::vector<BYTE> m_received; // guarded by m_bufferLock
+    // Guarded by m_bufferLock: the readers, the exchange's holder (and the
+    // last one), the reader that last moved the database selection and the
+    // one whose selection plays.
+    std::vector<Reader> m_readers;
+    IpodHolder m_exchange = nullptr;
+    IpodHolder m_lastExchange = nullptr;
+    IpodHolder m_selector = nullptr;
+    IpodHolder m_player = nullptr;
+    // Set while the exchange is free (or reading is stopped): a reader
+    // waiting for it wakes.
+    HANDLE m_exchangeFree = nullptr;
+
+public:
+    ~XxExDeviceiPod();
 };
 
 } // namespace devices

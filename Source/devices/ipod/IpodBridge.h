@@ -1,8 +1,14 @@
-// The device bridge of the iPod source. The iPod audio model and the iPod
-// video model each make one on "COM2:"; both share the one iPod link
-// (ExDeviceiPod.h) and what they know of the iPod (IpodDevice.h: repeat,
-// shuffle, whether the Extended Interface mode was entered), which their
-// maker hands each from its IpodConnector and each holds for its whole life.
+// The device bridge of the iPod source. Its code lies by what it does:
+// the operations (IpodBridge.cpp), the worker and its tables of steps
+// (IpodBridgeSteps.cpp), the browse tree and its pages
+// (IpodBridgeBrowse.cpp), the replies and notices (IpodBridgeReplies.cpp)
+// and the video window (IpodBridgeVideo.cpp).
+//
+// The iPod audio model and the iPod video model each make one on "COM2:";
+// both share the one iPod link (ExDeviceiPod.h) and what they know of the
+// iPod (IpodDevice.h: repeat, shuffle, whether the Extended Interface mode
+// was entered), which their maker hands each from its IpodConnector and
+// each holds for its whole life.
 //
 // Its worker runs every exchange with the iPod: the connection and its
 // set-up, browsing the iPod's database as a tree of CDataNode (kind: the
@@ -20,6 +26,13 @@
 // The model calls the operations on the user-interface thread; every
 // field they share with the worker is guarded by the bridge's lock, and
 // the link's input and output happen outside it.
+//
+// The two bridges share the link by its exchange (ExDeviceiPod.h): a
+// worker with work in flight holds the exchange until it has none, so its
+// commands and their replies are never the other's. One iPod plays one
+// thing: a bridge whose selection the other bridge's play replaced reports
+// its play stopped, its play takes the iPod back, and neither stops or
+// pauses the other's play.
 #pragma once
 
 #include "Source/devices/DataNode.h"
@@ -116,7 +129,7 @@ enum class IpodKind : int {
 };
 
 // A step's send and a step's end as the worker's tables see them
-// (IpodBridge.cpp).
+// (IpodBridgeSteps.cpp).
 struct IpodStepSend;
 struct IpodStepEnd;
 
@@ -197,7 +210,7 @@ public:
     // with its arguments and the reply it waits for, and what the reply does.
     enum class Effect;
     using Step = XxStepRow<int, IpodStepSend, Effect>;
-    // What an effect does at its step's end (IpodBridge.cpp).
+    // What an effect does at its step's end (IpodBridgeSteps.cpp).
     using EffectRow = XxHandlerRow<Effect, XxiPodBridge, IpodStepEnd&>;
     static const EffectRow kEffectRows[];
 
@@ -214,6 +227,22 @@ private:
     void ResetSettings();
     void ResetFields();
     void AbandonExchanges();
+
+    // One pass of the worker's work in its order of priority.
+    int Pass();
+    // Whether the bridge has an exchange with the iPod in flight (a lane's
+    // command, a navigation, a page, a question of its play).
+    bool Busy() const;
+    // The link's exchange for this pass when the bridge has work: whether
+    // it is this bridge's (the other bridge's exchange runs meanwhile).
+    bool TakeExchange();
+    void LetExchangeGo();
+    // Under the lock: the other bridge played its own selection since.
+    void LosePlay();
+    // Under the lock: no other bridge's selection plays (none, or its own).
+    bool PlaysOwn() const;
+    // The power-off check's stop or pause, of this bridge's own play.
+    void StopOwnPlay();
 
     void OpenStep();
     void ModeStep();
@@ -256,7 +285,7 @@ private:
     const bool m_bAudio;
     const int m_nPriority;
     mutable IxLock m_lock;
-    IpodSession m_session;
+    IpodSession m_session{this};
 
     // flags
     bool m_bActive = false;

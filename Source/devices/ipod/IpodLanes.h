@@ -31,6 +31,9 @@ public:
     int idlePolls = 0;
     // The worker waits in an idle poll's read: new work cuts it short.
     bool idleReading = false;
+    // The idle polls since the idle poll asked the iPod its play status,
+    // until the answer came (-1: none asked).
+    int askPolls = -1;
 };
 
 } // namespace devices

@@ -16,16 +16,24 @@ namespace devices {
 
 class IpodSession {
 public:
-    // Lets this bridge's hold on the link go (nothing when none is held).
-    // The port stays open while the other bridge holds the link: it closes
-    // with the link's last holder.
+    explicit IpodSession(IpodHolder holder) : m_holder(holder) {}
+
+    // This bridge holds the link: it joins the link's readers.
+    void Hold(std::shared_ptr<XxExDeviceiPod> held);
+    // Lets this bridge's hold on the link go (nothing when none is held):
+    // it leaves the link's readers. The port stays open while the other
+    // bridge holds the link: it closes with the link's last holder.
     void Release();
+    IpodHolder Holder() const { return m_holder; }
 
     std::shared_ptr<XxExDeviceiPod> link;
     bool ownPasses = false;
     bool ownTimeouts = false;
     int readA = 0, readB = 0;
     bool initialised = false;
+
+private:
+    const IpodHolder m_holder;
 };
 
 } // namespace devices

@@ -420,6 +420,20 @@ int CDualZoneIpodPanel::OnCreate(const IxElementParams* params)
 {
     if (!m_pModel)
         m_pModel = IxAdopt<IxSourceModel>(GetiPodMusicModel());
+    return CreateStrip(params);
+}
+
+int CDualZoneIpodVideoPanel::OnCreate(const IxElementParams* params)
+{
+    // The films' panel is on the films' model: the second zone chosen while
+    // the main zone plays a film gets that film, not a song in its place.
+    if (!m_pModel)
+        m_pModel = IxAdopt<IxSourceModel>(GetiPodMovieModel());
+    return CreateStrip(params);
+}
+
+int CDualZoneIpodPanel::CreateStrip(const IxElementParams* params)
+{
     const int r = CZoneSourcePanel::OnCreate(params);
     // Previous, rewind (held), play and pause on one place, fast forward
     // (held), next.

@@ -163,6 +163,8 @@ public:
 
 protected:
     CDualZoneIpodPanel(int zone, IxSourceModel* model);
+    // The strip's buttons over the panel's model.
+    int CreateStrip(const IxElementParams* params);
 
 private:
     IxListenScope m_keys;
@@ -178,6 +180,7 @@ public:
 class CDualZoneIpodVideoPanel : public CDualZoneIpodPanel {
 public:
     CDualZoneIpodVideoPanel(int zone, IxSourceModel* model) : CDualZoneIpodPanel(zone, model) {}
+    int OnCreate(const IxElementParams* params) override;
     // No iPod and no playable file shown over the panel.
     int MessagePanel(int code) override;
 };

@@ -9,6 +9,8 @@
 #include "platform/base/Clock.h"
 #include "platform/io/Serial.h"
 
+#include "tests/common/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -194,6 +196,95 @@ TEST_F(IpodLink, TwoWorkersUseTheLinkAtOnce)
     for (IpodParse parsed; (parsed = link->ParseFrame(&remaining, &record)) != IpodParse::Incomplete;)
         frames += parsed == IpodParse::Frame ? 1 : 0;
     EXPECT_EQ(frames.load(), 2 * kRounds) << "every acknowledgement was found whole";
+}
+
+// Answers each command by its kind, and a play with a position notice.
+class AnsweringIpod : public platform::SerialPeer {
+public:
+    void OnReceive(const BYTE* data, std::size_t size) override
+    {
+        if (size < 7)
+            return;
+        Bytes answer;
+        switch (static_cast<IpodCommand>(data[5])) {
+        case IpodCommand::GetPlayStatus: // 180 s, at 0 s, playing
+            answer = Frame(0x1D, {0x00, 0x02, 0xBF, 0x20, 0x00, 0x00, 0x00, 0x00, 0x01});
+            break;
+        case IpodCommand::GetNumPlayingTracks: // 9 tracks
+            answer = Frame(0x36, {0x00, 0x00, 0x00, 0x09});
+            break;
+        case IpodCommand::PlayCurrentSelection: // done, then the position
+            answer = Joined({Frame(0x01, {0x00, 0x00, 0x28}), Frame(0x27, {0x04, 0x00, 0x00, 0x03, 0xE8})});
+            break;
+        default:
+            return;
+        }
+        Send(answer.data(), answer.size());
+    }
+    static Bytes Frame(BYTE command, const Bytes& parameters)
+    {
+        Bytes frame{0xFF, 0x55, static_cast<BYTE>(parameters.size() + 3), 0x04, 0x00, command};
+        frame.insert(frame.end(), parameters.begin(), parameters.end());
+        frame.push_back(IpodChecksum(frame.data() + 2, frame.size() - 2));
+        return frame;
+    }
+};
+
+// The songs' and the films' bridges each run their exchanges on the one
+// link at once: each exchange is the one on the link, each reply goes to
+// the reader that asked, and the position notice of a play to the reader
+// whose selection plays.
+TEST(IpodLinkReaders, EachReaderTakesTheRepliesOfItsOwnCommands)
+{
+    auto ipod = std::make_shared<AnsweringIpod>();
+    platform::RegisterSerialPeer(u"COM2:", ipod);
+    std::shared_ptr<XxExDeviceiPod> link = XxExDeviceiPod::GetInstance();
+    ASSERT_TRUE(link->Open(u"COM2:"));
+    ASSERT_TRUE(link->SetTimeouts(-2, 0)); // a read takes what is there
+    constexpr int kRounds = 200;
+    int songsReader = 0, filmsReader = 0;
+    link->Join(&songsReader);
+    link->Join(&filmsReader);
+    std::atomic<int> strays{0};
+    const auto worker = [&](const int* who, IpodCommand command, BYTE reply) {
+        for (int i = 0; i < kRounds; ++i) {
+            while (!link->BeginExchange(who, testwait::kLimitMs, nullptr)) {}
+            link->Send(command);
+            for (bool answered = false; !answered;) {
+                link->Receive();
+                IpodReplyRecord record;
+                while (link->Take(who, &record) != IpodParse::Incomplete) {
+                    answered = answered || record.command == reply;
+                    strays += record.command == reply ? 0 : 1;
+                }
+            }
+            link->EndExchange(who);
+        }
+    };
+    std::thread songs(worker, &songsReader, IpodCommand::GetPlayStatus, static_cast<BYTE>(IpodReply::PlayStatus));
+    std::thread films(worker, &filmsReader, IpodCommand::GetNumPlayingTracks,
+                      static_cast<BYTE>(IpodReply::NumPlayingTracks));
+    songs.join();
+    films.join();
+    EXPECT_EQ(strays.load(), 0) << "a reader took the other's reply";
+
+    // The films' reader plays its selection: the position notice is its own.
+    ASSERT_TRUE(link->BeginExchange(&filmsReader, 0, nullptr));
+    link->Send(IpodCommand::PlayCurrentSelection, 0);
+    link->EndExchange(&filmsReader);
+    EXPECT_EQ(link->Player(), &filmsReader);
+    link->Receive();
+    std::vector<BYTE> filmsTaken, songsTaken;
+    for (IpodReplyRecord record; link->Take(&filmsReader, &record) != IpodParse::Incomplete;)
+        filmsTaken.push_back(record.command);
+    for (IpodReplyRecord record; link->Take(&songsReader, &record) != IpodParse::Incomplete;)
+        songsTaken.push_back(record.command);
+    EXPECT_EQ(filmsTaken, (std::vector<BYTE>{0x01, 0x27}));
+    EXPECT_TRUE(songsTaken.empty());
+    link->Leave(&songsReader);
+    link->Leave(&filmsReader);
+    link->Close();
+    platform::RegisterSerialPeer(u"COM2:", nullptr);
 }
 
 TEST(IpodLinkInstance, TheTwoBridgesShareOneLinkThatGoesWithItsLastHolder)

@@ -937,3 +937,73 @@ TEST_F(IpodBridgeTest, ABridgeSwitchedOffLeavesTheLinkToTheOtherThatHoldsIt)
     bridge->Activate(FALSE);
     EXPECT_FALSE(XxExDeviceiPod::GetInstance()->IsOpen()) << "the last holder let the port go";
 }
+
+// The front zone on the iPod's songs and the rear on its films: both
+// bridges' workers run at once on the one link against the board's iPod,
+// which answers every command. Each browses its lists again and again
+// while the songs play and step: every exchange is answered (every page
+// comes whole), and neither bridge gives a command up.
+TEST(IpodBridgeZones, BothWorkersAtOnceHaveEveryExchangeAnswered)
+{
+    auto connection = sim::CConnectionStatus::Install();
+    auto ipod = sim::CIpod::Install(connection, "");
+    sim::IpodLibrary library = Library();
+    sim::IpodTrack film;
+    film.path = "film.mp4";
+    film.title = "Film";
+    film.lengthMs = 600000;
+    film.video = true;
+    library.tracks.push_back(film);
+    ipod->Attach(library);
+    Unit unit;
+    IpodConnector connector;
+    IxFinalThread<XxiPodBridge> songs(nullptr, u"COM2:", TRUE, unit, connector.Hold(), 3);
+    IxFinalThread<XxiPodBridge> films(nullptr, u"COM2:", FALSE, unit, connector.Hold(), 3);
+    songs.Activate(TRUE);
+    ASSERT_TRUE(songs.Initialize(0, 0));
+    ASSERT_TRUE(WaitUntil([&] { return connector.ModeEntered() == 1 && songs.Idle(); }));
+    films.Activate(TRUE);
+    ASSERT_TRUE(WaitUntil([&] { return films.Idle(); }));
+
+    // Fetches both bridges' lists at once, page after page, to their ends.
+    const auto loadBoth = [&](std::initializer_list<std::pair<CDataNode*, XxiPodBridge*>> lists) {
+        const auto complete = [](CDataNode* node) {
+            return node->GetTotalCount() >= 0 && node->GetChildCount() + node->GetItemCount() >= node->GetTotalCount();
+        };
+        for (int page = 0; page < 4; ++page) {
+            std::vector<std::pair<CDataNode*, XxiPodBridge*>> asked;
+            for (auto [node, bridge] : lists)
+                if (!complete(node) && bridge->Request(node, 0))
+                    asked.emplace_back(node, bridge);
+            for (auto [node, bridge] : asked)
+                if (WaitUntil([&] { return bridge->PageReported() || bridge->LastError() != 0; }))
+                    bridge->TakeRequest(nullptr);
+        }
+    };
+    std::unique_ptr<CDataNode> filmRoot(films.GetRoot());
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::unique_ptr<CDataNode> songRoot(songs.GetRoot());
+        CDataNode* list = Child(songRoot.get(), round % 2 ? u"노래" : u"아티스트");
+        filmRoot.reset(films.GetRoot());
+        CDataNode* filmList = filmRoot->FirstChild();
+        loadBoth({{list, &songs}, {filmList, &films}});
+        // The artists with the all entry first, or the songs.
+        EXPECT_EQ(list->GetChildCount() + list->GetItemCount(), round % 2 ? 10 : 3) << "error " << songs.LastError();
+        EXPECT_EQ(filmList->GetItemCount(), 1) << "error " << films.LastError();
+        if (round % 2) {
+            ASSERT_TRUE(WaitUntil([&] { return songs.Play(list, round, 0) == 1; }));
+            ASSERT_TRUE(WaitUntil([&] { return songs.Idle() || songs.LastError() != 0; }));
+            ASSERT_TRUE(WaitUntil([&] {
+                return songs.SetOperation(static_cast<int>(IpodOperation::Next), 0) == -1 || songs.LastError() != 0;
+            }));
+        }
+        ASSERT_EQ(songs.LastError(), 0u) << "the songs' bridge gave a command up";
+        ASSERT_EQ(films.LastError(), 0u) << "the films' bridge gave a command up";
+    }
+    ASSERT_TRUE(WaitUntil([&] { return songs.Idle() || songs.LastError() != 0; }));
+    EXPECT_EQ(songs.LastError(), 0u);
+    EXPECT_EQ(films.LastError(), 0u);
+    songs.Activate(FALSE);
+    films.Activate(FALSE);
+}

@@ -384,3 +384,47 @@ TEST_F(IpodModelTest, AnIpodThatStoppedIsNotShownPlayingAndPlaysAgain)
 }
 
 } // namespace
+
+// The front zone on the iPod's songs and the rear on its films: one iPod
+// plays one thing, the last one chosen. The other zone shows its own
+// stopped (play, not pause), takes the iPod back with its play, and a zone
+// that lets the iPod go leaves what the other plays from it playing.
+TEST_F(IpodModelTest, TheTwoZonesOnOneIpodPlayTheLastChoiceAndLeaveEachOthersPlay)
+{
+    PlayFirstSong();
+    const int song = Playing();
+    ASSERT_GE(song, 0);
+    MakeMovie();
+    center->Sources().RequestSource(movie, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+    Run();
+    ASSERT_EQ(movie->SelectTarget(movie->GetTargetNode(), 0, TRUE), 1);
+    Run();
+    ASSERT_EQ(Playing(), 8) << "the rear's film";
+    EXPECT_TRUE(movie->IsPlaying());
+    EXPECT_FALSE(music->IsPlaying()) << "the front shows its song playing over the film";
+
+    music->PlayCurrent(); // the front's play takes the iPod back
+    Run();
+    EXPECT_EQ(Playing(), song);
+    EXPECT_EQ(State(), IpodPlayState::Playing);
+    EXPECT_TRUE(music->IsPlaying()) << "error " << musicBridge->LastError();
+    EXPECT_FALSE(movie->IsPlaying()) << "the rear shows its film playing over the song";
+
+    center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_SECOND); // the rear to another source
+    Run();
+    EXPECT_EQ(State(), IpodPlayState::Playing) << "the rear's leave stopped the front's song";
+    EXPECT_EQ(Playing(), song);
+
+    center->Sources().RequestSource(movie, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+    Run();
+    movie->PlayCurrent();
+    Run();
+    ASSERT_EQ(Playing(), 8) << "error " << movieBridge->LastError();
+    center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN); // the front to the radio
+    Run();
+    EXPECT_EQ(State(), IpodPlayState::Playing) << "the front's leave stopped the rear's film";
+    EXPECT_EQ(Playing(), 8);
+    EXPECT_TRUE(movie->IsPlaying());
+    EXPECT_EQ(musicBridge->LastError(), 0u);
+    EXPECT_EQ(movieBridge->LastError(), 0u);
+}
