@@ -10,15 +10,6 @@
 
 namespace devices {
 
-namespace {
-
-int IpodBrowsingSigned(DWORD value)
-{
-    return static_cast<int>(value);
-}
-
-} // namespace
-
 // ---- the lists ----
 
 CDataNode* XxiPodBridge::GetRoot()
@@ -305,7 +296,7 @@ void XxiPodBridge::TakeRecord(const IpodReplyRecord& reply)
 {
     // Only the records the page asked for, each once and in order: stray
     // ones (a page cancelled or asked again) are dropped.
-    if (!reply.values.empty() && m_browse.page.Take(reply.text, IpodBrowsingSigned(reply.values[0])))
+    if (!reply.values.empty() && m_browse.page.Take(reply.text, IpodSigned(reply.values[0])))
         Post(BridgeReport::NodeLoaded);
 }
 

@@ -7,29 +7,10 @@
 
 namespace devices {
 
-namespace {
-
-constexpr BYTE IpodRepliesCode(IpodCommand command)
-{
-    return static_cast<BYTE>(command);
-}
-
-constexpr BYTE IpodRepliesCode(IpodReply reply)
-{
-    return static_cast<BYTE>(reply);
-}
-
-int IpodRepliesSigned(DWORD value)
-{
-    return static_cast<int>(value);
-}
-
-} // namespace
-
 bool XxiPodBridge::RefusesPlayStatus(const IpodReplyRecord& reply)
 {
-    return reply.command == IpodRepliesCode(IpodReply::Ack) && reply.values.size() >= 2 && reply.values[0] != 0
-        && reply.values[1] == IpodRepliesCode(IpodCommand::GetPlayStatus);
+    return reply.command == IpodCode(IpodReply::Ack) && reply.values.size() >= 2 && reply.values[0] != 0
+        && reply.values[1] == IpodCode(IpodCommand::GetPlayStatus);
 }
 
 bool XxiPodBridge::AskPlayWhenSilent()
@@ -84,8 +65,8 @@ void XxiPodBridge::HandleReply(const IpodReplyRecord& reply)
     case IpodReply::PlayStatus:
         if (reply.values.size() < 3)
             return;
-        m_playState.length = IpodRepliesSigned(reply.values[0] / 1000);
-        m_playState.position = IpodRepliesSigned(reply.values[1] / 1000);
+        m_playState.length = IpodSigned(reply.values[0] / 1000);
+        m_playState.position = IpodSigned(reply.values[1] / 1000);
         m_playState.Heard(GetTickCount());
         m_lanes.askPolls = -1;
         Post(BridgeReport::TimesChanged);
@@ -103,13 +84,13 @@ void XxiPodBridge::HandleReply(const IpodReplyRecord& reply)
     case IpodReply::NumPlayingTracks:
         if (reply.values.empty())
             return;
-        m_playState.playingTracks = IpodRepliesSigned(reply.values[0]);
+        m_playState.playingTracks = IpodSigned(reply.values[0]);
         Post(BridgeReport::InfoChanged);
         return;
     case IpodReply::CurrentPlayingTrackIndex:
         if (reply.values.empty())
             return;
-        m_playState.currentIndex = IpodRepliesSigned(reply.values[0]);
+        m_playState.currentIndex = IpodSigned(reply.values[0]);
         Post(BridgeReport::InfoChanged);
         return;
     case IpodReply::IndexedPlayingTrackTitle:
@@ -147,7 +128,7 @@ void XxiPodBridge::HandleNotice(const IpodReplyRecord& reply)
     case 1: { // the track changed
         if (!m_playState.Known())
             return;
-        const int index = reply.values.size() > 1 ? IpodRepliesSigned(reply.values[1]) : -1;
+        const int index = reply.values.size() > 1 ? IpodSigned(reply.values[1]) : -1;
         m_playState.trackIndex = index;
         if (m_bShufflePending) {
             // The iPod reorders the list after a shuffle change: the same track.
@@ -168,7 +149,7 @@ void XxiPodBridge::HandleNotice(const IpodReplyRecord& reply)
     case 4: // the position in ms
         if (reply.values.size() < 2)
             return;
-        m_playState.position = IpodRepliesSigned(reply.values[1] / 1000);
+        m_playState.position = IpodSigned(reply.values[1] / 1000);
         FollowPosition();
         if (m_bSingleTrack && m_playState.position == m_playState.length && !m_unit.BridgeMuted())
             m_unit.SetBridgeMute(true);

@@ -27,21 +27,6 @@ constexpr int kArgChild = -104;     // the index of the child to select
 // ends (it waits again on its next pass).
 constexpr DWORD kIpodExchangeWaitMs = 50;
 
-constexpr BYTE IpodStepsCode(IpodCommand command)
-{
-    return static_cast<BYTE>(command);
-}
-
-constexpr BYTE IpodStepsCode(IpodReply reply)
-{
-    return static_cast<BYTE>(reply);
-}
-
-int IpodStepsSigned(DWORD value)
-{
-    return static_cast<int>(value);
-}
-
 IpodReport ShuffleReport(int shuffle)
 {
     return shuffle == 1 ? IpodReport::ShuffleTracks : shuffle == 2 ? IpodReport::ShuffleAlbums : IpodReport::ShuffleOff;
@@ -409,10 +394,10 @@ bool XxiPodBridge::ReadReply(const Step& step, IpodReplyRecord* reply, bool* oth
             return false;
         if (parsed == IpodParse::Dropped)
             continue;
-        const bool expected = record.command == IpodStepsCode(step.send.reply)
+        const bool expected = record.command == IpodCode(step.send.reply)
             && (step.send.reply != IpodReply::Ack
                 || (record.values.size() >= 2 && record.values[0] == 0
-                    && record.values[1] == IpodStepsCode(step.send.command)));
+                    && record.values[1] == IpodCode(step.send.command)));
         if (expected) {
             *reply = std::move(record);
             return true;
@@ -508,7 +493,7 @@ const XxiPodBridge::EffectRow XxiPodBridge::kEffectRows[] = {
     {Effect::Count, [](XxiPodBridge& b, IpodStepEnd&) { b.m_playState.countKnown = true; }},
     {Effect::Index,
      [](XxiPodBridge& b, IpodStepEnd& end) {
-         b.m_playState.trackIndex = IpodStepsSigned(end.value);
+         b.m_playState.trackIndex = IpodSigned(end.value);
          b.m_playState.indexKnown = true;
      }},
     {Effect::Title, [](XxiPodBridge& b, IpodStepEnd& end) { b.m_playState.title = end.reply.text; }},
@@ -582,13 +567,13 @@ const XxiPodBridge::EffectRow XxiPodBridge::kEffectRows[] = {
      [](XxiPodBridge& b, IpodStepEnd& end) {
          CDataNode* current = b.m_browse.current;
          if (current && current->GetParent() && current->GetTotalCount() < 0)
-             current->SetTotalCount(std::max(0, IpodStepsSigned(end.value)));
+             current->SetTotalCount(std::max(0, IpodSigned(end.value)));
      }},
 };
 
 void XxiPodBridge::CheckSetting(IpodStepEnd& end, int asked, int first, IpodReport report)
 {
-    if (IpodStepsSigned(end.value) != asked) {
+    if (IpodSigned(end.value) != asked) {
         Resend(end.lane, asked == 1 ? first : asked == 2 ? first + 2 : first + 4);
         end.settled = true;
         return;

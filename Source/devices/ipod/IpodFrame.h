@@ -112,6 +112,24 @@ enum class IpodPlayControl : BYTE {
     EndFastForwardOrRewind = 7,
 };
 
+// A command's or a reply's code as it stands in a frame and in a decoded
+// reply's command byte.
+constexpr BYTE IpodCode(IpodCommand command)
+{
+    return static_cast<BYTE>(command);
+}
+
+constexpr BYTE IpodCode(IpodReply reply)
+{
+    return static_cast<BYTE>(reply);
+}
+
+// A decoded number that the iPod sends signed (an index, -1 for none).
+constexpr int IpodSigned(DWORD value)
+{
+    return static_cast<int>(value);
+}
+
 // The decoded reply: its command's low byte, a text, numbers and bytes.
 struct IpodReplyRecord {
     BYTE command = 0;

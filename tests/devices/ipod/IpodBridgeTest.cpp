@@ -975,9 +975,11 @@ TEST(IpodBridgeZones, BothWorkersAtOnceHaveEveryExchangeAnswered)
             for (auto [node, bridge] : lists)
                 if (!complete(node) && bridge->Request(node, 0))
                     asked.emplace_back(node, bridge);
-            for (auto [node, bridge] : asked)
+            for (const auto& pair : asked) {
+                XxiPodBridge* bridge = pair.second;
                 if (WaitUntil([&] { return bridge->PageReported() || bridge->LastError() != 0; }))
                     bridge->TakeRequest(nullptr);
+            }
         }
     };
     std::unique_ptr<CDataNode> filmRoot(films.GetRoot());
