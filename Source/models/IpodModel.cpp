@@ -166,8 +166,10 @@ int CiPodModel::ActionIsInvoked(int code, int kind, LPARAM param)
         }
         const BOOL wasConnected = Connection().IsConnected();
         const int answer = AuxModel::ActionIsInvoked(code, kind, param);
-        if (!wasConnected && Connection().IsConnected())
+        if (!wasConnected && Connection().IsConnected()) {
+            m_bSetUpAgain = FALSE;
             Connected();
+        }
         const BOOL started = kind == static_cast<int>(devices::BridgeReport::PlayBegun)
             || kind == static_cast<int>(devices::BridgeReport::TargetStarted);
         if (started) {
@@ -220,6 +222,11 @@ DWORD CiPodModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
 
 void CiPodModel::DeviceStateIsChanged(int device, int kind)
 {
+    // The model tells its own failed set-up as the device's detach. While
+    // it holds its source the set-up starts again once, whatever view is
+    // shown (the iPod's page, shown again, would start it only then).
+    const BOOL setUpFailed = device == m_nDevice && (kind == AEV_DETACH || kind == AEV_ABORT)
+        && Connection().IsDeviceFailed() && (m_dwStatus & AUXB_ANYRESOURCE) && !m_bSetUpAgain;
     if (device == m_nDevice) {
         if (kind == AEV_ATTACH)
             Attached();
@@ -227,6 +234,10 @@ void CiPodModel::DeviceStateIsChanged(int device, int kind)
             Detached();
     }
     AuxModel::DeviceStateIsChanged(device, kind);
+    if (setUpFailed) {
+        m_bSetUpAgain = TRUE;
+        Connection().ConnectDevice();
+    }
     RefreshUnit();
 }
 

@@ -119,6 +119,8 @@ private:
     BOOL m_bPlayed = FALSE;
     // The clean-up at ACC off stopped the iPod that played for the rear.
     BOOL m_bPlayAfterOff = FALSE;
+    // A failed set-up was started again (once until a connection is made).
+    BOOL m_bSetUpAgain = FALSE;
 };
 
 class CiPodMusicModel : public CiPodModel {

@@ -7,8 +7,8 @@
 // zone handed from the movie model to the music model on attach; the
 // front zone leaving the iPod to the rear zone's films; the records and a
 // paused unit coming back paused; ACC off and on, with a page's play asked
-// before the take and with the rear zone on the iPod; an iPod that stopped
-// on its own; and the factory's two bridges.
+// before the take and with the rear zone on the iPod; a failed set-up set
+// up again; an iPod that stopped on its own; and the factory's two bridges.
 #include "tests/wren/models/IpodFixture.h"
 
 #include <gtest/gtest.h>
@@ -363,6 +363,32 @@ TEST_F(IpodModelTest, TheRearZonesIpodPlaysAgainAfterAccOnAndItsKeysReachIt)
         EXPECT_EQ(Playing(), before + 1);
         EXPECT_EQ(State(), IpodPlayState::Playing);
     }
+}
+
+// The iPod's set-up fails while the model holds its source (the iPod reset
+// under the unit and chosen again while the map is shown): the model sets
+// it up again by itself, with no page shown, and the iPod plays.
+TEST_F(IpodModelTest, AFailedSetUpStartsAgainWhileTheSourceIsHeld)
+{
+    PlayFirstSong();
+    ipod->SetSilent(true);
+    music->Playback().BridgeStop();
+    center->Bridges().ipod->ResetModeEntered();
+    music->Connection().Drop();
+    ASSERT_TRUE(music->ConnectDevice());
+    ASSERT_EQ(music->GetState(), AUXS_CONNECTING);
+    for (int i = 0; i < 100 && musicBridge->LastError() == 0; ++i)
+        Run(1);
+    ASSERT_NE(musicBridge->LastError(), 0u) << "the set-up did not fail";
+    ASSERT_TRUE(music->Connection().IsDeviceFailed());
+    ipod->SetSilent(false);
+    // The shell hands the models the detach the failed set-up posted.
+    music->DeviceStateIsChanged(DEVNO_IPOD, AEV_DETACH);
+    for (int i = 0; i < 100 && !music->IsPlaying(); ++i)
+        Run(1);
+    EXPECT_TRUE(music->Connection().IsConnected());
+    EXPECT_TRUE(music->IsPlaying()) << music->GetState();
+    EXPECT_EQ(State(), IpodPlayState::Playing);
 }
 
 // The iPod stopped on its own (its wheel, or a reset that lost the list):

@@ -471,6 +471,39 @@ TEST_F(IpodShell, TheIpodBesideTheMapStepsTheSongAndTellsThePulledIpod)
         << platform::ToUtf8(message().c_str());
 }
 
+// The iPod plugged again over a plugged iPod, chosen, and at once the map:
+// its set-up goes on under the map and it plays there; its page, shown
+// again over the playing iPod, shows the song, never the reading message.
+TEST_F(IpodShell, TheIpodSetUpUnderTheMapPlaysAndItsPageShownAgainShowsTheSong)
+{
+    TempFolder card{"wren-ipodshell-card"};
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ClockFollower follower(clock);
+    ASSERT_TRUE(Await([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
+    Console({"ipod", "attach", WREN_DEMO_CARD});
+    Console({"ipod", "attach", WREN_DEMO_CARD});
+    ASSERT_TRUE(OpenIpodScreen()) << Status();
+    ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+    ASSERT_TRUE(Await([&] { return core->GetShownView() != FID_IPOD; })) << Status();
+    CiPodMusicModel* music = GetiPodMusicModel();
+    ASSERT_NE(music, nullptr);
+    music->Release(); // the screens and the center's list keep it
+    EXPECT_TRUE(Await([&] { return music->IsPlaying() && !music->GetTitle().IsEmpty(); })) << Status();
+    ASSERT_NE(core->GetShownView(), FID_IPOD) << "the iPod played only with its page";
+
+    // The map key again: the iPod's page, over the playing iPod.
+    ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+    bool readingOverSong = false;
+    EXPECT_TRUE(Await([&] {
+        readingOverSong = readingOverSong || (music->IsPlaying() && Message() == u"iPod를 읽고 있습니다.");
+        return readingOverSong || (core->GetShownView() == FID_IPOD && Message().empty());
+    })) << platform::ToUtf8(Message().c_str())
+        << " / " << Status();
+    EXPECT_FALSE(readingOverSong) << "the page reads the playing iPod: " << Status();
+    EXPECT_TRUE(music->IsPlaying()) << Status();
+}
+
 TEST_F(IpodShell, TheMenusIpodActionOpensTheIpodScreen)
 {
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
