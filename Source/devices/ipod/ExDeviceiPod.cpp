@@ -339,8 +339,8 @@ void XxExDeviceiPod::HandOut()
             return;
         if (record.command == 0)
             continue; // a bad checksum: no one's
-        const bool notice = parsed == IpodParse::Frame
-            && record.command == static_cast<BYTE>(IpodReply::PlayStatusChangeNotification);
+        const bool notice
+            = parsed == IpodParse::Frame && record.command == IpodCode(IpodReply::PlayStatusChangeNotification);
         if (notice && !Find(m_player)) {
             for (Reader& reader : m_readers)
                 Deliver(reader, parsed, record);

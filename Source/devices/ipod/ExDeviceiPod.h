@@ -50,6 +50,7 @@ public:
     static std::shared_ptr<XxExDeviceiPod> GetInstance();
 
     XxExDeviceiPod() = default;
+    ~XxExDeviceiPod();
     XxExDeviceiPod(const XxExDeviceiPod&) = delete;
     XxExDeviceiPod& operator=(const XxExDeviceiPod&) = delete;
 
@@ -159,9 +160,6 @@ private:
     // Set while the exchange is free (or reading is stopped): a reader
     // waiting for it wakes.
     HANDLE m_exchangeFree = nullptr;
-
-public:
-    ~XxExDeviceiPod();
 };
 
 } // namespace devices
