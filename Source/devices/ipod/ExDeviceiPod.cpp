@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
 namespace devices {
 
@@ -64,15 +65,13 @@ std::shared_ptr<IxSerialComm> XxExDeviceiPod::Port() const
 
 BOOL XxExDeviceiPod::Open(LPCWSTR port, DWORD flags)
 {
-    Close();
+    if (IsOpen())
+        return 1;
     auto opened = std::shared_ptr<IxSerialComm>(new (std::nothrow) IxSerialComm);
     if (!opened || !opened->Open(port, flags) || !opened->SetTimeouts(kReadInterval, kReadPerByte))
         return 0;
     {
         IxLockGuard hold(m_portLock);
-        // A stop asked while the port was made holds for it too.
-        if (m_readingStopped)
-            opened->StopReading();
         m_port = std::move(opened);
     }
     NKDbgPrintfW(u"[XxExDeviceiPod] serial initialize success open comport %s \n", port);
@@ -98,31 +97,44 @@ BOOL XxExDeviceiPod::SetTimeouts(int a, int b)
     return port && port->IsOpen() && port->SetTimeouts(a, b);
 }
 
-BOOL XxExDeviceiPod::AbortReceive()
+BOOL XxExDeviceiPod::AbortReceive(IpodHolder who)
 {
     const std::shared_ptr<IxSerialComm> port = Port();
-    return port && port->IsOpen() && port->AbortRead();
+    // Under the buffer lock the reader cannot leave its read meanwhile, so
+    // the cut reaches no read of another reader.
+    IxLockGuard hold(m_bufferLock);
+    return who && m_reading == who && port && port->AbortRead();
 }
 
-BOOL XxExDeviceiPod::StopReceive()
+void XxExDeviceiPod::StopReceive(IpodHolder who)
 {
+    const std::shared_ptr<IxSerialComm> port = Port();
     {
-        // A worker waiting for the exchange ends its wait too.
         IxLockGuard hold(m_bufferLock);
-        if (m_exchangeFree)
-            SetEvent(m_exchangeFree);
+        Reader* reader = Find(who);
+        if (!reader)
+            return;
+        reader->stopped = true;
+        SetEvent(reader->wake.get());
     }
-    IxLockGuard hold(m_portLock);
-    m_readingStopped = true;
-    return m_port && m_port->IsOpen() && m_port->StopReading();
+    // The port's abort ends only a read that already waits: a read that
+    // began before the stop but does not wait yet is cut again until it has
+    // ended. A read that begins after the stop sees it and reads nothing.
+    for (;;) {
+        {
+            IxLockGuard hold(m_bufferLock);
+            if (m_reading != who || !port || !port->AbortRead())
+                return;
+        }
+        std::this_thread::yield();
+    }
 }
 
-void XxExDeviceiPod::ResumeReceive()
+void XxExDeviceiPod::ResumeReceive(IpodHolder who)
 {
-    IxLockGuard hold(m_portLock);
-    m_readingStopped = false;
-    if (m_port)
-        m_port->ResumeReading();
+    IxLockGuard hold(m_bufferLock);
+    if (Reader* reader = Find(who))
+        reader->stopped = false;
 }
 
 void XxExDeviceiPod::ClearReceive()
@@ -154,17 +166,36 @@ BOOL XxExDeviceiPod::Write(std::size_t count)
     return 1;
 }
 
-BOOL XxExDeviceiPod::Receive()
+BOOL XxExDeviceiPod::Receive(IpodHolder who)
+{
+    return ReadPort(who, true);
+}
+
+BOOL XxExDeviceiPod::ReadPort(IpodHolder who, bool untilHanded)
 {
     const std::shared_ptr<IxSerialComm> port = Port();
     if (!port || !port->IsOpen())
         return 0;
     BYTE piece[kReadPiece];
     for (;;) {
+        IxLockGuard reading(m_readLock);
+        {
+            IxLockGuard hold(m_bufferLock);
+            Reader* reader = Find(who);
+            if (reader && reader->stopped)
+                break;
+            if (untilHanded && reader) {
+                HandOut();
+                if (!reader->inbox.empty())
+                    break;
+            }
+            m_reading = who;
+        }
         const DWORD read = port->Read(piece, kReadPiece);
+        IxLockGuard hold(m_bufferLock);
+        m_reading = nullptr;
         if (read == IxSerialComm::kFailed || read == 0)
             break;
-        IxLockGuard hold(m_bufferLock);
         m_received.insert(m_received.end(), piece, piece + read);
         // What lies further back than one frame can hold is no frame's.
         if (m_received.size() > kReceiveLimit)
@@ -172,7 +203,8 @@ BOOL XxExDeviceiPod::Receive()
                              m_received.begin() + static_cast<std::ptrdiff_t>(m_received.size() - kReceiveLimit));
     }
     IxLockGuard hold(m_bufferLock);
-    return m_received.empty() ? 0 : 1;
+    const Reader* reader = Find(who);
+    return !m_received.empty() || (reader && !reader->inbox.empty()) ? 1 : 0;
 }
 
 BOOL XxExDeviceiPod::SendCommand(BYTE command, int a, int b, int c)
@@ -206,47 +238,47 @@ BOOL XxExDeviceiPod::Send(IpodCommand command, int a, int b, int c)
     return SendCommand(static_cast<BYTE>(command), a, b, c);
 }
 
-BOOL XxExDeviceiPod::Exchange(const std::vector<BYTE>& frame, const std::vector<BYTE>& answer, DWORD answerWaitMs)
+BOOL XxExDeviceiPod::Exchange(IpodHolder who, const std::vector<BYTE>& frame, const std::vector<BYTE>& answer,
+                               DWORD answerWaitMs)
 {
     {
         IxLockGuard hold(m_bufferLock);
+        HandOut();
+        m_raw = true;
         m_transmit = frame;
-        if (!Write(m_transmit.size()))
+        if (!Write(m_transmit.size())) {
+            m_raw = false;
             return 0;
+        }
     }
     if (answerWaitMs)
         Sleep(answerWaitMs);
+    ReadPort(who, false);
     IxLockGuard hold(m_bufferLock);
-    ClearReceive();
-    Receive();
-    if (m_received.size() < answer.size() || !std::equal(answer.begin(), answer.end(), m_received.begin()))
+    m_raw = false;
+    const auto found = std::search(m_received.begin(), m_received.end(), answer.begin(), answer.end());
+    if (found == m_received.end())
         return 0;
-    m_received.erase(m_received.begin(), m_received.begin() + static_cast<std::ptrdiff_t>(answer.size()));
+    m_received.erase(found, found + static_cast<std::ptrdiff_t>(answer.size()));
     return 1;
 }
 
-BOOL XxExDeviceiPod::EnterExtendedMode()
+BOOL XxExDeviceiPod::EnterExtendedMode(IpodHolder who)
 {
     Sleep(kModeEntryWaitMs);
-    return Exchange(kEnterMode, kModeEntered, kModeAnswerWaitMs);
+    return Exchange(who, kEnterMode, kModeEntered, kModeAnswerWaitMs);
 }
 
-BOOL XxExDeviceiPod::OperationStop()
+BOOL XxExDeviceiPod::OperationStop(IpodHolder who)
 {
     NKDbgPrintfW(u"[XxExDeviceiPod] OperationStop() \r\n");
-    return Exchange(kStop, kPlayControlDone);
+    return Exchange(who, kStop, kPlayControlDone);
 }
 
-BOOL XxExDeviceiPod::OperationPause()
+BOOL XxExDeviceiPod::OperationPause(IpodHolder who)
 {
     NKDbgPrintfW(u"[XxExDeviceiPod] OperationPause() \r\n");
-    return Exchange(kPause, kPlayControlDone);
-}
-
-XxExDeviceiPod::~XxExDeviceiPod()
-{
-    if (m_exchangeFree)
-        CloseHandle(m_exchangeFree);
+    return Exchange(who, kPause, kPlayControlDone);
 }
 
 XxExDeviceiPod::Reader* XxExDeviceiPod::Find(IpodHolder who)
@@ -257,18 +289,31 @@ XxExDeviceiPod::Reader* XxExDeviceiPod::Find(IpodHolder who)
     return nullptr;
 }
 
+const XxExDeviceiPod::Reader* XxExDeviceiPod::Find(IpodHolder who) const
+{
+    for (const Reader& reader : m_readers)
+        if (reader.who == who)
+            return &reader;
+    return nullptr;
+}
+
 void XxExDeviceiPod::Join(IpodHolder who)
 {
     IxLockGuard hold(m_bufferLock);
-    if (!m_exchangeFree)
-        m_exchangeFree = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-    if (!Find(who))
-        m_readers.push_back(Reader{who, {}});
+    if (Find(who))
+        return;
+    Reader reader{who, {}, false, nullptr};
+    reader.wake = std::shared_ptr<void>(CreateEventW(nullptr, FALSE, FALSE, nullptr), [](HANDLE event) {
+        if (event)
+            CloseHandle(event);
+    });
+    m_readers.push_back(std::move(reader));
 }
 
 void XxExDeviceiPod::Leave(IpodHolder who)
 {
     IxLockGuard hold(m_bufferLock);
+    StopWaiting(who);
     EndExchange(who);
     std::erase_if(m_readers, [who](const Reader& reader) { return reader.who == who; });
     if (m_lastExchange == who)
@@ -279,30 +324,56 @@ void XxExDeviceiPod::Leave(IpodHolder who)
         m_selector = nullptr;
 }
 
+void XxExDeviceiPod::StopWaiting(IpodHolder who)
+{
+    std::erase(m_waiters, who);
+}
+
+bool XxExDeviceiPod::TakeExchange(IpodHolder who, bool* moved)
+{
+    if (m_exchange != who && (m_exchange || (!m_waiters.empty() && m_waiters.front() != who)))
+        return false;
+    StopWaiting(who);
+    m_exchange = m_lastExchange = who;
+    if (moved)
+        *moved = m_selector && m_selector != who;
+    return true;
+}
+
 bool XxExDeviceiPod::BeginExchange(IpodHolder who, DWORD waitMs, bool* moved)
 {
-    for (;;) {
-        HANDLE free = nullptr;
-        {
-            IxLockGuard hold(m_bufferLock);
-            if (!m_exchange || m_exchange == who) {
-                m_exchange = m_lastExchange = who;
-                if (m_exchangeFree)
-                    ResetEvent(m_exchangeFree);
-                if (moved)
-                    *moved = m_selector && m_selector != who;
-                return true;
-            }
-            free = m_exchangeFree;
-        }
-        {
-            IxLockGuard hold(m_portLock);
-            if (m_readingStopped)
-                return false;
-        }
-        if (!waitMs || !free || WaitForSingleObject(free, waitMs) != WAIT_OBJECT_0)
+    std::shared_ptr<void> wake;
+    {
+        IxLockGuard hold(m_bufferLock);
+        const Reader* reader = Find(who);
+        if (reader && reader->stopped)
             return false;
-        waitMs = 0; // the exchange went free: one more look, no second wait
+        if (TakeExchange(who, moved))
+            return true;
+        if (!waitMs || !reader)
+            return false;
+        if (std::find(m_waiters.begin(), m_waiters.end(), who) == m_waiters.end())
+            m_waiters.push_back(who);
+        wake = reader->wake;
+    }
+    const DWORD begun = GetTickCount();
+    for (;;) {
+        const DWORD spent = GetTickCount() - begun;
+        const bool late = spent >= waitMs || WaitForSingleObject(wake.get(), waitMs - spent) != WAIT_OBJECT_0;
+        IxLockGuard hold(m_bufferLock);
+        const Reader* reader = Find(who);
+        if (!reader || reader->stopped) {
+            // A stopped reader hands on what it was handed meanwhile.
+            StopWaiting(who);
+            EndExchange(who);
+            return false;
+        }
+        if (TakeExchange(who, moved))
+            return true;
+        if (late) {
+            StopWaiting(who);
+            return false;
+        }
     }
 }
 
@@ -312,8 +383,23 @@ void XxExDeviceiPod::EndExchange(IpodHolder who)
     if (m_exchange != who)
         return;
     m_exchange = nullptr;
-    if (m_exchangeFree)
-        SetEvent(m_exchangeFree);
+    // The reader that waited longest has it now, before who may take it
+    // again.
+    while (!m_waiters.empty()) {
+        const IpodHolder next = m_waiters.front();
+        m_waiters.pop_front();
+        if (Reader* reader = Find(next)) {
+            m_exchange = next;
+            SetEvent(reader->wake.get());
+            return;
+        }
+    }
+}
+
+bool XxExDeviceiPod::Wanted(IpodHolder who) const
+{
+    IxLockGuard hold(m_bufferLock);
+    return std::any_of(m_waiters.begin(), m_waiters.end(), [who](IpodHolder waiter) { return waiter != who; });
 }
 
 IpodHolder XxExDeviceiPod::Player() const
@@ -331,6 +417,8 @@ void XxExDeviceiPod::Deliver(Reader& reader, IpodParse parsed, const IpodReplyRe
 
 void XxExDeviceiPod::HandOut()
 {
+    if (m_raw)
+        return; // the raw exchange's answer is no one's
     for (;;) {
         std::size_t remaining = 0;
         IpodReplyRecord record;

@@ -13,15 +13,25 @@
 // which both bridges' workers use while both hold the link (the front zone
 // on the songs, the rear zone on the films).
 //
-// Both bridges' workers read the one port, and the iPod answers one
+// Both bridges' workers use the one port, and the iPod answers one
 // command at a time. So the link keeps its readers apart by ownership: one
-// bridge at a time holds the exchange (from its first command until it has
-// nothing more in flight), and a reader takes what came through Take, which
+// bridge at a time holds the exchange (a command and its answer, or a few
+// that belong together), and a reader takes what came through Take, which
 // cuts the bytes into frames and hands each to whom it concerns: a reply to
 // the exchange's holder (to the last holder when none holds it: a late
 // answer of its own), a play notification to the bridge whose selection the
 // iPod plays (to every reader while none has played). Each reader keeps what
-// was handed to it until it takes it.
+// was handed to it until it takes it. A reader that waits for the exchange
+// is handed it as soon as its holder lets it go, before the holder may take
+// it again; the holder sees that someone waits (Wanted) and lets it go
+// between its commands.
+//
+// One reader at a time reads the port (its read lock), so the bytes come
+// into the receive buffer in their order, and a reader whose replies came
+// through the other's read does not read again for them. A stop or a cut of
+// reading is a reader's own: it ends that reader's read and waits, never
+// the other reader's. The port is opened once for all the link's holders
+// and closes with the last of them.
 #pragma once
 
 #include "Source/devices/ipod/IpodFrame.h"
@@ -50,12 +60,14 @@ public:
     static std::shared_ptr<XxExDeviceiPod> GetInstance();
 
     XxExDeviceiPod() = default;
-    ~XxExDeviceiPod();
+    ~XxExDeviceiPod() = default;
     XxExDeviceiPod(const XxExDeviceiPod&) = delete;
     XxExDeviceiPod& operator=(const XxExDeviceiPod&) = delete;
 
     // Opens the port at the flags' rate with read time-outs of 1 ms
-    // between bytes and 1 ms per byte. Whether it is open.
+    // between bytes and 1 ms per byte. Whether it is open. A port already
+    // open stays as it is: the other bridge may be reading it, and the
+    // board's port serves one handle.
     BOOL Open(LPCWSTR port, DWORD flags = kPortFlags);
     // Other read time-outs once open (IxSerialComm::SetTimeouts: -2 makes
     // a read take what is there). Whether the port took them.
@@ -67,18 +79,19 @@ public:
     // or a write fails.
     BOOL Write(std::size_t count);
     void ClearReceive();
-    // From another thread: ends the read Receive waits in now, if it waits;
-    // a later Receive reads as before. 0 when closed.
-    BOOL AbortReceive();
-    // From another thread, for a stop of the bridge's worker: ends the read
-    // Receive waits in now (Receive then ends with what it had) and every
-    // read after it until ResumeReceive, on this port and on one the worker
-    // opens meanwhile; the port stays open. 0 when closed.
-    BOOL StopReceive();
-    void ResumeReceive();
-    // Reads the port in pieces until a read gives nothing. Whether the
-    // receive buffer then holds a byte; 0 when closed.
-    BOOL Receive();
+    // From another thread: ends the read who's Receive is in now, if it is
+    // in one; a later Receive reads as before. 0 when who does not read.
+    BOOL AbortReceive(IpodHolder who);
+    // From another thread, for a stop of who's worker: ends the read who's
+    // Receive is in now (Receive then ends with what it had), who's every
+    // read after it and its wait for the exchange, until ResumeReceive. The
+    // other readers read on; the port stays open.
+    void StopReceive(IpodHolder who);
+    void ResumeReceive(IpodHolder who);
+    // Reads the port in pieces for who until a read gives nothing, or until
+    // something was handed to who (another reader's read may have brought
+    // it). Whether anything waits to be taken; 0 when closed.
+    BOOL Receive(IpodHolder who = nullptr);
 
     // Sends an Extended Interface command of the table with its
     // arguments. Send: command None sends nothing and succeeds, a command
@@ -89,11 +102,12 @@ public:
 
     // The mode entry of a new connection: the General lingo's request and
     // the iPod's two acknowledgements (pending 3000 ms, then done).
-    BOOL EnterExtendedMode();
+    // Each runs in who's exchange.
+    BOOL EnterExtendedMode(IpodHolder who = nullptr);
     // Stop or toggle play and pause, each checked by its acknowledgement
     // (the unit's power-off).
-    BOOL OperationStop();
-    BOOL OperationPause();
+    BOOL OperationStop(IpodHolder who = nullptr);
+    BOOL OperationPause(IpodHolder who = nullptr);
 
     // The receive buffer, for a thread that alone uses the link (a test).
     const std::vector<BYTE>& Received() const { return m_received; }
@@ -106,11 +120,16 @@ public:
     void Join(IpodHolder who);
     void Leave(IpodHolder who);
     // Takes the exchange for who: whether it is who's now. A held exchange
-    // is waited for up to waitMs (a stop of reading ends the wait). *moved:
-    // another reader moved the iPod's database selection since who last did
-    // (a command sent in its exchange that selects or resets records).
+    // is waited for up to waitMs, in turn with the other readers that wait
+    // (who's stop of reading ends the wait); with no wait, who takes it only
+    // when it is free and no one waits. *moved: another reader moved the
+    // iPod's database selection since who last did (a command sent in its
+    // exchange that selects or resets records).
     bool BeginExchange(IpodHolder who, DWORD waitMs, bool* moved);
+    // Lets who's exchange go: to the reader that waited longest, if any.
     void EndExchange(IpodHolder who);
+    // Whether another reader waits for who's exchange.
+    bool Wanted(IpodHolder who) const;
     // The reader whose selection the iPod plays (null: none played yet): the
     // holder of the exchange that last sent a play (a stop plays no one's).
     IpodHolder Player() const;
@@ -129,15 +148,28 @@ private:
     struct Reader {
         IpodHolder who;
         std::deque<Taken> inbox;
+        bool stopped = false; // its reads and its wait for the exchange end
+        // Set when the exchange is handed to it or its reading stops.
+        std::shared_ptr<void> wake;
     };
     // Under the buffer lock.
     void HandOut();
     void Deliver(Reader& reader, IpodParse parsed, const IpodReplyRecord& record);
     Reader* Find(IpodHolder who);
+    const Reader* Find(IpodHolder who) const;
+    // Whether the exchange is who's now (taken when free and no one waits
+    // before who); it then leaves the waiters.
+    bool TakeExchange(IpodHolder who, bool* moved);
+    void StopWaiting(IpodHolder who);
 
-    // Sends the frame, waits (when asked), empties the receive buffer, reads
-    // once and takes the expected answer off the front of what came.
-    BOOL Exchange(const std::vector<BYTE>& frame, const std::vector<BYTE>& answer, DWORD answerWaitMs = 0);
+    // Reads the port in pieces for who (see Receive); untilHanded: ends
+    // once something was handed to who.
+    BOOL ReadPort(IpodHolder who, bool untilHanded);
+    // Sends the frame, waits (when asked), reads once and takes the expected
+    // answer out of what came. Meanwhile no frame is handed out, so that no
+    // other reader takes the answer; what came before it is handed out first.
+    BOOL Exchange(IpodHolder who, const std::vector<BYTE>& frame, const std::vector<BYTE>& answer,
+                  DWORD answerWaitMs = 0);
 
     // The port while open. A reader holds it for its read, so that a close
     // or a new open from another thread ends it only after that read.
@@ -145,7 +177,8 @@ private:
 
     mutable IxLock m_portLock;
     std::shared_ptr<IxSerialComm> m_port; // guarded by m_portLock
-    bool m_readingStopped = false;        // guarded by m_portLock
+    // Held by the one reader in the port's read (before the buffer lock).
+    IxLock m_readLock;
     mutable IxLock m_bufferLock;
     std::vector<BYTE> m_transmit; // guarded by m_bufferLock
     std::vector<BYTE> m_received; // guarded by m_bufferLock
@@ -157,9 +190,12 @@ private:
     IpodHolder m_lastExchange = nullptr;
     IpodHolder m_selector = nullptr;
     IpodHolder m_player = nullptr;
-    // Set while the exchange is free (or reading is stopped): a reader
-    // waiting for it wakes.
-    HANDLE m_exchangeFree = nullptr;
+    // Guarded by m_bufferLock: the readers waiting for the exchange in
+    // their turn, the reader in the port's read now, and whether a raw
+    // exchange (Exchange) looks for its answer.
+    std::deque<IpodHolder> m_waiters;
+    IpodHolder m_reading = nullptr;
+    bool m_raw = false;
 };
 
 } // namespace devices

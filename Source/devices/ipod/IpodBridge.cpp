@@ -61,7 +61,7 @@ void XxiPodBridge::Wake(int priority)
         // An idle poll waits out the port's read time-out when nothing
         // comes: the work asked for is not held up behind it.
         if (m_lanes.idleReading && m_session.link)
-            m_session.link->AbortReceive();
+            m_session.link->AbortReceive(this);
     }
     if (!own)
         Start(priority < 0 ? m_nPriority : priority);
@@ -74,12 +74,12 @@ void XxiPodBridge::Fail(IpodError error)
     Post(BridgeReport::Failure);
 }
 
-// The worker ends after its current pass: the read it waits in, or is about
-// to begin, is cut short, so the stop does not wait out the port's
-// time-outs. The link reads again once the worker has ended (the stop's own
-// commands wait for their answers). The stop holds the link it cut: the
-// worker's last pass may give it up meanwhile (a set-up that fails closes
-// it).
+// The worker ends after its current pass: its read, or the one it is about
+// to begin, and its wait for the exchange are cut short, so the stop does
+// not wait out the port's time-outs. The other bridge's reads go on. This
+// bridge reads again once the worker has ended (the stop's own commands
+// wait for their answers). The stop holds the link it cut: the worker's
+// last pass may give it up meanwhile (a set-up that fails closes it).
 void XxiPodBridge::StopWorker()
 {
     RequestStop();
@@ -89,11 +89,11 @@ void XxiPodBridge::StopWorker()
         link = m_session.link;
     }
     if (link)
-        link->StopReceive();
+        link->StopReceive(this);
     if (!IxThread::Stop(kStopWaitMs))
         EndThread(); // the link must not go while the worker still uses it
     if (link)
-        link->ResumeReceive();
+        link->ResumeReceive(this);
 }
 
 void XxiPodBridge::ReleaseLink()
@@ -352,7 +352,9 @@ int XxiPodBridge::Stop()
         return 1;
     StopWorker();
     // The stop's own commands are an exchange of this bridge: the other
-    // bridge's worker may be in one of its own.
+    // bridge's worker may be in one of its own, which ends within its
+    // command's tries. Without the exchange nothing is sent: it would take
+    // the other's answers.
     std::shared_ptr<XxExDeviceiPod> held;
     bool own = false;
     {
@@ -360,20 +362,21 @@ int XxiPodBridge::Stop()
         held = m_session.link;
         own = m_session.ownPasses;
     }
-    if (held)
-        held->BeginExchange(this, own ? 0 : kStopWaitMs, nullptr);
-    StopOwnPlay();
-    if (held)
+    const bool exchange = held && held->BeginExchange(this, own ? 0 : kStopWaitMs, nullptr);
+    if (held && !exchange)
+        NKDbgPrintfW(u"[XxiPodBridge] stop not sent: the link is busy\r\n");
+    StopOwnPlay(exchange);
+    if (exchange)
         held->EndExchange(this);
     return 1;
 }
 
-void XxiPodBridge::StopOwnPlay()
+void XxiPodBridge::StopOwnPlay(bool send)
 {
     IxLockGuard hold(m_lock);
     // The link as the worker left it: its last pass may have given it up;
     // and the other bridge's play is not this one's to stop or pause.
-    XxExDeviceiPod* link = PlaysOwn() ? m_session.link.get() : nullptr;
+    XxExDeviceiPod* link = send && PlaysOwn() ? m_session.link.get() : nullptr;
     // A stop asked (GetInfo Stop) that the worker had not seen through: the
     // iPod may have it or not. It is stopped here; a pause would toggle a
     // stopped iPod into play.
@@ -382,18 +385,18 @@ void XxiPodBridge::StopOwnPlay()
         ResetFields();
         m_device->repeat = 0;
         m_device->shuffle = 0;
-        for (int i = 0; link && i < kPowerOffStops && !link->OperationStop(); ++i) {}
+        for (int i = 0; link && i < kPowerOffStops && !link->OperationStop(this); ++i) {}
     } else if (stopAsked) {
         // The stopped iPod forgets its playing list (its notice of the stop
         // may be read only after the next play began): the next play plays
         // the last selection again and asks its counts anew.
         if (link)
-            link->OperationStop();
+            link->OperationStop(this);
         m_lanes.main = 0;
         m_playState.play = IpodPlay::Unknown;
         m_playState.ForgetCounts();
     } else if (link && m_playState.play == IpodPlay::Playing) {
-        link->OperationPause();
+        link->OperationPause(this);
     }
     m_bStopAtPowerOff = false;
 }

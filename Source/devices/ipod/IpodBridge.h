@@ -236,13 +236,20 @@ private:
     // The link's exchange for this pass when the bridge has work: whether
     // it is this bridge's (the other bridge's exchange runs meanwhile).
     bool TakeExchange();
+    // Lets the exchange go when the bridge has no work, or when the other
+    // bridge waits for it and no answer is awaited nor the iPod's selection
+    // in use.
     void LetExchangeGo();
+    // Under the lock: an answer is awaited, or the set-up, a walk, a page or
+    // a play of the selection is under way.
+    bool MidExchange() const;
     // Under the lock: the other bridge played its own selection since.
     void LosePlay();
     // Under the lock: no other bridge's selection plays (none, or its own).
     bool PlaysOwn() const;
-    // The power-off check's stop or pause, of this bridge's own play.
-    void StopOwnPlay();
+    // The power-off check's stop or pause, of this bridge's own play (sent
+    // when the bridge holds the exchange).
+    void StopOwnPlay(bool send);
 
     void OpenStep();
     void ModeStep();

@@ -234,7 +234,7 @@ void XxiPodBridge::IdlePoll()
     }
     if (!link)
         return;
-    link->Receive();
+    link->Receive(this);
     {
         IxLockGuard hold(m_lock);
         m_lanes.idleReading = false;

@@ -23,9 +23,17 @@ constexpr int kArgKind = -102;      // the current node's category
 constexpr int kArgChildren = -103;  // the category of the current node's children
 constexpr int kArgChild = -104;     // the index of the child to select
 
-// How long a worker waits for the other bridge's exchange before its pass
-// ends (it waits again on its next pass).
-constexpr DWORD kIpodExchangeWaitMs = 50;
+// How long a worker waits for its turn at the exchange before its pass ends
+// (it waits again on its next pass): the other bridge hands it over between
+// its commands, or a stop cuts the wait.
+constexpr DWORD kIpodExchangeWaitMs = 1000;
+
+template <class Table> bool AwaitsAnswer(const Table& table, int state)
+{
+    return state != 0 && std::any_of(std::begin(table), std::end(table), [state](const auto& step) {
+        return step.wait == state;
+    });
+}
 
 IpodReport ShuffleReport(int shuffle)
 {
@@ -154,8 +162,8 @@ int XxiPodBridge::Execute()
 bool XxiPodBridge::Busy() const
 {
     IxLockGuard hold(m_lock);
-    return m_lanes.main != 0 || m_lanes.nav != 0 || m_lanes.text != 0 || m_browse.target
-        || (m_browse.requested && m_browse.fetch) || m_browse.page.Waiting() || m_lanes.askPolls >= 0;
+    return m_lanes.main != 0 || m_lanes.nav != 0 || m_lanes.text != 0 || m_browse.target || m_browse.requested
+        || m_browse.page.Waiting() || m_lanes.askPolls >= 0;
 }
 
 bool XxiPodBridge::TakeExchange()
@@ -188,12 +196,26 @@ bool XxiPodBridge::TakeExchange()
 void XxiPodBridge::LetExchangeGo()
 {
     std::shared_ptr<XxExDeviceiPod> link;
+    bool mid = false;
     {
         IxLockGuard hold(m_lock);
         link = m_session.link;
+        mid = MidExchange();
     }
-    if (link && !Busy())
+    if (link && (!Busy() || (!mid && link->Wanted(this))))
         link->EndExchange(this);
+}
+
+bool XxiPodBridge::MidExchange() const
+{
+    const int main = m_lanes.main;
+    if ((main >= 1 && main < kFirstPlayState) || (main >= 57 && main <= 61))
+        return true;
+    // A page asked for is walked to and fetched in one go: the other
+    // bridge's walk in between would send this one back to the top.
+    if (m_lanes.nav != 0 || m_browse.target || m_browse.requested || m_browse.page.Waiting() || m_lanes.askPolls >= 0)
+        return true;
+    return AwaitsAnswer(kMainSteps, main) || AwaitsAnswer(kTextSteps, m_lanes.text);
 }
 
 int XxiPodBridge::Pass()
@@ -294,7 +316,7 @@ void XxiPodBridge::ModeStep()
         IxLockGuard hold(m_lock);
         link = m_session.link;
     }
-    const BOOL entered = link && link->EnterExtendedMode();
+    const BOOL entered = link && link->EnterExtendedMode(this);
     {
         IxLockGuard hold(m_lock);
         if (m_lanes.main != 2)
@@ -386,7 +408,7 @@ bool XxiPodBridge::ReadReply(const Step& step, IpodReplyRecord* reply, bool* oth
     *other = false;
     if (!link)
         return false;
-    link->Receive();
+    link->Receive(this);
     for (;;) {
         IpodReplyRecord record;
         const IpodParse parsed = link->Take(this, &record);
