@@ -1009,3 +1009,127 @@ TEST(IpodBridgeZones, BothWorkersAtOnceHaveEveryExchangeAnswered)
     songs.Activate(FALSE);
     films.Activate(FALSE);
 }
+
+namespace {
+
+// The front zone's songs and the rear zone's films on real workers against
+// the board's iPod, both set up and idle on the one link.
+struct TwoZones {
+    TwoZones()
+    {
+        sim::IpodLibrary library = Library();
+        sim::IpodTrack film;
+        film.path = "film.mp4";
+        film.title = "Film";
+        film.lengthMs = 600000;
+        film.video = true;
+        library.tracks.push_back(film);
+        ipod->Attach(library);
+    }
+    // Both bridges on the link, set up and idle.
+    bool On()
+    {
+        songs.Activate(TRUE);
+        if (!songs.Initialize(0, 0) || !WaitUntil([&] { return connector.ModeEntered() == 1 && songs.Idle(); }))
+            return false;
+        films.Activate(TRUE);
+        return WaitUntil([&] { return films.Idle(); });
+    }
+    ~TwoZones()
+    {
+        songs.Activate(FALSE);
+        films.Activate(FALSE);
+    }
+    std::shared_ptr<sim::CConnectionStatus> connection = sim::CConnectionStatus::Install();
+    std::shared_ptr<sim::CIpod> ipod = sim::CIpod::Install(connection, "");
+    Unit unit;
+    IpodConnector connector;
+    IxFinalThread<XxiPodBridge> songs{nullptr, u"COM2:", TRUE, unit, connector.Hold(), 3};
+    IxFinalThread<XxiPodBridge> films{nullptr, u"COM2:", FALSE, unit, connector.Hold(), 3};
+};
+
+} // namespace
+
+// One zone lets the iPod go (its bridge stopped, then switched off, as the
+// model lets a bridge go) while the other zone's command is in flight: a
+// page of its list, a list walked to from the top, a play of a song, a step
+// to the next. The other's command is answered: the stop ends only the
+// stopped bridge's reads. The stop comes at a few moments of the command.
+TEST(IpodBridgeZones, AStopOfOneZoneLeavesTheOtherZonesCommandAnswered)
+{
+    TwoZones zones;
+    ASSERT_TRUE(zones.On());
+    std::unique_ptr<CDataNode> songRoot(zones.songs.GetRoot());
+    CDataNode* songList = Child(songRoot.get(), u"노래");
+    std::unique_ptr<CDataNode> filmRoot;
+
+    struct Case {
+        const char* name;
+        XxiPodBridge* busy;
+        XxiPodBridge* off;
+        // Starts the command; then whether it is done.
+        std::function<bool()> start;
+        std::function<bool()> done;
+    };
+    XxiPodBridge& songs = zones.songs;
+    XxiPodBridge& films = zones.films;
+    const auto pageDone = [](XxiPodBridge& bridge) { return bridge.PageReported() && bridge.TakeRequest(nullptr); };
+    const Case cases[] = {
+        {"the films' page", &films, &songs,
+         [&] {
+             filmRoot.reset(films.GetRoot());
+             return films.Request(filmRoot->FirstChild(), 0) == 1;
+         },
+         [&] { return pageDone(films); }},
+        {"the songs' list", &songs, &films,
+         [&] {
+             songRoot.reset(songs.GetRoot());
+             songList = Child(songRoot.get(), u"노래");
+             return songs.Request(songList, 0) == 1;
+         },
+         [&] { return pageDone(songs); }},
+        {"the songs' play", &songs, &films, [&] { return songs.Play(songList, 2, 0) == 1; },
+         [&] { return songs.Idle(); }},
+        {"the songs' step", &songs, &films,
+         [&] { return songs.SetOperation(static_cast<int>(IpodOperation::Next), 0) == -1; },
+         [&] { return songs.Idle(); }},
+    };
+    for (const Case& c : cases) {
+        for (int moment = 0; moment < 5; ++moment) {
+            SCOPED_TRACE(std::string(c.name) + ", the stop after " + std::to_string(moment) + " ms");
+            ASSERT_TRUE(WaitUntil([&] { return c.busy->Idle() && c.start(); }));
+            // The moment of the stop within the command (not a wait).
+            std::this_thread::sleep_for(std::chrono::milliseconds(moment));
+            c.off->Stop();
+            c.off->Activate(FALSE);
+            EXPECT_TRUE(WaitUntil([&] { return c.busy->LastError() != 0 || c.done(); }));
+            ASSERT_EQ(c.busy->LastError(), 0u) << "the command was given up";
+            c.off->Activate(TRUE);
+            ASSERT_TRUE(WaitUntil([&] { return c.off->Idle(); }));
+        }
+    }
+}
+
+// A set-up of one zone's bridge asked again (the iPod plugged in again)
+// while the other zone's worker reads the link: the port both share stays
+// open, the set-up enters the mode on it, and the other's page still comes.
+TEST(IpodBridgeZones, ASetUpAskedAgainWhileTheOtherReadsKeepsThePortAndSucceeds)
+{
+    TwoZones zones;
+    ASSERT_TRUE(zones.On());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::unique_ptr<CDataNode> filmRoot(zones.films.GetRoot());
+        ASSERT_TRUE(zones.films.Request(filmRoot->FirstChild(), 0));
+        zones.connector.ResetModeEntered();
+        ASSERT_TRUE(zones.songs.Initialize(0, 0));
+        ASSERT_TRUE(WaitUntil([&] {
+            return zones.songs.LastError() != 0 || (zones.connector.ModeEntered() == 1 && zones.songs.Idle());
+        }));
+        ASSERT_EQ(zones.songs.LastError(), 0u) << "the set-up failed";
+        ASSERT_TRUE(WaitUntil([&] { return zones.films.LastError() != 0 || zones.films.PageReported(); }));
+        ASSERT_EQ(zones.films.LastError(), 0u) << "the films' page was given up";
+        EXPECT_EQ(zones.films.TakeRequest(nullptr), filmRoot->FirstChild());
+        ASSERT_TRUE(WaitUntil([&] { return zones.songs.Idle() && zones.films.Idle(); }));
+    }
+}
