@@ -103,6 +103,8 @@ BOOL XxExDeviceiPod::AbortReceive(IpodHolder who)
     // Under the buffer lock the reader cannot leave its read meanwhile, so
     // the cut reaches no read of another reader.
     IxLockGuard hold(m_bufferLock);
+    if (Reader* reader = Find(who))
+        SetEvent(reader->wake.get()); // its wait while the other reads
     return who && m_reading == who && port && port->AbortRead();
 }
 
@@ -178,7 +180,7 @@ BOOL XxExDeviceiPod::ReadPort(IpodHolder who, bool untilHanded)
         return 0;
     BYTE piece[kReadPiece];
     for (;;) {
-        IxLockGuard reading(m_readLock);
+        std::shared_ptr<void> wake;
         {
             IxLockGuard hold(m_bufferLock);
             Reader* reader = Find(who);
@@ -188,7 +190,24 @@ BOOL XxExDeviceiPod::ReadPort(IpodHolder who, bool untilHanded)
                 HandOut();
                 if (!reader->inbox.empty())
                     break;
+                // The holder of the exchange reads for every reader: what
+                // comes for this one is handed to it.
+                if (m_exchange && m_exchange != who)
+                    wake = reader->wake;
             }
+        }
+        if (wake) {
+            WaitForSingleObject(wake.get(), kReadPiece);
+            IxLockGuard hold(m_bufferLock);
+            HandOut();
+            break;
+        }
+        IxLockGuard reading(m_readLock);
+        {
+            IxLockGuard hold(m_bufferLock);
+            Reader* reader = Find(who);
+            if (reader && reader->stopped)
+                break;
             m_reading = who;
         }
         const DWORD read = port->Read(piece, kReadPiece);
@@ -239,7 +258,7 @@ BOOL XxExDeviceiPod::Send(IpodCommand command, int a, int b, int c)
 }
 
 BOOL XxExDeviceiPod::Exchange(IpodHolder who, const std::vector<BYTE>& frame, const std::vector<BYTE>& answer,
-                               DWORD answerWaitMs)
+                              DWORD answerWaitMs)
 {
     {
         IxLockGuard hold(m_bufferLock);
@@ -337,6 +356,11 @@ bool XxExDeviceiPod::TakeExchange(IpodHolder who, bool* moved)
     m_exchange = m_lastExchange = who;
     if (moved)
         *moved = m_selector && m_selector != who;
+    // An idle poll of another reader gives way to the exchange's reads (it
+    // reads no more while the exchange is held).
+    if (m_reading && m_reading != who)
+        if (const std::shared_ptr<IxSerialComm> port = Port())
+            port->AbortRead();
     return true;
 }
 
@@ -413,6 +437,8 @@ void XxExDeviceiPod::Deliver(Reader& reader, IpodParse parsed, const IpodReplyRe
     if (reader.inbox.size() >= kInboxLimit)
         reader.inbox.pop_front();
     reader.inbox.push_back(Taken{parsed, record});
+    if (reader.who != m_exchange)
+        SetEvent(reader.wake.get());
 }
 
 void XxExDeviceiPod::HandOut()

@@ -124,10 +124,14 @@ void XxiPodBridge::NavigationPlan()
         return;
     }
     if (current == target) {
-        if (target->GetTotalCount() < 0)
+        if (target->GetTotalCount() < 0) {
             m_lanes.nav = 7;
-        else
-            m_browse.target = nullptr; // arrived
+            return;
+        }
+        m_browse.target = nullptr; // arrived
+        // A page asked for is fetched at once, in the same exchange.
+        if (target == m_browse.requested)
+            m_browse.fetch = true;
         return;
     }
     const std::vector<CDataNode*> here = PathOf(current);

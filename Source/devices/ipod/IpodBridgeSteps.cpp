@@ -30,9 +30,8 @@ constexpr DWORD kIpodExchangeWaitMs = 1000;
 
 template <class Table> bool AwaitsAnswer(const Table& table, int state)
 {
-    return state != 0 && std::any_of(std::begin(table), std::end(table), [state](const auto& step) {
-        return step.wait == state;
-    });
+    return state != 0
+        && std::any_of(std::begin(table), std::end(table), [state](const auto& step) { return step.wait == state; });
 }
 
 IpodReport ShuffleReport(int shuffle)
@@ -211,9 +210,10 @@ bool XxiPodBridge::MidExchange() const
     const int main = m_lanes.main;
     if ((main >= 1 && main < kFirstPlayState) || (main >= 57 && main <= 61))
         return true;
-    // A page asked for is walked to and fetched in one go: the other
+    // A page is walked to and fetched in one go once begun: the other
     // bridge's walk in between would send this one back to the top.
-    if (m_lanes.nav != 0 || m_browse.target || m_browse.requested || m_browse.page.Waiting() || m_lanes.askPolls >= 0)
+    if (m_lanes.nav != 0 || m_browse.target || (m_browse.requested && m_browse.fetch) || m_browse.page.Waiting()
+        || m_lanes.askPolls >= 0)
         return true;
     return AwaitsAnswer(kMainSteps, main) || AwaitsAnswer(kTextSteps, m_lanes.text);
 }
