@@ -8,7 +8,8 @@
 // plugged in again. Its video page shows the iPod's film in the page's
 // window on the capture port's plane and captures the frame shown into
 // "\HDD\CAPTURE\"; its music button brings the songs and the music page's
-// video button the film again; the wait view of a track's start leaves the
+// video button the film again, the rear zone on the songs taken along to
+// the film; the wait view of a track's start leaves the
 // film at its end. With the navigation program's card in, the iPod beside
 // the map: the music page's PIP button brings the map at the left and the
 // iPod's PIP at the right, whose next button and the steering wheel's seek
