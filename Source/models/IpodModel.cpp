@@ -1,5 +1,6 @@
 #include "Source/models/IpodModel.h"
 
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/CodeRanges.h"
 #include "Source/base/DeviceSourceCodes.h"
@@ -138,7 +139,8 @@ void CiPodModel::Connected()
     if (!(m_dwStatus & AUXB_ANYRESOURCE))
         return;
     if (Browse().GetTargetListCount() > 0) {
-        Playback().AutoStart(FALSE);
+        if (!Playback().AutoStart(FALSE))
+            PlayTargetAgain();
         return;
     }
     CDataNode* from = GetTargetNode() ? GetTargetNode() : GetRoot();
@@ -206,15 +208,17 @@ int CiPodModel::ActionIsInvoked(int code, int kind, LPARAM param)
 DWORD CiPodModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
 {
     const DWORD result = AuxModel::ReleaseSource(granted, flags, zone);
-    if (!(m_dwStatus & AUXB_ANYRESOURCE))
+    if (!(m_dwStatus & AUXB_ANYRESOURCE)) {
         m_bPlayAfterOff = FALSE;
-    if (m_bResetOnRelease) {
-        m_bResetOnRelease = FALSE;
-        m_bShuffle = FALSE;
-        m_shuffle.Clear();
-        // The list starts again from its first track.
-        if (CDataNode* list = GetTargetNode())
-            Browse().SetTarget(list, 0);
+        // The change to the other model's page drops the shuffle order once
+        // this model lets the iPod go (while a zone still plays it, the
+        // order goes on). The track stays the target: the page shown again
+        // plays on from the song it showed.
+        if (m_bResetOnRelease) {
+            m_bResetOnRelease = FALSE;
+            m_bShuffle = FALSE;
+            m_shuffle.Clear();
+        }
     }
     RefreshUnit();
     return result;
@@ -258,6 +262,23 @@ BOOL CiPodModel::PlayPendingSelection()
     return (m_dwStatus & AUXB_ANYRESOURCE) ? AuxModel::PlayPendingSelection() : TRUE;
 }
 
+int CiPodModel::PlayCurrent()
+{
+    return AuxModel::PlayCurrent() ? 1 : PlayTargetAgain();
+}
+
+int CiPodModel::PlayTargetAgain()
+{
+    CDataNode* list = GetTargetNode();
+    const int index = Browse().GetTargetIndex();
+    const int state = GetState();
+    const BOOL stepOrPlay = state >= AUXS_PLAYNEW && state < AUXS_PAUSED;
+    if (!(m_dwStatus & AUXB_ANYRESOURCE) || !Connection().IsConnected() || !list || index < 0 || stepOrPlay
+        || Browse().IsScanning())
+        return 0;
+    return SelectTarget(list, index, TRUE);
+}
+
 IxString CiPodModel::GetInfoText(int which) const
 {
     const CDataNode* current = GetCurrentNode();
@@ -289,8 +310,8 @@ void CiPodModel::ResumeAfterOff()
     if (!m_bPlayAfterOff)
         return;
     m_bPlayAfterOff = FALSE;
-    if ((m_dwStatus & AUXB_ANYRESOURCE) && Connection().IsConnected())
-        Playback().PlayTarget(nullptr, -1);
+    if ((m_dwStatus & AUXB_ANYRESOURCE) && Connection().IsConnected() && !Playback().PlayTarget(nullptr, -1))
+        PlayTargetAgain();
 }
 
 void CiPodModel::LoadLastStatus()
@@ -516,4 +537,20 @@ CiPodMusicModel* GetiPodMusicModel()
 CiPodMovieModel* GetiPodMovieModel()
 {
     return GetOrCreate<CiPodMovieModel>(kiPodMovieRow);
+}
+
+void SwitchIpodModels(BOOL video)
+{
+    // Held to the end: the model left is let go before the pages change.
+    auto left = IxAdopt(video ? static_cast<CiPodModel*>(GetiPodMusicModel()) : GetiPodMovieModel());
+    if (!left)
+        return;
+    left->GetBridgeStatus(static_cast<int>(IpodInfo::StopAtPowerOff), 0);
+    left->IPodResetShuffleOnRelease();
+    IxModelCenter* center = IpodModelCenter();
+    if (!center || ZoneOwner(ZONE_SECOND) != left->GetModelId())
+        return;
+    center->Sources().ReleaseSource(left, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+    if (auto other = IxAdopt(video ? static_cast<CiPodModel*>(GetiPodMovieModel()) : GetiPodMusicModel()))
+        center->Sources().RequestSource(other, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
 }

@@ -41,6 +41,9 @@ public:
     // waits for the take, which starts the iPod.
     int StartPlayback() override;
     BOOL PlayPendingSelection() override;
+    // The play goes on where the iPod stands; where the bridge has no play
+    // of this model's to go on with, the track shown plays again.
+    int PlayCurrent() override;
     // The upper line: the list the iPod's selection stands at, or at the
     // tree's top the list that plays (the top's own name is no list's).
     IxString GetInfoText(int which) const override;
@@ -62,8 +65,8 @@ public:
     // Selects the entry (AuxModel::SelectTarget); when taken, the order
     // starts again from it.
     int IPodSelectAndReshuffle(CDataNode* list, int index, BOOL play);
-    // The next ReleaseSource drops the order and starts again from the
-    // list's first track.
+    // The release that lets the iPod go drops the order (the track stays
+    // the target).
     void IPodResetShuffleOnRelease() { m_bResetOnRelease = TRUE; }
     int IPodGetShuffleMode() const { return m_bShuffle; }
     void IPodSetShufflePos(int position) { m_shuffle.SetPosition(position); }
@@ -105,6 +108,12 @@ private:
     // for a list to play, or starts the one found before.
     void Connected();
     int CurrentListCount() const;
+    // The bridge refused to go on with a play: it has none of this model's
+    // (it joined the iPod's link again after the other model played, which
+    // set the link up anew), while the model still shows its track. That
+    // track plays again from its start, so that no play of either zone is
+    // left doing nothing. Not while a play step runs or the model plays.
+    int PlayTargetAgain();
     // ACC on: the rear zone's iPod that the clean-up stopped plays again.
     void ResumeAfterOff();
 
@@ -169,3 +178,10 @@ enum : int {
 // when memory runs out (the last-error record then holds IXERR_NOMEMORY).
 CiPodMusicModel* GetiPodMusicModel();
 CiPodMovieModel* GetiPodMovieModel();
+
+// The iPod screens' change between the songs and the films (video: to the
+// films): the model left is told of the change and drops its shuffle order
+// when it lets the iPod go; when it plays in the second zone it hands that
+// zone whole (its sound and its picture) to the other model, so that it
+// lets the iPod go once the main zone leaves it too and the other plays.
+void SwitchIpodModels(BOOL video);

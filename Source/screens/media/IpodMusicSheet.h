@@ -68,7 +68,6 @@ enum : int {
     IPC_REPEATONE = 89,
     IPC_REPEATALL = 90,
     IPQ_REPEAT = 4,
-    IPQ_MODECHANGE = 6,
 };
 
 // What sets a page of the iPod screen apart: its id, the page its no-file

@@ -3,14 +3,12 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/ActionCodes.h"
-#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/IpodFlags.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/IpodModel.h"
-#include "Source/models/ModelCenterBase.h"
 #include "Source/screens/media/IpodBusyViews.h"
 #include "Source/screens/media/IpodMusicSheet.h"
 #include "Source/screens/media/IpodReadingPanel.h"
@@ -173,20 +171,7 @@ int CiPodSheet::ShowPage(BOOL video)
         m_pPanel->ShowMessage(IpodMessage::ChangingMode);
     Redraw();
     RepaintNow(FALSE);
-    // The model left gives the second zone to the other.
-    // Held to the end of this block: the model left is let go before the page changes.
-    if (auto left = IxAdopt(video ? static_cast<CiPodModel*>(GetiPodMusicModel()) : GetiPodMovieModel())) {
-        left->GetBridgeStatus(IPQ_MODECHANGE, 0);
-        left->IPodResetShuffleOnRelease();
-        IxModelCenter* center = IxModelCenter::GetInstance();
-        const int leftId = video ? MODELID_IPODAUDIO : MODELID_IPODVIDEO;
-        if (center && center->Sources().GetSourceOwnerId(ZONE_SECOND) == leftId) {
-            center->Sources().ReleaseSource(left, MRF_AUDIO, ZONE_SECOND);
-            auto other = IxAdopt(video ? static_cast<CiPodModel*>(GetiPodMovieModel()) : GetiPodMusicModel());
-            if (other)
-                center->Sources().RequestSource(other, MRF_AUDIO, ZONE_SECOND);
-        }
-    }
+    SwitchIpodModels(video);
     if (GetActivePage() != target)
         SetActivePage(target, 0, 0);
     return 1;

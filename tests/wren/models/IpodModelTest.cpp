@@ -8,7 +8,9 @@
 // front zone leaving the iPod to the rear zone's films; the records and a
 // paused unit coming back paused; ACC off and on, with a page's play asked
 // before the take and with the rear zone on the iPod; a failed set-up set
-// up again; an iPod that stopped on its own; and the factory's two bridges.
+// up again; an iPod that stopped on its own; the front zone's change
+// between the songs and the films with the rear zone on the iPod; and the
+// factory's two bridges.
 #include "tests/wren/models/IpodFixture.h"
 
 #include <gtest/gtest.h>
@@ -454,3 +456,89 @@ TEST_F(IpodModelTest, TheTwoZonesOnOneIpodPlayTheLastChoiceAndLeaveEachOthersPla
     EXPECT_EQ(musicBridge->LastError(), 0u);
     EXPECT_EQ(movieBridge->LastError(), 0u);
 }
+
+namespace {
+
+// The front zone's change of the iPod page as the iPod screen makes it: the
+// models switched, then the page shown takes the main zone.
+class IpodPageChange : public IpodFixture {
+protected:
+    void ChangePage(BOOL video)
+    {
+        SwitchIpodModels(video);
+        center->Sources().RequestSource(video ? static_cast<CiPodModel*>(movie) : music, MRF_AUDIO | MRF_VIDEO,
+                                        ZONE_MAIN);
+        Run();
+    }
+    // The front on the songs at song 4, after the films played once (the
+    // films' model then goes on from its film rather than starting anew),
+    // and the rear on the iPod with it.
+    void SongWithTheRearAfterAFilm()
+    {
+        PlayFirstSong();
+        MakeMovie();
+        ChangePage(TRUE);
+        ASSERT_EQ(movie->SelectTarget(movie->GetTargetNode(), 0, TRUE), 1);
+        Run();
+        ASSERT_EQ(Playing(), 8);
+        ChangePage(FALSE);
+        ASSERT_EQ(music->SelectTarget(music->GetTargetNode(), 4, TRUE), 1);
+        Run();
+        ASSERT_EQ(Playing(), 4);
+        center->Sources().RequestSource(music, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+        Run();
+        ASSERT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
+    }
+    void ExpectPlaying(int track, CiPodModel* model, const char* what)
+    {
+        EXPECT_EQ(Playing(), track) << what;
+        EXPECT_EQ(State(), IpodPlayState::Playing) << what;
+        EXPECT_TRUE(model->IsPlaying()) << what << ": state " << model->GetState();
+    }
+};
+
+// The front's VIDEO with the rear on the songs: both zones go to the films
+// and the song stops; the rear's strip of the films (the dual-zone screen
+// shown again) changes nothing; each zone's play plays the film, after a
+// pause of either, and no step leaves the iPod stopped.
+TEST_F(IpodPageChange, TheFrontsFilmsTakeTheRearAlongAndEitherZonesPlayPlaysTheFilm)
+{
+    SongWithTheRearAfterAFilm();
+    ChangePage(TRUE);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_IPODVIDEO);
+    EXPECT_FALSE(music->IsActiveState()) << "the songs' model still plays beside the films' page";
+    movie->PlayCurrent(); // the films' page's play
+    Run();
+    ExpectPlaying(8, movie, "the front's play on its films' page");
+
+    center->Sources().RequestSource(movie, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND); // the rear's films strip
+    Run();
+    ExpectPlaying(8, movie, "the rear's strip shown");
+    for (const char* zone : {"the rear's", "the front's"}) {
+        movie->RequestPause();
+        Run();
+        ASSERT_EQ(State(), IpodPlayState::Paused) << zone;
+        movie->PlayCurrent();
+        Run();
+        ExpectPlaying(8, movie, zone);
+    }
+}
+
+// Back to the songs from the films with the rear along: the song that
+// played before plays again, not the list's first.
+TEST_F(IpodPageChange, TheFrontsMusicWithTheRearOnTheIpodKeepsTheSong)
+{
+    SongWithTheRearAfterAFilm();
+    ChangePage(TRUE);
+    movie->PlayCurrent();
+    Run();
+    ChangePage(FALSE);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
+    music->PlayPendingSelection(); // the songs' page shown
+    music->StartPlayback();
+    Run();
+    ExpectPlaying(4, music, "the songs' page");
+    EXPECT_EQ(music->GetTargetNode() ? music->Browse().GetTargetIndex() : -1, 4);
+}
+
+} // namespace

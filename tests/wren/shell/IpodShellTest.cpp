@@ -8,7 +8,8 @@
 // plugged in again. Its video page shows the iPod's film in the page's
 // window on the capture port's plane and captures the frame shown into
 // "\HDD\CAPTURE\"; its music button brings the songs and the music page's
-// video button the film again; the wait view of a track's start leaves the
+// video button the film again, the rear zone on the songs taken along to
+// the film; the wait view of a track's start leaves the
 // film at its end. With the navigation program's card in, the iPod beside
 // the map: the music page's PIP button brings the map at the left and the
 // iPod's PIP at the right, whose next button and the steering wheel's seek
@@ -376,6 +377,37 @@ TEST_F(IpodShell, TheMusicButtonPlaysTheSongsAndTheVideoButtonTheFilmAgain)
             && Status().find("ipod picture Coast Road") != std::string::npos;
     };
     EXPECT_TRUE(Await(film)) << report();
+}
+
+// The rear zone on the iPod's songs with the front: the front's video
+// button takes the rear along to the films whole (its sound and its
+// picture), so the songs' model lets the iPod go and the film plays in both.
+TEST_F(IpodShell, TheVideoButtonWithTheRearOnTheSongsTakesTheRearToTheFilm)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ClockFollower follower(clock);
+    Console({"ipod", "attach", WREN_DEMO_CARD});
+    ASSERT_TRUE(OpenIpodScreen()) << Status();
+    ASSERT_TRUE(Await([&] { return Status().find("ipod sound PLAYING") != std::string::npos; })) << Status();
+    CiPodMusicModel* music = GetiPodMusicModel();
+    CiPodMovieModel* movie = GetiPodMovieModel();
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(movie, nullptr);
+    music->Release(); // the screens and the center's list keep them
+    movie->Release();
+    SourceArbiter& sources = IxModelCenter::GetInstance()->Sources();
+    sources.RequestSource(music, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND); // as the rear's iPod strip takes it
+    Run(CiPodMusicSheet::kHoldMs + 500);
+
+    ASSERT_TRUE(TapUntil(730, 175, [&] { return OnPage(true); })) << Status();
+    const auto film = [&] {
+        return movie->IsPlaying() && !music->IsActiveState() && sources.GetZoneOwner(ZONE_SECOND) == movie
+            && sources.GetVideoOwner(ZONE_SECOND) == movie
+            && Status().find("ipod picture Coast Road") != std::string::npos;
+    };
+    EXPECT_TRUE(Await(film)) << Status() << "music state " << music->GetState() << ", second zone's picture "
+                             << (sources.GetVideoOwner(ZONE_SECOND) ? sources.GetVideoOwner(ZONE_SECOND)->GetModelId()
+                                                                    : 0);
 }
 
 // A track's start asks for the wait view twice (its start and its length)
