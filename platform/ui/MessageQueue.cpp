@@ -39,14 +39,31 @@ bool Retrieve(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool wait
         if (!q->sent.empty())
             continue;
         std::uint64_t now = NowMs();
+        std::uint64_t nextDue = UINT64_MAX;
         for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
-            if (MatchesWindow(filter, it->hwnd) && InRange(it->message, low, high)) {
-                *out = *it;
-                if (remove)
-                    q->posted.erase(it);
-                t_lastMessageTime = out->time;
-                return true;
+            if (!MatchesWindow(filter, it->msg.hwnd) || !InRange(it->msg.message, low, high))
+                continue;
+            if (it->follower) {
+                // Held until its hold has passed since its leader was taken;
+                // what comes after it goes by.
+                const std::uint64_t due = it->pair->FollowerDueMs();
+                if (due > now) {
+                    nextDue = std::min(nextDue, due);
+                    continue;
+                }
             }
+            *out = it->msg;
+            if (it->follower)
+                out->time = static_cast<DWORD>(it->pair->FollowerDueMs()); // when it fell due
+            if (remove) {
+                if (it->follower)
+                    it->pair->FollowerTaken();
+                else if (it->pair)
+                    it->pair->MessageTaken(now);
+                q->posted.erase(it);
+            }
+            t_lastMessageTime = out->time;
+            return true;
         }
         if (q->quit) {
             *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q->quitCode), 0, static_cast<DWORD>(now), {0, 0}};
@@ -71,7 +88,6 @@ bool Retrieve(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool wait
                 ++it;
             }
         }
-        std::uint64_t nextDue = UINT64_MAX;
         if (InRange(WM_TIMER, low, high)) {
             Timer* best = nullptr;
             for (Timer& t : q->timers) {
@@ -106,7 +122,17 @@ bool Retrieve(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool wait
 void PostTo(const std::shared_ptr<MessageQueue>& q, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     std::lock_guard<std::mutex> lock(q->lock);
-    q->posted.push_back(MSG{hwnd, message, wParam, lParam, GetTickCount(), {0, 0}});
+    q->posted.push_back({MSG{hwnd, message, wParam, lParam, GetTickCount(), {0, 0}}, nullptr, false});
+    q->Touch();
+}
+
+void PostPairTo(const std::shared_ptr<MessageQueue>& q, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                LPARAM followerParam, const std::shared_ptr<PostedPair>& pair)
+{
+    std::lock_guard<std::mutex> lock(q->lock);
+    const DWORD time = GetTickCount();
+    q->posted.push_back({MSG{hwnd, message, wParam, lParam, time, {0, 0}}, pair, false});
+    q->posted.push_back({MSG{hwnd, message, wParam, followerParam, time, {0, 0}}, pair, true});
     q->Touch();
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/base/Rect.h"
 #include "platform/base/Types.h"
+#include "platform/ui/PostedPair.h"
 #include "platform/ui/Window.h"
 
 #include <condition_variable>
@@ -60,12 +61,20 @@ struct SentMessage {
 // How a send to another thread ended.
 enum class SendOutcome { Answered, TimedOut, Dropped };
 
+// A posted message; the two of a pair (PostedPair.h) share it, the follower
+// waiting until it falls due.
+struct PostedMessage {
+    MSG msg;
+    std::shared_ptr<PostedPair> pair;
+    bool follower = false;
+};
+
 struct MessageQueue {
     DWORD threadId = 0;
     std::mutex lock;
     std::condition_variable_any changed;
     std::uint64_t changes = 0; // bumped on every arrival, so waiters re-check
-    std::deque<MSG> posted;
+    std::deque<PostedMessage> posted;
     std::deque<std::shared_ptr<SentMessage>> sent;
     bool quit = false;
     int quitCode = 0;
@@ -209,6 +218,9 @@ std::vector<std::pair<HWND, RECT>> ExposedLocked(const RECT& screen);
 // ---- messages (MessageQueue.cpp, SendMessage.cpp) ----
 
 void PostTo(const std::shared_ptr<MessageQueue>& q, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The message and its follower (followerParam its lParam), one pair.
+void PostPairTo(const std::shared_ptr<MessageQueue>& q, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                LPARAM followerParam, const std::shared_ptr<PostedPair>& pair);
 // Runs the messages other threads sent to this thread's windows.
 void HandleSentMessages(MessageQueue& q);
 // Sends to a window of another thread and waits, handling messages sent to

@@ -42,7 +42,8 @@ CSourceSound::Seen CIpodSound::See()
     seen.heard = Heard(m_seen);
     seen.onInput = m_seen.processor.OnInput(kIpodInput);
     if (seen.heard)
-        seen.sound = std::to_string(m_seen.track->track) + '\n' + m_seen.track->file;
+        seen.sound = std::to_string(m_seen.track->play) + '\n' + std::to_string(m_seen.track->track) + '\n'
+            + m_seen.track->file;
     return seen;
 }
 

@@ -2,7 +2,9 @@
 // while the iPod plays a track (not paused or stopped) and the processor's
 // main input is the iPod's (4, with its call audio off and its mute off),
 // the track's sound, decoded from its file by the media decoder from where
-// the play stands, goes to the desktop's sound stream. Paused, stopped,
+// the play stands, goes to the desktop's sound stream; each play of a track
+// is heard from its start, the same track coming round again (repeat one,
+// a list of one on repeat all) or started over too. Paused, stopped,
 // another input, a call's audio or mute queue nothing; a track the decoder
 // cannot read is heard as silence. It looks and queues as every source of
 // the board's sound does (SourceSound.h).

@@ -141,17 +141,35 @@ bool CBoardDevice::TakeWindow(const BYTE* in, DWORD inSize)
     return true;
 }
 
-void CBoardDevice::Post(const WCHAR* message, DWORD code, DWORD value)
+HWND CBoardDevice::Target() const
 {
     HWND target = Window();
-    if (!target)
-        target = FindUnitWindow();
+    return target ? target : FindUnitWindow();
+}
+
+void CBoardDevice::Post(const WCHAR* message, DWORD code, DWORD value)
+{
+    HWND target = Target();
     Posted posted{message, code, value, false};
     if (target)
         posted.delivered
             = PostMessageW(target, RegisterWindowMessageW(message), code, static_cast<LPARAM>(value)) != FALSE;
     std::lock_guard<std::mutex> guard(m_recordLock);
     m_posts.Add(std::move(posted));
+}
+
+std::shared_ptr<platform::PostedPair> CBoardDevice::PostPair(const WCHAR* message, DWORD code, DWORD value,
+                                                             DWORD followerValue, DWORD holdMs)
+{
+    const HWND target = Target();
+    std::shared_ptr<platform::PostedPair> pair;
+    if (target)
+        pair = platform::PostMessagePair(target, RegisterWindowMessageW(message), code, static_cast<LPARAM>(value),
+                                         static_cast<LPARAM>(followerValue), holdMs);
+    std::lock_guard<std::mutex> guard(m_recordLock);
+    m_posts.Add(Posted{message, code, value, pair != nullptr});
+    m_posts.Add(Posted{message, code, followerValue, pair != nullptr});
+    return pair;
 }
 
 } // namespace sim

@@ -12,10 +12,12 @@
 
 #include "platform/base/Types.h"
 #include "platform/io/Device.h"
+#include "platform/ui/PostedPair.h"
 
 #include "sim/kit/FaultPlan.h"
 #include "sim/kit/Record.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -78,8 +80,15 @@ protected:
     // Takes a pointer-sized window handle as the registration input.
     bool TakeWindow(const BYTE* in, DWORD inSize);
     void Post(const WCHAR* message, DWORD code, DWORD value);
+    // Posts the message and, holdMs after the window took it, the same with
+    // followerValue (PostedPair.h): a key's going down and coming up, held
+    // on the unit's side. Both are recorded; null when no window took them.
+    std::shared_ptr<platform::PostedPair> PostPair(const WCHAR* message, DWORD code, DWORD value, DWORD followerValue,
+                                                   DWORD holdMs);
 
 private:
+    HWND Target() const; // the window posts go to, or null
+
     mutable std::mutex m_recordLock;
     CRecord<Call> m_calls;
     CRecord<Posted> m_posts;

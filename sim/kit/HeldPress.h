@@ -1,10 +1,11 @@
-// A press (a key, a finger) let go after its hold on the board's clock: the
-// release is work of the board's scheduler. Under a test's manual clock the
-// press stays down until the test moves the clock past the hold, so the
-// unit sees a real long press on its own thread; on the real clock the
-// caller waits until the release ran, so a console answers once the key is
-// let go. A peer's presses share one object: a press made while another is
-// held lets the earlier one go first (one finger, one key at a time).
+// A finger's press on the screen, lifted after its hold on the board's
+// clock: the release is work of the board's scheduler. Under a test's
+// manual clock the press stays down until the test moves the clock past the
+// hold, so the unit sees a real long press on its own thread; on the real
+// clock the caller waits until the release ran, so a console answers once
+// the finger is lifted. A peer's presses share one object: a press made
+// while another is held lets the earlier one go first (one finger at a
+// time).
 #pragma once
 
 #include <condition_variable>

@@ -206,6 +206,7 @@ std::optional<CIpod::NowPlaying> CIpod::Current() const
     now.file = (std::filesystem::path(m_database.Library().folder) / t.path).string();
     now.title = t.title;
     now.track = track;
+    now.play = m_database.Plays();
     now.positionMs = m_database.Position(platform::NowMs());
     now.playing = m_database.State() == IpodPlayState::Playing;
     now.video = t.video;

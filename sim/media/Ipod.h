@@ -97,12 +97,15 @@ public:
     bool InExtendedMode() const;
     CIpodDatabase Database() const;
     // What the iPod holds as its current track: the file on the host, its
-    // title, where the play stands and whether it runs (not paused or
-    // stopped). None without an iPod or a track, or while it is stopped.
+    // title, which play of a track it is (each start of a track from its
+    // start, the same track again included, is another), where the play
+    // stands and whether it runs (not paused or stopped). None without an
+    // iPod or a track, or while it is stopped.
     struct NowPlaying {
         std::string file;
         std::string title;
         std::size_t track = 0;
+        std::uint64_t play = 0;
         DWORD positionMs = 0;
         bool playing = false;
         bool video = false;

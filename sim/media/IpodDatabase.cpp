@@ -301,6 +301,7 @@ void CIpodDatabase::Go(std::size_t index, std::uint64_t nowMs)
     m_index = index;
     m_positionMs = 0;
     m_sinceMs = nowMs;
+    ++m_plays;
     std::vector<BYTE> data;
     Put32(&data, static_cast<DWORD>(m_index));
     Notice(IpodNotice::TrackChanged, data);

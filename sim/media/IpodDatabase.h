@@ -185,6 +185,9 @@ public:
     DWORD Position(std::uint64_t nowMs) const;
     // The current track (a library index), false with no playing list.
     bool Current(std::size_t* track) const;
+    // How many times a track was started from its start (the same track
+    // again on repeat, or started over, counts anew).
+    std::uint64_t Plays() const { return m_plays; }
     // "artist \"Wren Band\" > album \"Demo Roads\"", "(top)" with none.
     std::string SelectionText() const;
     // The names of the category's records under the selection.
@@ -241,6 +244,7 @@ private:
     IpodShuffle m_shuffle = IpodShuffle::Off;
     IpodRepeat m_repeat = IpodRepeat::Off;
     unsigned m_shuffles = 0; // seeds each shuffle: the same steps shuffle the same way
+    std::uint64_t m_plays = 0;
     bool m_notify = false;
     std::vector<IpodAnswer> m_notices;
 };

@@ -1,5 +1,6 @@
 #include "sim/micom/Micom.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
@@ -11,6 +12,12 @@ namespace sim {
 namespace {
 
 constexpr LPCWSTR kRadioCommandEndEvent = u"NECMICOM_RADIO_CMD_END_EVENT";
+
+// A key notice's value.
+DWORD MicomKeyValue(MicomKey key, MicomKeyState state)
+{
+    return static_cast<DWORD>(key) << 16 | static_cast<DWORD>(state);
+}
 
 // Signals the radio's named event: a search report is ready.
 void SignalRadioCommandEnd()
@@ -29,9 +36,8 @@ CMicom::CMicom(std::string stateFile)
       m_steering(stateFile.empty() ? std::string() : stateFile + "-swkey")
 {
     m_tilt.SetMoveEndSignal([this](int angle) { TiltMoveEnd(static_cast<DWORD>(angle)); });
-    m_steering.SetSignals(
-        [this](DWORD value) { Notify(MicomNotice::HandleSetOk, value); },
-        [this](int code, bool down) { down ? KeyDown(SteeringKey(code)) : KeyUp(SteeringKey(code)); });
+    m_steering.SetSignals([this](DWORD value) { Notify(MicomNotice::HandleSetOk, value); },
+                          [this](int code, DWORD holdMs) { Press(SteeringKey(code), holdMs); });
     m_tuner.SetReportSignal(SignalRadioCommandEnd);
     m_tuner.SetStereoSignal([this](bool stereo) { Notify(MicomNotice::RadioStMono, stereo ? 1 : 0); });
 }
@@ -159,12 +165,21 @@ void CMicom::SetReverseGear(bool on)
 
 void CMicom::KeyDown(MicomKey key)
 {
-    Notify(MicomNotice::Key, static_cast<DWORD>(key) << 16 | static_cast<DWORD>(MicomKeyState::Down));
+    Notify(MicomNotice::Key, MicomKeyValue(key, MicomKeyState::Down));
 }
 
 void CMicom::KeyUp(MicomKey key)
 {
-    Notify(MicomNotice::Key, static_cast<DWORD>(key) << 16 | static_cast<DWORD>(MicomKeyState::Up));
+    Notify(MicomNotice::Key, MicomKeyValue(key, MicomKeyState::Up));
+}
+
+void CMicom::Press(MicomKey key, DWORD holdMs)
+{
+    const std::shared_ptr<platform::PostedPair> pair
+        = PostPair(kMicomMessageName, static_cast<DWORD>(MicomNotice::Key), MicomKeyValue(key, MicomKeyState::Down),
+                   MicomKeyValue(key, MicomKeyState::Up), holdMs);
+    if (pair && !platform::ManualClockActive())
+        pair->WaitTaken(platform::NowMs() + holdMs + kLetGoWaitMs);
 }
 
 void CMicom::Encoder(bool up)
@@ -206,8 +221,7 @@ std::vector<CConsoleRegistry::CEntry> CMicom::AddConsole(CConsoleRegistry& conso
             Encoder(command.encoderUp);
             return std::string("OK");
         }
-        KeyDown(command.key);
-        m_keyHold.Hold(static_cast<std::uint32_t>(command.holdMs), [this, key = command.key] { KeyUp(key); });
+        Press(command.key, command.holdMs);
         return std::string("OK");
     })));
     entries.push_back(console.AddVerb(ConsoleVerb{

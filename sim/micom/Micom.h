@@ -20,7 +20,6 @@
 #include "platform/io/MicomDriver.h"
 #include "sim/kit/BoardCommand.h"
 #include "sim/kit/BoardDevice.h"
-#include "sim/kit/HeldPress.h"
 #include "sim/micom/MicomLoader.h"
 #include "sim/micom/MicomRunTime.h"
 #include "sim/micom/MicomSteering.h"
@@ -73,10 +72,19 @@ public:
     void SetTailLamp(bool on);
     void SetReverseGear(bool on);
     void SetStatusBit(MicomStatusBit bit, bool on) { m_runTime.SetStatusBit(bit, on); } // no notice
-    // A key: down, then up (the console's key lets go after its hold on the
-    // board's clock); encoder steps post one notice.
+    // A key: down, then up; encoder steps post one notice.
     void KeyDown(MicomKey key);
     void KeyUp(MicomKey key);
+    // A key pressed and let go holdMs after the unit took its going down
+    // (PostedPair.h), so that the unit sees it held as long as it was
+    // pressed however late the board or the unit comes to it. On the real
+    // clock it returns once the unit took the release, at the latest
+    // kLetGoWaitMs after the hold (a unit that far behind is not waited
+    // for, and the console answers within wrenctl's 5 s beyond the hold;
+    // the release stays queued for the unit); under a manual clock at once
+    // (the test moves the clock).
+    void Press(MicomKey key, DWORD holdMs);
+    static constexpr DWORD kLetGoWaitMs = 3000;
     void Encoder(bool up);
     void TiltMoveEnd(DWORD position);
     // Any notice, for what the helpers above do not cover.
@@ -132,7 +140,6 @@ private:
     CMicomSteering m_steering;
     std::mutex m_resetLock;
     std::function<void()> m_onReset;
-    CHeldPress m_keyHold; // the console's key, let go after its hold
 };
 
 } // namespace sim

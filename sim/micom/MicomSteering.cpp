@@ -75,11 +75,11 @@ void CMicomSteering::SaveState() const
     KeepBoardFile(m_stateFile, bytes);
 }
 
-void CMicomSteering::SetSignals(std::function<void(DWORD)> notice, std::function<void(int, bool)> key)
+void CMicomSteering::SetSignals(std::function<void(DWORD)> notice, std::function<void(int, DWORD)> press)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     m_notice = std::move(notice);
-    m_key = std::move(key);
+    m_press = std::move(press);
 }
 
 bool CMicomSteering::IsBuiltInType(BYTE letter)
@@ -169,7 +169,7 @@ std::string CMicomSteering::Press(const std::string& name, DWORD holdMs)
     if (button == kNone)
         return {};
     std::function<void(DWORD)> notice;
-    std::function<void(int, bool)> key;
+    std::function<void(int, DWORD)> press;
     int code = kNone;
     std::string what;
     {
@@ -193,7 +193,7 @@ std::string CMicomSteering::Press(const std::string& name, DWORD holdMs)
                     return "not learned";
                 code = static_cast<int>(found - s.learned.begin());
             }
-            key = m_key;
+            press = m_press;
             what = std::string("key ") + kButtonNames[code];
         }
     }
@@ -201,10 +201,8 @@ std::string CMicomSteering::Press(const std::string& name, DWORD holdMs)
         notice(kSteeringLearnedBase + static_cast<DWORD>(code));
         return what;
     }
-    if (key) {
-        key(code, true);
-        m_press.Hold(holdMs, [key, code] { key(code, false); });
-    }
+    if (press)
+        press(code, holdMs);
     return what;
 }
 

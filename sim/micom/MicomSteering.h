@@ -20,7 +20,6 @@
 
 #include "platform/base/Types.h"
 #include "platform/io/MicomDriver.h"
-#include "sim/kit/HeldPress.h"
 #include "sim/kit/Record.h"
 
 #include <array>
@@ -48,15 +47,15 @@ public:
 
     // The type and the kept set only in memory, or kept in the state file.
     explicit CMicomSteering(std::string stateFile = {});
-    // notice(value): a HandleSetOk to post; key(code, down): a key of the
-    // learned set's codes pressed or released.
-    void SetSignals(std::function<void(DWORD value)> notice, std::function<void(int code, bool down)> key);
+    // notice(value): a HandleSetOk to post; press(code, holdMs): a key of the
+    // learned set's codes pressed and let go after its hold.
+    void SetSignals(std::function<void(DWORD value)> notice, std::function<void(int code, DWORD holdMs)> press);
 
     // The two command bytes; FALSE (ERROR_INVALID_PARAMETER) for an unknown
     // letter or argument, or a key named while not learning.
     BOOL Command(BYTE letter, BYTE argument);
     // The button of that name (kButtonNames) pressed and, holdMs later,
-    // released (on the board's clock: see CHeldPress). What the micom did, for the
+    // released (the press signal's, which holds it). What the micom did, for the
     // console: "learned mute", "key mute", "not learned", "ignored while
     // learning". An unknown name answers empty.
     std::string Press(const std::string& name, DWORD holdMs);
@@ -78,8 +77,7 @@ private:
     State m_state;
     CRecord<std::array<BYTE, 2>> m_commands;
     std::function<void(DWORD)> m_notice;
-    std::function<void(int, bool)> m_key;
-    CHeldPress m_press; // the pressed button, let go after its hold
+    std::function<void(int, DWORD)> m_press;
 };
 
 } // namespace sim

@@ -6,6 +6,7 @@
 #include "platform/base/Text.h"
 #include "platform/os/Sync.h"
 #include "platform/os/Thread.h"
+#include "platform/ui/PostedPair.h"
 #include "tests/common/Colors.h"
 #include "tests/platform/PaintedWindows.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -292,6 +294,36 @@ TEST_F(Window, MessagesCarryTheirPostingTime)
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_EQ(msg.time, 5080u);
     EXPECT_EQ(GetMessageTime(), 5080);
+}
+
+// A pair's follower is taken its hold after the first message was taken,
+// however late that was; what was posted after it goes by meanwhile, and
+// the sender learns when the follower was taken.
+TEST_F(Window, APairsFollowerComesItsHoldAfterTheFirstWasTaken)
+{
+    platform::ManualClock clock(5000);
+    HWND hwnd = Create(nullptr, 0);
+    const std::shared_ptr<platform::PostedPair> pair = platform::PostMessagePair(hwnd, U0, 7, 1, 2, 100);
+    ASSERT_TRUE(pair);
+    PostMessageW(hwnd, U1, 0, 0);
+    bool taken = false;
+    std::thread sender([&] { taken = pair->WaitTaken(UINT64_MAX); });
+    clock.Advance(1000); // the thread comes late
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_TRUE(msg.message == U0 && msg.lParam == 1);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, U1) << "a later message goes by";
+    clock.Advance(99);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "the follower before its hold";
+    EXPECT_FALSE(pair->WaitTaken(UINT64_MAX)) << "on the window's thread it does not wait";
+    clock.Advance(1);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_TRUE(msg.message == U0 && msg.wParam == 7 && msg.lParam == 2);
+    EXPECT_EQ(msg.time, 6100u);
+    sender.join();
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(platform::PostMessagePair(nullptr, U0, 0, 1, 2, 100));
 }
 
 // Code that runs after a thread's own objects are gone (a program's static

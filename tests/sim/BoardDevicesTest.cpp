@@ -5,6 +5,7 @@
 #include "sim/car/ConnectionStatus.h"
 #include "sim/car/RemoteControl.h"
 #include "sim/kit/ConsoleRegistry.h"
+#include "sim/kit/Scheduler.h"
 #include "sim/micom/Micom.h"
 
 #include "platform/base/Clock.h"
@@ -15,12 +16,15 @@
 #include "platform/ui/Sound.h"
 #include "platform/ui/Window.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -257,6 +261,83 @@ TEST(MicomRunTime, PostsToTheMainWindowBeforeAnyRegistrationAndRecordsUndelivere
     ASSERT_EQ(2u, micom->Posts().size());
     EXPECT_FALSE(micom->Posts()[0].delivered);
     EXPECT_TRUE(micom->Posts()[1].delivered);
+}
+
+// Holds the board's scheduler busy while it lives: its thread runs work that
+// waits until the stall ends.
+class SchedulerStall {
+public:
+    SchedulerStall()
+    {
+        sim::CBoardScheduler::Shared().At(this, platform::NowMs(), [this] {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_running = true;
+            m_changed.wait(lock, [this] { return m_over; });
+        });
+    }
+    ~SchedulerStall()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_over = true;
+        }
+        m_changed.notify_all();
+        sim::CBoardScheduler::Shared().Cancel(this);
+    }
+    bool Running()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_running;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_running = false;
+    bool m_over = false;
+};
+
+// The console's key reaches the unit as it was pressed: its release comes
+// its hold after the unit took its going down, never sooner and never
+// later, with the board's scheduler stalled all along and the unit's
+// thread coming to the key late.
+TEST(MicomRunTime, TheConsolesKeyIsLetGoItsHoldAfterTheUnitTookIt)
+{
+    platform::ManualClock clock;
+    PlayerWindow player;
+    auto micom = sim::CMicom::Install();
+    sim::CConsoleRegistry console;
+    const auto entries = micom->AddConsole(console);
+    SchedulerStall stall;
+    ASSERT_TRUE(WaitUntil([&] { return stall.Running(); }));
+    const UINT id = RegisterWindowMessageW(kMicomMessageName);
+    const auto notice = [id](MicomKey key, MicomKeyState state) {
+        return std::vector<PlayerWindow::Message>{
+            {id, static_cast<WPARAM>(MicomNotice::Key),
+             static_cast<LPARAM>(static_cast<DWORD>(key) << 16 | static_cast<DWORD>(state))}};
+    };
+    const struct {
+        std::vector<std::string> words;
+        MicomKey key;
+        std::uint64_t holdMs;
+        std::uint64_t lateMs; // before the unit takes the key
+    } cases[] = {
+        {{"key", "sw-vol-down"}, MicomKey::SteeringVolumeDown, 100, 0},
+        {{"key", "sw-vol-down"}, MicomKey::SteeringVolumeDown, 100, 2000},
+        {{"key", "vol-down", "--hold", "1500"}, MicomKey::VolumeDown, 1500, 700},
+        {{"swkey", "voldown"}, MicomKey::SteeringVolumeDown, 100, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[1] + " held " + std::to_string(c.holdMs) + ", taken " + std::to_string(c.lateMs)
+                     + " ms late");
+        EXPECT_EQ(0u, console.Run(c.words).rfind("OK", 0));
+        clock.Advance(c.lateMs);
+        EXPECT_EQ(notice(c.key, MicomKeyState::Down), player.Take());
+        clock.Advance(c.holdMs - 1);
+        EXPECT_TRUE(player.Take().empty()) << "let go before its hold";
+        clock.Advance(1);
+        EXPECT_EQ(notice(c.key, MicomKeyState::Up), player.Take());
+    }
 }
 
 TEST(MicomRunTime, RecordsEveryCallAndFailsOnDemand)

@@ -23,9 +23,9 @@ protected:
     MicomSteering()
     {
         steering.SetSignals([this](DWORD value) { heard.push_back("notice " + std::to_string(value)); },
-                            [this](int code, bool down) {
-                                heard.push_back(std::string(down ? "down " : "up ")
-                                                + CMicomSteering::kButtonNames[code]);
+                            [this](int code, DWORD holdMs) {
+                                heard.push_back(std::string("press ") + CMicomSteering::kButtonNames[code] + " "
+                                                + std::to_string(holdMs));
                             });
     }
     BOOL Learn(BYTE argument) { return steering.Command(kSteeringLearnLetter, argument); }
@@ -48,7 +48,7 @@ TEST_F(MicomSteering, ABuiltInTypeDecodesEachButtonAsItsOwnKey)
     ASSERT_TRUE(steering.Command('s', kSteeringNoArgument));
     EXPECT_EQ('s', steering.Current().type);
     EXPECT_EQ("key volup", steering.Press("volup", 0));
-    EXPECT_EQ((std::vector<std::string>{"down volup", "up volup"}), Take());
+    EXPECT_EQ((std::vector<std::string>{"press volup 0"}), Take());
     EXPECT_EQ("", steering.Press("horn", 0));
     EXPECT_TRUE(Take().empty());
 }
@@ -63,20 +63,20 @@ TEST_F(MicomSteering, TheLearningFlowOnItsCommandBytes)
         std::vector<std::string> heard;
     };
     const Row rows[] = {
-        {'l', 0xFF, "", TRUE, "", {}},                                     // enter learning
-        {0, 0, "mute", TRUE, "ignored while learning", {}},                // no key named yet
-        {'l', 3, "", TRUE, "", {}},                                        // learn the mute key
-        {0, 0, "mute", TRUE, "learned mute", {"notice 19"}},               // held: confirmed, 16 + 3
-        {'l', 0, "", TRUE, "", {}},                                        // learn seek up...
-        {0, 0, "voice", TRUE, "learned seekup", {"notice 16"}},            // ...on the voice button
-        {'l', 10, "", TRUE, "", {"notice 26"}},                            // save
-        {'l', 12, "", TRUE, "", {}},                                       // leave
-        {0, 0, "mute", TRUE, "key mute", {"down mute", "up mute"}},        // the learned set answers
-        {0, 0, "voice", TRUE, "key seekup", {"down seekup", "up seekup"}}, // as its learned key
-        {0, 0, "power", TRUE, "not learned", {}},                          // an unlearned button: nothing
-        {'l', 5, "", FALSE, "", {}},                                       // a key outside learning
-        {'l', 13, "", FALSE, "", {}},                                      // an unknown argument
-        {'x', 0xFF, "", FALSE, "", {}},                                    // an unknown letter
+        {'l', 0xFF, "", TRUE, "", {}},                           // enter learning
+        {0, 0, "mute", TRUE, "ignored while learning", {}},      // no key named yet
+        {'l', 3, "", TRUE, "", {}},                              // learn the mute key
+        {0, 0, "mute", TRUE, "learned mute", {"notice 19"}},     // held: confirmed, 16 + 3
+        {'l', 0, "", TRUE, "", {}},                              // learn seek up...
+        {0, 0, "voice", TRUE, "learned seekup", {"notice 16"}},  // ...on the voice button
+        {'l', 10, "", TRUE, "", {"notice 26"}},                  // save
+        {'l', 12, "", TRUE, "", {}},                             // leave
+        {0, 0, "mute", TRUE, "key mute", {"press mute 0"}},      // the learned set answers
+        {0, 0, "voice", TRUE, "key seekup", {"press seekup 0"}}, // as its learned key
+        {0, 0, "power", TRUE, "not learned", {}},                // an unlearned button: nothing
+        {'l', 5, "", FALSE, "", {}},                             // a key outside learning
+        {'l', 13, "", FALSE, "", {}},                            // an unknown argument
+        {'x', 0xFF, "", FALSE, "", {}},                          // an unknown letter
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(1, static_cast<char>(row.letter ? row.letter : '-')) + " "
