@@ -90,8 +90,7 @@ protected:
         ASSERT_TRUE(WriteStill(unit.Host("NAND") + "/aux.avi"));
         ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
         ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-        ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; }))
-            << core->Navi().GetNaviMode();
+        ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
         ASSERT_EQ(board->Run({"aux", "file", "/NAND/aux.avi"}), "OK");
         ASSERT_EQ(board->Run({"aux", "on"}), "OK");
         PushGlobalAction(FID_AUX, AEV_DEFAULT, 0);
@@ -139,8 +138,7 @@ TEST_F(AuxPIPShell, TheMapKeyTwiceBringsTheWholePictureBackIntoTheBox)
     ASSERT_NO_FATAL_FAILURE(ToPip());
     ASSERT_TRUE(PressUntil("av-navi", [&] { return Shows(FID_AUX) && core->Screen().fidNavi == 0; }))
         << board->Run({"status"}) << " navi " << core->Screen().fidNavi;
-    EXPECT_TRUE(RunUntil([&] { return Video().find("region 0 0 800 480\nplane on") != std::string::npos; }))
-        << Video();
+    EXPECT_TRUE(RunUntil([&] { return Video().find("region 0 0 800 480\nplane on") != std::string::npos; })) << Video();
 
     ASSERT_TRUE(PressUntil("av-navi", [&] { return Pip() != nullptr && core->Screen().fidNavi > 0; }))
         << board->Run({"status"}) << " navi " << core->Screen().fidNavi;

@@ -101,8 +101,7 @@ protected:
             std::filesystem::remove(films.Path() + "/Movie/Coast Road.smi");
         ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
         ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-        ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; }))
-            << core->Navi().GetNaviMode();
+        ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
         // From the FM screen, the mode key's source chooser, its movie button.
         ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
         Run(500);
@@ -159,8 +158,8 @@ protected:
     std::string PipPosition()
     {
         CMoviePIP* pip = MoviePip();
-        auto* text = pip ? dynamic_cast<IxTextLabel*>(pip->FindElement(IXFIND_ID, MVC_POSITION, nullptr, pip, pip))
-                         : nullptr;
+        auto* text
+            = pip ? dynamic_cast<IxTextLabel*>(pip->FindElement(IXFIND_ID, MVC_POSITION, nullptr, pip, pip)) : nullptr;
         return text ? platform::ToUtf8(text->GetText().Text()) : std::string();
     }
 
