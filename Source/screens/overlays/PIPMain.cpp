@@ -96,28 +96,28 @@ void CPIPMain::SetSuppressed(BOOL on)
     if ((on != FALSE) == IsSuppressed())
         return;
     COverlaySheet::SetSuppressed(on);
-    if (on) {
+    // Free again, the layer takes no page yet: the map is only asked for,
+    // and the main screen still holding the picture would take it back
+    // from the page as it goes.
+    if (on && GetPage()) {
         m_nParkedPage = GetPage();
-        if (m_nParkedPage)
-            SetActivePage(nullptr, TRUE, TRUE);
-        return;
+        SetActivePage(nullptr, TRUE, TRUE);
     }
-    const int parked = m_nParkedPage;
-    m_nParkedPage = 0;
-    if (parked && !GetPage())
-        SetActivePageById(parked, TRUE, TRUE);
 }
 
 void CPIPMain::SetPage(int at, int page, int extra)
 {
-    if (!IsSuppressed()) {
-        COverlaySheet::SetPage(at, page, extra);
+    // Only 0 clears the page: an id without a page keeps the one shown, or
+    // the one parked.
+    BOOL own = page == 0;
+    for (IxListNode* node = Pages().Head(); node && !own; node = node->m_pNext)
+        own = FromNode(node)->GetId() == page;
+    const int kept = GetPage() ? GetPage() : m_nParkedPage;
+    const int chosen = own ? page : kept;
+    if (IsSuppressed()) {
+        m_nParkedPage = chosen;
         return;
     }
-    // Only 0 clears the page: an id without a page keeps the one parked.
-    if (page == 0)
-        m_nParkedPage = 0;
-    for (IxListNode* node = Pages().Head(); node && page != 0; node = node->m_pNext)
-        if (FromNode(node)->GetId() == page)
-            m_nParkedPage = page;
+    m_nParkedPage = 0;
+    COverlaySheet::SetPage(at, chosen ? chosen : page, extra);
 }

@@ -26,9 +26,11 @@ public:
     BOOL AcceptsPage(int at, int page, int extra) const override;
     // A page holds its source's picture in its box while it is active:
     // under a main screen (the map left by any way) the page is let go, so
-    // that the source's picture goes back to its whole screen, and comes
-    // back when the layer may show again. A page asked for meanwhile waits
-    // for that.
+    // that the source's picture goes back to its whole screen. It stays
+    // parked until the layer, free to show again, is set to its next page
+    // (the shell sets it once the map stands in the main screen's place),
+    // so that it takes the picture after that screen gave it back. A page
+    // asked for meanwhile is parked in its stead.
     void SetSuppressed(BOOL on) override;
     void SetPage(int at, int page, int extra) override;
 
@@ -39,7 +41,8 @@ private:
     IxElement* MakePage(int id) const;
 
     std::span<const CScreenTable> m_pages;
-    // The page let go under a main screen, 0 when none.
+    // The page let go under a main screen, until the layer's next page; 0
+    // when none.
     int m_nParkedPage = 0;
 };
 

@@ -3,7 +3,9 @@
 // picture, the AUX screen's PIP button brings the map at the left and the
 // AUX picture at (400, 90) 400 x 300 at the right; the park brake released
 // covers the picture and set again uncovers it; the PIP's full-screen
-// button brings the AUX screen back. A capture graph that cannot be built
+// button brings the AUX screen back; the map key gives the AUX screen its
+// whole picture and, pressed again, brings the whole picture back into the
+// box. A capture graph that cannot be built
 // leaves the page without a picture, never with the colour key.
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
@@ -81,33 +83,38 @@ protected:
         return cover && cover->IsCoverShown();
     }
 
+    // The AUX screen with the bars, then its PIP button: the map at the
+    // left, the AUX picture in the PIP's box at the right.
+    void ToPip()
+    {
+        ASSERT_TRUE(WriteStill(unit.Host("NAND") + "/aux.avi"));
+        ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
+        ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+        ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
+        ASSERT_EQ(board->Run({"aux", "file", "/NAND/aux.avi"}), "OK");
+        ASSERT_EQ(board->Run({"aux", "on"}), "OK");
+        PushGlobalAction(FID_AUX, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return Shows(FID_AUX) && Video().find("plane on") != std::string::npos; }))
+            << board->Run({"status"}) << Video();
+
+        // A touch brings the control panel over the picture; its PIP
+        // button: the map at the left, the AUX picture at the right.
+        ASSERT_EQ(Tap(kPipButton), "OK");
+        Run(300);
+        if (!Pip()) {
+            ASSERT_EQ(Tap(kPipButton), "OK");
+        }
+        ASSERT_TRUE(RunUntil([&] { return Pip() != nullptr && core->Screen().fidNavi > 0 && InTheBox(); }))
+            << board->Run({"status"}) << Video() << " navi " << core->Screen().fidNavi;
+    }
+    bool InTheBox() { return Video().find("region 400 90 400 300\nplane on") != std::string::npos; }
+
     TempFolder card{"wren-auxpipshell-card"};
 };
 
 TEST_F(AuxPIPShell, TheAuxPictureBesideTheMapCoveredWhileDrivingAndBack)
 {
-    ASSERT_TRUE(WriteStill(unit.Host("NAND") + "/aux.avi"));
-    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
-    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
-    ASSERT_EQ(board->Run({"aux", "file", "/NAND/aux.avi"}), "OK");
-    ASSERT_EQ(board->Run({"aux", "on"}), "OK");
-    PushGlobalAction(FID_AUX, AEV_DEFAULT, 0);
-    ASSERT_TRUE(RunUntil([&] { return Shows(FID_AUX) && Video().find("plane on") != std::string::npos; }))
-        << board->Run({"status"}) << Video();
-
-    // A touch brings the control panel over the picture; its PIP button:
-    // the map at the left, the AUX picture at the right.
-    ASSERT_EQ(Tap(kPipButton), "OK");
-    Run(300);
-    if (!Pip()) {
-        ASSERT_EQ(Tap(kPipButton), "OK");
-    }
-    ASSERT_TRUE(RunUntil([&] {
-        return Pip() != nullptr && core->Screen().fidNavi > 0
-            && Video().find("region 400 90 400 300\nplane on") != std::string::npos;
-    })) << board->Run({"status"})
-        << Video() << " navi " << core->Screen().fidNavi;
+    ASSERT_NO_FATAL_FAILURE(ToPip());
     Run(200);
     EXPECT_TRUE(MapScreenMatchesReference("BesideTheMap"));
 
@@ -121,6 +128,24 @@ TEST_F(AuxPIPShell, TheAuxPictureBesideTheMapCoveredWhileDrivingAndBack)
     ASSERT_EQ(Tap(kPipFullScreen), "OK");
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_AUX) && Pip() == nullptr && core->Screen().fidNavi == 0; }))
         << board->Run({"status"}) << " navi " << core->Screen().fidNavi;
+}
+
+// The PIP left by the map key and shown again by it: the AUX screen with
+// the whole picture, then the PIP with the whole picture made small in its
+// box again (not the part of the full-size picture that lies behind it).
+TEST_F(AuxPIPShell, TheMapKeyTwiceBringsTheWholePictureBackIntoTheBox)
+{
+    ASSERT_NO_FATAL_FAILURE(ToPip());
+    ASSERT_TRUE(PressUntil("av-navi", [&] { return Shows(FID_AUX) && core->Screen().fidNavi == 0; }))
+        << board->Run({"status"}) << " navi " << core->Screen().fidNavi;
+    EXPECT_TRUE(RunUntil([&] { return Video().find("region 0 0 800 480\nplane on") != std::string::npos; })) << Video();
+
+    ASSERT_TRUE(PressUntil("av-navi", [&] { return Pip() != nullptr && core->Screen().fidNavi > 0; }))
+        << board->Run({"status"}) << " navi " << core->Screen().fidNavi;
+    EXPECT_TRUE(RunUntil([&] { return InTheBox(); })) << Video();
+    Run(200);
+    // As the PIP button brought it.
+    EXPECT_TRUE(MapScreenMatchesReference("BesideTheMap"));
 }
 
 } // namespace

@@ -220,6 +220,18 @@ protected:
             },
             limit, std::chrono::milliseconds(1));
     }
+    // Presses the key through the board's console until done holds: a unit
+    // still settling after a change may not take it, and it is pressed again
+    // then (after a while long enough for a key it took to show).
+    bool PressUntil(const char* key, const std::function<bool()>& done)
+    {
+        for (int presses = 0; presses < 3 && !done(); ++presses) {
+            if (board->Run({"key", key}) != "OK")
+                return false;
+            RunUntil(done, std::chrono::seconds(20));
+        }
+        return done();
+    }
     // A tap through the board's console.
     std::string Tap(int x, int y) { return board->Run({"tap", std::to_string(x), std::to_string(y)}); }
     // Whether the unit's status names the view as the one shown.
