@@ -171,7 +171,8 @@ TEST_F(DABSheetTest, TheDisplayKeyBringsTheVideoPageAndTakesItAway)
 // A station on the video page, which comes first (the video mode kept is
 // 0): past its idle time and after a tap on the picture (the colour key,
 // where the module shows black for a station without a slide show), the
-// page still shows its title, its channels and its keys, as it came.
+// page still shows its title, its channels and its keys, as it came, and a
+// touch on a channel's row tunes it.
 TEST_F(DABSheetTest, TheVideoPageKeepsItsBarOverAStationWithoutASlideShow)
 {
     OpenModel(false, 3);
@@ -181,6 +182,10 @@ TEST_F(DABSheetTest, TheVideoPageKeepsItsBarOverAStationWithoutASlideShow)
     Tap(200, 240);
     Pass(CDABPage::kIdleMs + 100);
     EXPECT_TRUE(screenshot::ScreenMatchesReference("VideoPage"));
+    // A touch on the bar's row tunes its channel at once.
+    Calls();
+    Tap(394 + 14 + 50, 81 + 63 + 34 + 17);
+    EXPECT_EQ(Calls(), Log{"tune 1"});
 }
 
 TEST_F(DABSheetTest, AnEmptyStoreShowsTheNoticeAndAFruitlessScanOffersAnother)
