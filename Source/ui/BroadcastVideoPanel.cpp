@@ -90,8 +90,11 @@ void CBroadcastVideoPanel::Attach()
         return;
     Listen();
     m_bVideoHidden = !VideoAllowed();
-    m_bInputTaken = FALSE;
-    FollowInput();
+    // The control panel comes as it must be now, whatever it was when the
+    // panel last went (its idle time may have hidden it while channels
+    // played): a panel that stays up shows, and a hold left from then goes.
+    m_bControlsKept = !KeepsControls();
+    FollowControls();
     ShowDriveNotice();
 }
 
@@ -136,17 +139,19 @@ void CBroadcastVideoPanel::OnNotice(int kind)
     case RN_VIDEOOFF:
     case RKE_VIDEORESUMED:
     case RKE_VIDEOPAUSED:
-    case RN_SCANEND:
-    case RN_SCANEND + 1:
     case ACMD_PARKBRAKE:
         if (m_pInner)
             m_bVideoHidden = !VideoAllowed();
         RepaintVideo();
         break;
+    // A scan's end may have brought channels or taken them; the main
+    // zone's input may have gone to a call or come back.
+    case RN_SCANEND:
+    case RN_SCANEND + 1:
     case MCA_SOURCECHANGED:
         if (m_pInner)
             m_bVideoHidden = !VideoAllowed();
-        FollowInput();
+        FollowControls();
         RepaintVideo();
         break;
     case RN_SCANCOUNT:
@@ -173,13 +178,32 @@ void CBroadcastVideoPanel::ShowDriveNotice()
     SetChildVisibleInside(this, MSC_PARKBRAKE, driving && pictureOn, TRUE);
 }
 
-void CBroadcastVideoPanel::FollowInput()
+BOOL CBroadcastVideoPanel::KeepsControls() const
 {
-    const BOOL taken = InputTaken();
-    if (taken == m_bInputTaken)
+    return InputTaken() || (m_pModel && m_pModel->GetBandChannelCount() <= 0);
+}
+
+int CBroadcastVideoPanel::ShowPanel(BOOL show)
+{
+    if (!show && KeepsControls())
+        return 0;
+    return CVideoPlanePanel::ShowPanel(show);
+}
+
+void CBroadcastVideoPanel::ReleaseControls()
+{
+    FollowControls();
+    if (!m_bControlsKept)
+        HoldTimer(0);
+}
+
+void CBroadcastVideoPanel::FollowControls()
+{
+    const BOOL keep = KeepsControls();
+    if (keep == m_bControlsKept)
         return;
-    m_bInputTaken = taken;
-    if (taken) {
+    m_bControlsKept = keep;
+    if (keep) {
         RestartTimer();
         HoldTimer(1);
     } else {

@@ -12,9 +12,13 @@
 // 37 and 38; the scan's end, 47 and 48; the park brake, 328) looks again
 // whether it may show and repaints the panel, as the tune start (12) does,
 // and so does a change of the main zone's input (12104).
-// Its control panel (child 3309) hides after the idle time, as on every
-// idle-timer view, except while another input is switched in: then it
-// stays, so the screen under the call popup is not a blank.
+// Its control panel (child 3309) hides after the idle time or at a tap, as
+// on every idle-timer view, except while the panel has no picture behind it
+// to give the screen to: while another input is switched in (so the screen
+// under the call popup is not a blank), while the model has no channel (the
+// panel shows the scan button and nothing else), or where a derived panel
+// always keeps it. Then the panel stays up: shown when the panel comes, and
+// neither idle time nor a tap takes it away.
 // While the drive lock keeps a picture that is on from showing, the panel's
 // driving notice (child -3451, when it has one) stands over the stand-in,
 // so the driver reads why the picture went. User-interface thread only.
@@ -53,6 +57,13 @@ public:
     BOOL ShowsVideo() const;
     // Where the video lies in the panel's coordinates; FALSE without one.
     BOOL VideoRectInPanel(RECT* out) const;
+    // The control panel stays up now (see above).
+    virtual BOOL KeepsControls() const;
+    // Refuses to hide the control panel while it stays up.
+    int ShowPanel(BOOL show) override;
+    // The screen lets the control panel's idle time run again, unless the
+    // panel stays up.
+    void ReleaseControls();
 
 private:
     void Attach();
@@ -61,11 +72,11 @@ private:
     void RepaintVideo();
     // The driving notice shown while the drive lock holds a picture back.
     void ShowDriveNotice();
-    // The control bar stays while the input is taken, and hides again
-    // after the idle time once the input is back.
-    void FollowInput();
+    // The control panel comes and is held while it stays up, and hides
+    // again after the idle time once it need not.
+    void FollowControls();
 
     IxRef<RadioModel> m_pModel;
     BOOL m_bVideoHidden = TRUE;
-    BOOL m_bInputTaken = FALSE;
+    BOOL m_bControlsKept = FALSE;
 };

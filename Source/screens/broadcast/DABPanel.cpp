@@ -190,7 +190,7 @@ int CDABVideoPage::ActionIsInvoked(int code, int kind, LPARAM param)
         RestartTimer();
         return 0;
     case BDA_DABIDLERELEASE:
-        HoldTimer(0);
+        ReleaseControls();
         return 0;
     case BDA_DABIDLEHOLD:
         HoldTimer(1);

@@ -2,7 +2,8 @@
 // (11815: the channel's slide picture at the left through the colour key,
 // the DAB channel bar at the right, the dynamic text scrolling along the
 // bottom) and the video page (11814: the picture over the whole screen
-// under the auto-hiding control bar CDABControlBar, child 3309).
+// under the control bar CDABControlBar, child 3309, which stays up: neither
+// idle time nor a tap takes it away).
 //
 // The info page's size button (11812, "full") brings the video page, the
 // control bar's (11813, "basic") the info page; the display key does the
@@ -49,6 +50,11 @@ public:
     // "k/n": the current channel's place among the band's channels; empty
     // without a current channel.
     void ShowPosition();
+    // A radio's page keeps its control bar: the title, the channels and the
+    // keys are what tells the driver what plays, and most stations send no
+    // slide show to uncover (the page would stand black over a playing
+    // station).
+    BOOL KeepsControls() const override { return TRUE; }
 
 protected:
     virtual void Attach();

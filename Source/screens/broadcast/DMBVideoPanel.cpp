@@ -185,7 +185,7 @@ int CDMBVideoPanel::ActionIsInvoked(int code, int kind, LPARAM param)
             StartCapture();
         return 0;
     case BDA_IDLERELEASE:
-        HoldTimer(0);
+        ReleaseControls();
         return 0;
     case BDA_IDLEHOLD:
         HoldTimer(1);

@@ -80,6 +80,17 @@ public:
 
 using Bridge = IxFinalThread<FakeBroadcast>;
 
+// Keeps the screen whose layer it owns when the layer goes, as the unit
+// keeps its screens from one show to the next.
+class ScreenKeeper : public IxElement {
+public:
+    LRESULT OnEvent(int code, LPARAM param) override
+    {
+        return code == IXEV_LAYERCLOSED ? 0 : IxElement::OnEvent(code, param);
+    }
+    void Draw(IxPaintRecord*) override {}
+};
+
 class BroadcastScreenFixture : public RadioSheetFixture {
 protected:
     void SetUp() override
@@ -95,6 +106,11 @@ protected:
                           int{BCC_WAIT}, int{BCM_SEARCHAGAIN}, int{BCM_NOCHANNEL}})
             while (frame->IsLayerShown(layer))
                 frame->PopLayer(layer);
+        if (kept && view) {
+            frame->PopLayer(kViewId);
+            delete view;
+            view = nullptr;
+        }
         frame->BeginBusy();
         RadioSheetFixture::TearDown();
         if (broadcast)
@@ -131,16 +147,29 @@ protected:
     {
         broadcast->ActionIsInvoked(RMA_TUNERREPORT, static_cast<int>(event), IxWeakRef<IxWorkerThread>(bridge).Word());
     }
-    // The screen made over the model and shown.
-    void ShowScreen(CRadioView* screen)
+    // The screen made over the model and shown; a kept one stays when it is
+    // taken away (ShowAgain) and goes with the test.
+    void ShowScreen(CRadioView* screen, bool keep = false)
     {
         IxElementParams params{};
         params.Clear();
         params.Set(0, 0, 800, 480, kViewId, 0);
         screen->Create(&params);
         view = screen;
+        kept = keep;
         frame->EndBusy();
-        ASSERT_TRUE(frame->PushLayer(view, nullptr, IXLAYER_SCREEN));
+        ASSERT_TRUE(frame->PushLayer(view, keep ? &keeper : nullptr, IXLAYER_SCREEN));
+        frame->BeginBusy();
+        Drain();
+    }
+    // The kept screen taken away, or shown again.
+    void ShowAgain(bool on)
+    {
+        frame->EndBusy();
+        if (on)
+            EXPECT_TRUE(frame->PushLayer(view, &keeper, IXLAYER_SCREEN));
+        else
+            frame->PopLayer(kViewId);
         frame->BeginBusy();
         Drain();
     }
@@ -173,6 +202,8 @@ protected:
     }
 
     std::unique_ptr<IxModelCenter> center;
+    ScreenKeeper keeper;
+    bool kept = false;
     Bridge* bridge = nullptr;
     CBroadcastModel* broadcast = nullptr;
 };

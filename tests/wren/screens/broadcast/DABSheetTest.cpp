@@ -59,17 +59,6 @@ protected:
     CDABSheet* screen = nullptr;
 };
 
-// Keeps the screen whose layer it owns when the layer goes, as the unit
-// keeps its screens from one show to the next.
-class ScreenKeeper : public IxElement {
-public:
-    LRESULT OnEvent(int code, LPARAM param) override
-    {
-        return code == IXEV_LAYERCLOSED ? 0 : IxElement::OnEvent(code, param);
-    }
-    void Draw(IxPaintRecord*) override {}
-};
-
 // DAB left while its channel scan runs, the screen going before the source
 // or after it: no scan popup stays behind, the screen shown again answers
 // its channel list button, and the channel comes back with the source.
@@ -78,7 +67,6 @@ TEST_F(DABSheetTest, AScanLeftLeavesNoPopupBehind)
     for (bool screenFirst : {true, false}) {
         SCOPED_TRACE(screenFirst ? "the screen goes first" : "the source goes first");
         OpenModel(false, 3);
-        ScreenKeeper keeper;
         screen = new CDABSheet(broadcast);
         IxElementParams params{};
         params.Clear();
@@ -172,12 +160,32 @@ TEST_F(DABSheetTest, TheDisplayKeyBringsTheVideoPageAndTakesItAway)
     Pass(CDABPanel::kPageBlankMs + 100);
     EXPECT_EQ(Position(), u"1/3");
     EXPECT_TRUE(screenshot::ScreenMatchesReference("VideoPage"));
-    // Idle for 5 s, the bar goes and the picture stands alone.
+    // Idle for 5 s, the bar stays: the page is as it came.
     Pass(CDABPage::kIdleMs + 100);
-    EXPECT_TRUE(screenshot::ScreenMatchesReference("VideoIdle"));
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("VideoPage"));
     Key(BCK_PRESET1, AEV_LONGEND);
     EXPECT_EQ(ActivePage(), BDC_DABINFOPAGE);
     EXPECT_EQ(broadcast->Video().GetVideoMode(), 1);
+}
+
+// A station on the video page, which comes first (the video mode kept is
+// 0): past its idle time and after a tap on the picture (the colour key,
+// where the module shows black for a station without a slide show), the
+// page still shows its title, its channels and its keys, as it came, and a
+// touch on a channel's row tunes it.
+TEST_F(DABSheetTest, TheVideoPageKeepsItsBarOverAStationWithoutASlideShow)
+{
+    OpenModel(false, 3);
+    ShowDab();
+    ASSERT_EQ(ActivePage(), BDC_DABVIDEOPAGE);
+    Pass(CBroadcastScreen::kWaitMs + CDABPage::kIdleMs + 100);
+    Tap(200, 240);
+    Pass(CDABPage::kIdleMs + 100);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("VideoPage"));
+    // A touch on the bar's row tunes its channel at once.
+    Calls();
+    Tap(394 + 14 + 50, 81 + 63 + 34 + 17);
+    EXPECT_EQ(Calls(), Log{"tune 1"});
 }
 
 TEST_F(DABSheetTest, AnEmptyStoreShowsTheNoticeAndAFruitlessScanOffersAnother)

@@ -66,6 +66,44 @@ TEST_F(DMBFullTest, AnEmptyStoreShowsTheNoChannelNotice)
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
 
+// The bar gone after its idle time over a channel's picture, the screen
+// left, and the store emptied meanwhile (a scan elsewhere found nothing):
+// shown again, its notice closed, the page has its bar past its idle time
+// (the scan button is all it has to give), whose scan button scans at the
+// first touch; after a scan that finds nothing a tap on the picture leaves
+// the bar.
+TEST_F(DMBFullTest, APageWithoutAChannelKeepsItsBar)
+{
+    OpenDmb(3);
+    screen = new CDMBFull(broadcast);
+    ShowScreen(screen, true);
+    PictureOn();
+    Pass(CDMBVideoPanel::kIdleMs + 100);
+    ASSERT_FALSE(ButtonShown(BDC_CONTROLBAR));
+    ShowAgain(false);
+    broadcast->Scan().StartScan();
+    bridge->names.clear();
+    Report(TunerReport::ScanComplete);
+    Drain();
+    ASSERT_EQ(broadcast->GetBandChannelCount(), 0);
+    ShowAgain(true);
+    ASSERT_TRUE(Shown(BDL_DMBNOCHANNEL));
+    Key(BCA_POPUPOK, AEV_DEFAULT);
+    ASSERT_FALSE(Shown(BDL_DMBNOCHANNEL));
+    Pass(CDMBVideoPanel::kIdleMs + 100);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+    // The scan button scans at the first touch.
+    Calls();
+    Tap(661 + 70, 277 + 34);
+    EXPECT_EQ(Calls(), Log{"scan"});
+    Report(TunerReport::ScanComplete);
+    Drain();
+    Pass(CBroadcastMessagePopup::kSearchAgainMs + CDMBVideoPanel::kIdleMs + 100);
+    EXPECT_FALSE(Shown(BDL_DMBSEARCHAGAIN));
+    Tap(200, 240);
+    EXPECT_TRUE(ButtonShown(BDC_CONTROLBAR));
+}
+
 TEST_F(DMBFullTest, AScanWithoutChannelsAsksToSearchAgainForFiveSeconds)
 {
     OpenDmb(0);
