@@ -209,8 +209,17 @@ void IxDVDBridge::OnLoader()
         m_lanes.main.action = 0;
         m_lanes.lastMain = 0;
     }
+    const auto loader = static_cast<DvdLoader>(Word(DvdWord::LoaderStatus));
+    // A disc going out, out or gone: where it played, its length and its
+    // name are no disc's, and the next disc's page is not given them before
+    // its read (the model forgets its length on this report).
+    if (loader == DvdLoader::NoDisc || loader == DvdLoader::Ejected || loader == DvdLoader::Ejecting) {
+        if (DVDDeckStatus* status = m_link.Replies().Status())
+            status->ForgetPlay();
+        m_position.Forget();
+    }
     PostReport(DvdReport::LoaderStatus);
-    switch (static_cast<DvdLoader>(Word(DvdWord::LoaderStatus))) {
+    switch (loader) {
     case DvdLoader::Ejected:
     case DvdLoader::Ejecting:
     case DvdLoader::Inserting:

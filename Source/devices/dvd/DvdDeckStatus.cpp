@@ -71,6 +71,11 @@ void DVDDeckStatus::ForgetDisc()
     highlights.clear();
 }
 
+void DVDDeckStatus::ForgetPlay()
+{
+    Fill(&words, {{static_cast<int>(DvdWord::TitleCount), static_cast<int>(DvdWord::VideoTime0), -1}});
+}
+
 DvdDisc DvdDiscOfCode(int code)
 {
     switch (code) {

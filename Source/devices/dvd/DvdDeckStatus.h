@@ -106,6 +106,10 @@ struct DVDDeckStatus {
     // the disc in the slot; what it told of itself (power, mode, loader,
     // settings, languages, logo) stays.
     void ForgetDisc();
+    // The disc went out of the slot (or is going): its counts, numbers,
+    // content and times stand for no disc, and a time the deck sends on
+    // the way out takes none of them along.
+    void ForgetPlay();
 
     int& operator[](DvdWord word) { return words[static_cast<int>(word)]; }
     int operator[](DvdWord word) const { return words[static_cast<int>(word)]; }

@@ -321,6 +321,36 @@ TEST_F(DVDModelTest, TheLengthOfTheDiscBeforeIsNotTheNextDiscs)
     EXPECT_LT(model->GetLength(), 1);
 }
 
+// The deck tells nothing of a disc that went out: a refresh asked between
+// the next disc's coming in and its read (the page opened again for it)
+// gives no length of the video CD before, though the deck told times of it
+// on its way out and of the next disc before its read.
+TEST_F(DVDModelTest, ADiscGoneLeavesNoLengthForTheNextDiscsPage)
+{
+    auto* bridge = static_cast<devices::IxDVDBridge*>(model->GetBridge());
+    const auto refresh = [&] {
+        bridge->SetOperation(static_cast<int>(devices::DvdOperation::Refresh), 0);
+        Settle();
+    };
+    Reply(0x18, {1});             // power on
+    Reply(0x19, {0, 4});          // loaded
+    Reply(0x01, {4});             // a video CD
+    Reply(0x21, {0, 1, 0, 0, 5}); // track 1, 5 s
+    refresh();
+    ASSERT_GE(model->GetLength(), 1);
+    Reply(0x19, {0, 2});                   // ejecting
+    Reply(0x21, {0, 1, 0, 0, 6});          // its last time, on the way out
+    for (const BYTE loader : {1, 0, 3, 4}) // out, and the next one in
+        Reply(0x19, {0, loader});
+    Reply(0x21, {0, 1, 0, 0, 0}); // the next disc's first time, not read yet
+    refresh();
+    EXPECT_LT(model->GetLength(), 1);
+    XxTargetInfo info;
+    ASSERT_TRUE(bridge->GetTargetInfo(static_cast<int>(devices::TargetInfoCode::NameAndTimes), &info));
+    EXPECT_LT(info.total, 1);
+    EXPECT_EQ(0, info.elapsed); // the next disc's
+}
+
 // The rear seats watch the DVD (the second zone), and the main screen takes
 // it too: the deck is opened again (the bridge broadcasts its attach) only
 // while it knows no disc (status 87's type below 2); a further take of the
