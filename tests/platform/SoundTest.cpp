@@ -276,10 +276,10 @@ TEST(Sound, TheStreamHoldsNoMoreThanItsLimitOfSoundNotYetHeard)
     platform::SetSoundOutput(false);
     unsetenv("SDL_AUDIODRIVER");
     const double limit = platform::kStreamMaxQueuedMs / 1000.0;
-    // Up to the limit, and what the output played meanwhile (a block more
-    // for the one it was taking).
+    // Up to the limit (less than a block short), and what the output took
+    // meanwhile (its buffers a little ahead of the time spent).
     EXPECT_GE(taken, static_cast<std::uint64_t>((limit - 0.01) * kSamplesPerSecond));
-    EXPECT_LE(taken, static_cast<std::uint64_t>((limit + spent.count() + 0.05) * kSamplesPerSecond));
+    EXPECT_LE(taken, static_cast<std::uint64_t>((limit + spent.count() + 0.1) * kSamplesPerSecond));
 }
 
 // On a desktop without a sound card the sounds go nowhere, and nothing is
