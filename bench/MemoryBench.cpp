@@ -14,8 +14,14 @@
 //   "visited_file_mb";
 // - "peak_mb": the most the unit held resident at any moment of the run
 //   (VmHWM), and "peak_stop_mb" the most at one of the tour's stops;
-// - "views": how many distinct views the unit showed on the way.
-// The goal: at most 48 MB at the peak with every screen shown, 40 MB after.
+// - "views": how many distinct views the unit showed on the way;
+// - then 50 quick changes of source through the source chooser, and the unit
+//   left alone on FM for WREN_MEMORY_IDLE_MINUTES minutes (30 unless set;
+//   none in the brief run), VmRSS read every half minute: "idle_start_mb"
+//   once the last change has settled, "idle_end_mb" at the end and
+//   "idle_spread_mb" between the least and the most read on the way.
+// The goal: at most 48 MB at the peak with every screen shown, 40 MB after;
+// left alone, flat within 5 MB.
 // WREN_MEMORY_TRACE=FILE writes the growth visit by visit and the unit's
 // memory maps at the menu and at the end; WREN_MEMORY_SHOTS=FOLDER keeps a
 // screenshot of each visit (NN.png, in the tour's order). A unit that ends
@@ -27,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -50,6 +57,17 @@ using namespace unitrun;
 
 constexpr double kKbPerMb = 1024.0;
 constexpr auto kUnitSettle = std::chrono::seconds(3);
+
+// After the tour: the quick changes of source, and the step between two
+// readings while the unit is left alone.
+const int kQuickChanges = WrenBenchSize(50, 0);
+constexpr auto kIdleStep = std::chrono::seconds(30);
+// The source chooser's buttons: FM, DMB, video, DVD and Bluetooth on its
+// top row, AM, DAB, audio, iPod and AUX below.
+constexpr std::array<int, 5> kChooserX{130, 265, 400, 535, 670};
+constexpr std::array<int, 2> kChooserY{172, 308};
+constexpr int kChooserButtons = 10;
+constexpr int kChooserFm = 0;
 
 // The empty program's resident size in kB, read while it holds.
 long EmptyKb()
@@ -75,12 +93,61 @@ long EmptyKb()
     return kb;
 }
 
+// The minutes the unit is left alone after the tour.
+int IdleMinutes()
+{
+    if (WrenBenchBrief())
+        return 0;
+    const char* value = std::getenv("WREN_MEMORY_IDLE_MINUTES");
+    return value ? std::max(0, std::atoi(value)) : 30;
+}
+
+// The source chooser opened with the mode key (again when the unit let
+// the key go), and its button touched.
+void Choose(screentour::Tourist& tourist, int button)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Control("key sw-mode");
+        if (tourist.WaitFor(FID_MODEPOPUP, screentour::kArrival))
+            break;
+    }
+    Control("tap " + std::to_string(kChooserX.at(button % 5)) + " " + std::to_string(kChooserY.at(button / 5)));
+}
+
+// VmRSS while the unit is left alone: the first reading once the last
+// change of source has settled, then one every kIdleStep.
+struct Idle {
+    std::vector<long> kb;
+    long Spread() const { return *std::max_element(kb.begin(), kb.end()) - *std::min_element(kb.begin(), kb.end()); }
+};
+
+// Quick changes of source through the chooser, FM chosen last, then the
+// unit left alone for the minutes.
+Idle LeftAlone(screentour::Tourist& tourist, pid_t pid, int minutes)
+{
+    for (int change = 0; change < kQuickChanges; ++change)
+        Choose(tourist, change % kChooserButtons);
+    Choose(tourist, kChooserFm);
+    tourist.WaitFor(FID_FM, screentour::kArrival);
+    if (!WrenBenchBrief())
+        std::this_thread::sleep_for(kUnitSettle);
+    Idle idle;
+    idle.kb.push_back(SettledRss(pid));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(minutes);
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(kIdleStep);
+        idle.kb.push_back(StatusKb(pid, "VmRSS"));
+    }
+    return idle;
+}
+
 // The per-visit table and the unit's memory maps, when WREN_MEMORY_TRACE
 // names a file: one line per visit (its name, the view it waited for,
 // whether it showed, VmRSS and RssAnon in kB and the growth since the
-// previous visit), then /proc/PID/smaps of the unit at the menu and after
-// the tour beside it (FILE.menu.smaps, FILE.smaps).
-void Trace(const char* path, long menuKb, const std::vector<screentour::Stop>& stops)
+// previous visit; then one line per reading while the unit is left
+// alone, named by its minute), then /proc/PID/smaps of the unit at the menu
+// and at the end beside it (FILE.menu.smaps, FILE.smaps).
+void Trace(const char* path, long menuKb, const std::vector<screentour::Stop>& stops, const Idle& idle)
 {
     std::ofstream out(path);
     out << "visit\tview\tshown\trss_kb\tanon_kb\tdelta_kb\n";
@@ -90,6 +157,11 @@ void Trace(const char* path, long menuKb, const std::vector<screentour::Stop>& s
         out << stop.visit->name << '\t' << stop.visit->view << '\t' << (stop.arrived ? "yes" : "no") << '\t'
             << stop.rssKb << '\t' << stop.anonKb << '\t' << stop.rssKb - before << '\n';
         before = stop.rssKb;
+    }
+    for (std::size_t reading = 0; reading < idle.kb.size(); ++reading) {
+        const auto minute = std::chrono::duration<double, std::ratio<60>>(kIdleStep * reading).count();
+        out << "idle " << minute << " min\t-\t-\t" << idle.kb[reading] << "\t-\t" << idle.kb[reading] - before << '\n';
+        before = idle.kb[reading];
     }
 }
 
@@ -137,8 +209,9 @@ bool MeasureResidentMemory(benchmark::State& state)
     long peakStopKb = menuKb;
     for (const screentour::Stop& stop : stops)
         peakStopKb = std::max(peakStopKb, stop.rssKb);
+    const Idle idle = LeftAlone(tourist, pid, IdleMinutes());
     if (trace) {
-        Trace(trace, menuKb, stops);
+        Trace(trace, menuKb, stops, idle);
         CopyMaps(pid, std::string(trace) + ".smaps");
     }
     unit.Stop();
@@ -154,6 +227,9 @@ bool MeasureResidentMemory(benchmark::State& state)
     state.counters["peak_mb"] = static_cast<double>(peakKb) / kKbPerMb;
     state.counters["peak_stop_mb"] = static_cast<double>(peakStopKb) / kKbPerMb;
     state.counters["views"] = static_cast<double>(tourist.views.size());
+    state.counters["idle_start_mb"] = static_cast<double>(idle.kb.front()) / kKbPerMb;
+    state.counters["idle_end_mb"] = static_cast<double>(idle.kb.back()) / kKbPerMb;
+    state.counters["idle_spread_mb"] = static_cast<double>(idle.Spread()) / kKbPerMb;
     state.counters["vs_empty"] = static_cast<double>(menuKb) / static_cast<double>(emptyKb);
     return true;
 }

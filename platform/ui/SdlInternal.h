@@ -20,6 +20,7 @@ namespace platform {
     X(SDL_DestroyTexture)                                                                                              \
     X(SDL_DestroyWindow)                                                                                               \
     X(SDL_GetError)                                                                                                    \
+    X(SDL_GetQueuedAudioSize)                                                                                          \
     X(SDL_GetWindowSize)                                                                                               \
     X(SDL_InitSubSystem)                                                                                               \
     X(SDL_OpenAudioDevice)                                                                                             \

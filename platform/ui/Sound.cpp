@@ -36,6 +36,11 @@ struct SoundState {
     bool playerLast = false; // the stream's last samples are the player's
 };
 
+// The stream: 16-bit stereo at 44,100 Hz, and the most of it queued and
+// not yet heard.
+constexpr Uint32 kStreamRate = 44100;
+constexpr Uint32 kStreamMaxQueuedBytes = kStreamRate * 2 * sizeof(std::int16_t) * kStreamMaxQueuedMs / 1000;
+
 constexpr int kMixVolumeSteps = 50;
 constexpr int kMixBalanceCentre = 15;
 
@@ -232,7 +237,7 @@ bool QueueOnStream(SoundState& state, const std::int16_t* samples, std::size_t c
         return false;
     if (!state.stream) {
         SDL_AudioSpec want{};
-        want.freq = 44100;
+        want.freq = kStreamRate;
         want.format = AUDIO_S16LSB;
         want.channels = 2;
         want.samples = 2048;
@@ -241,9 +246,14 @@ bool QueueOnStream(SoundState& state, const std::int16_t* samples, std::size_t c
             return false;
         Sdl().SDL_PauseAudioDevice(state.stream, 0);
     }
+    // Beyond the limit the output has fallen behind the sources' clock: what
+    // it would hear that late is dropped rather than kept for good.
+    const auto bytes = static_cast<Uint32>(count * sizeof(std::int16_t));
+    if (Sdl().SDL_GetQueuedAudioSize(state.stream) + bytes > kStreamMaxQueuedBytes)
+        return false;
     std::vector<std::int16_t> mixed(samples, samples + count);
     ApplySoundMix(mixed.data(), mixed.size(), 2);
-    if (Sdl().SDL_QueueAudio(state.stream, mixed.data(), static_cast<Uint32>(count * sizeof(std::int16_t))) != 0)
+    if (Sdl().SDL_QueueAudio(state.stream, mixed.data(), bytes) != 0)
         return false;
     state.streamSamples += count;
     return true;

@@ -43,7 +43,11 @@ void SetSoundOutput(bool on);
 // A stream of sound beside the unit's sounds (the media player's, the
 // simulated tuner's and phone's): 16-bit interleaved stereo at 44,100 Hz,
 // queued behind what was queued before. Dropped while the sounds do not go
-// to the desktop.
+// to the desktop, and beyond kStreamMaxQueuedMs of sound queued and not yet
+// heard: the sources queue their sound on the wall clock, as it plays, and
+// an output that takes it more slowly (a recording, a busy desktop) would
+// otherwise hold everything it fell behind by, without end.
+inline constexpr DWORD kStreamMaxQueuedMs = 2000;
 void QueueStreamSound(const std::int16_t* samples, std::size_t count);
 // The media player's sound on that stream: dropped also while the audio
 // processor does not let the player through (SoundMix below).

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -251,6 +252,34 @@ TEST(Sound, ThePlayersSoundFollowsTheMixWhileTheStreamsOtherSoundsDoNot)
     platform::SetSoundOutput(false);
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(queued(true), (std::pair<std::uint64_t, std::uint64_t>{0, 0})) << "headless: nothing";
+}
+
+// The stream's sources queue their sound as it plays, on the wall clock; an
+// output that takes it more slowly (a recording, a busy desktop) leaves the
+// stream holding no more than its limit of sound not yet heard, the rest
+// dropped, instead of all it fell behind by: here ten seconds queued at
+// once, far faster than the dummy driver plays them.
+TEST(Sound, TheStreamHoldsNoMoreThanItsLimitOfSoundNotYetHeard)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform::SetSoundOutput(true);
+    platform::ClearStreamSound();
+    constexpr std::size_t kSamplesPerSecond = 2 * 44100;
+    const std::vector<std::int16_t> block(kSamplesPerSecond / 100, 1000); // 10 ms
+    const std::uint64_t before = platform::StreamSamplesQueued();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i)
+        platform::QueueStreamSound(block.data(), block.size());
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const std::uint64_t taken = platform::StreamSamplesQueued() - before;
+    platform::ClearStreamSound();
+    platform::SetSoundOutput(false);
+    unsetenv("SDL_AUDIODRIVER");
+    const double limit = platform::kStreamMaxQueuedMs / 1000.0;
+    // Up to the limit (less than a block short), and what the output took
+    // meanwhile (its buffers a little ahead of the time spent).
+    EXPECT_GE(taken, static_cast<std::uint64_t>((limit - 0.01) * kSamplesPerSecond));
+    EXPECT_LE(taken, static_cast<std::uint64_t>((limit + spent.count() + 0.1) * kSamplesPerSecond));
 }
 
 // On a desktop without a sound card the sounds go nowhere, and nothing is
