@@ -19,6 +19,7 @@
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/MainWnd.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "sim/Board.h"
 #include "sim/kit/Scheduler.h"
 #include "tests/common/FrameWindow.h"
@@ -219,6 +220,29 @@ protected:
                 return false;
             },
             limit, std::chrono::milliseconds(1));
+    }
+    // Presses the key through the board's console until done holds. The
+    // frame drops a press that waited in its queue past its busy limit (the
+    // clock went on meanwhile: a thread it followed waited) and logs the
+    // drop: only such a press is pressed again, never one taken (a second
+    // would act again).
+    bool PressUntil(const std::string& key, const std::function<bool()>& done)
+    {
+        const std::string dropped = "[BUSY] NotifyExtKey() : return by ";
+        platform::DebugFollower output(std::size_t{1} << 20, UINT32_MAX);
+        output.Take();
+        for (int presses = 0; presses < 10; ++presses) {
+            if (board->Run({"key", key}) != "OK")
+                return false;
+            bool drop = false;
+            RunUntil([&] {
+                drop = drop || output.Take().find(dropped) != std::string::npos;
+                return drop || done();
+            });
+            if (!drop)
+                break;
+        }
+        return done();
     }
     // A tap through the board's console.
     std::string Tap(int x, int y) { return board->Run({"tap", std::to_string(x), std::to_string(y)}); }
