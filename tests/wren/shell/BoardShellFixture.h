@@ -40,6 +40,24 @@
 #include <string>
 #include <thread>
 
+// The unit's debug output from its making on, for a wait on what the unit
+// logged: a record that lasts, where a state the unit passes through (a song
+// that plays and ends) may be gone by the next look.
+class UnitLogSince {
+public:
+    UnitLogSince() { m_output.Take(); }
+    // Whether the unit logged the text since.
+    bool Holds(const std::string& text)
+    {
+        m_text += m_output.Take();
+        return m_text.find(text) != std::string::npos;
+    }
+
+private:
+    platform::DebugFollower m_output{std::size_t{1} << 20, UINT32_MAX};
+    std::string m_text;
+};
+
 class BoardShellFixture : public ::testing::Test {
 protected:
     // The unit's class.
@@ -229,17 +247,12 @@ protected:
     bool PressUntil(const std::string& key, const std::function<bool()>& done)
     {
         const std::string dropped = "[BUSY] NotifyExtKey() : return by ";
-        platform::DebugFollower output(std::size_t{1} << 20, UINT32_MAX);
-        output.Take();
         for (int presses = 0; presses < 10; ++presses) {
+            UnitLogSince output;
             if (board->Run({"key", key}) != "OK")
                 return false;
-            bool drop = false;
-            RunUntil([&] {
-                drop = drop || output.Take().find(dropped) != std::string::npos;
-                return drop || done();
-            });
-            if (!drop)
+            RunUntil([&] { return output.Holds(dropped) || done(); });
+            if (!output.Holds(dropped))
                 break;
         }
         return done();
