@@ -310,16 +310,12 @@ TEST_F(BoardConsole, TheWheelsModeKeyAloneStepsTheChooserAndTakesASource)
     ASSERT_TRUE(PressUntilStatus("sw-mode", "\nview 10062\n"));
     const std::vector<std::uint8_t> onFm = unitscreen::WaitForStill(Root(), radio);
     ASSERT_FALSE(onFm.empty()) << "the chooser was not drawn";
-    // The highlight goes from FM to DMB: the chooser is drawn anew. (Each
-    // press the busy unit dropped is pressed again.)
-    EXPECT_TRUE(PressUntil("sw-mode", [&] {
-        const std::vector<std::uint8_t> shown = unitscreen::Png(Root());
-        return !shown.empty() && shown != onFm;
-    })) << "the highlight stayed";
+    // The highlight goes from FM to DMB: the chooser is drawn anew.
+    EXPECT_EQ(0, Console({"key", "sw-mode"}));
     EXPECT_FALSE(unitscreen::WaitForStill(Root(), onFm).empty()) << "the highlight stayed";
     EXPECT_TRUE(ShowsView("10062"));
-    EXPECT_TRUE(
-        PressUntil(std::vector<std::string>{"key", "sw-mode", "--hold", "1500"}, [&] { return ShowsView("5218"); }));
+    EXPECT_EQ(0, Console({"key", "sw-mode", "--hold", "1500"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
 }
 
 // The unit closed right after a source screen's first frame ends cleanly,

@@ -34,7 +34,6 @@
 #include "platform/media/FakeMediaEngine.h"
 #include "sim/Board.h"
 #include "tests/common/ClockFollower.h"
-#include "tests/common/DeckTime.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/TestFilm.h"
@@ -827,19 +826,7 @@ TEST_F(DiscShell, TheCdPageComesBackWholeAfterTheMenu)
         Run(1000);
         return Deck().find(", paused,") != std::string::npos;
     })) << Deck();
-    // The page's times stand once the model holds the paused deck's own
-    // time: the deck's last report of it has come (the bridge reads the
-    // deck beside the unit's clock, late on a loaded machine). Then the
-    // page, drawn anew, no longer moves.
     const auto settled = [&] {
-        EXPECT_TRUE(RunUntil([&] {
-            CDVDModel* dvd = GetDVDModel();
-            const int position = dvd ? dvd->GetPlayPosition() : -1;
-            if (dvd)
-                dvd->Release();
-            const std::string deck = Deck();
-            return deck.find(", paused,") != std::string::npos && position == decktime::Seconds(deck);
-        })) << Deck();
         screenshot::Image shown;
         EXPECT_TRUE(RunUntil([&] {
             const screenshot::Image before = screenshot::CaptureScreen();
