@@ -269,8 +269,7 @@ TEST_F(BoardConsoleDisc, ABigDataDiscIsBrowsedFromItsFileList)
 
     // The remote's information key asks the deck for the song's six names;
     // once all have come the information page shows them.
-    EXPECT_EQ(0, Console({"remote", "pbc"}));
-    EXPECT_TRUE(Within(kPatience, [&] { return Shows(names); })) << "no names";
+    EXPECT_TRUE(PressUntil(std::vector<std::string>{"remote", "pbc"}, [&] { return Shows(names); })) << "no names";
     EXPECT_TRUE(DeckShows(", file " + disc.deepSong));
 
     // The tilt key held sends the disc out through the tilt; the radio
@@ -349,9 +348,9 @@ TEST_F(BoardConsoleDisc, TheFileListMarksTheSongTheSeekKeyStepsTo)
     ASSERT_TRUE(WaitForConsole({"disc"}, ", file 01 one.mp3"));
     ASSERT_TRUE(Within(kPatience, [&] { return Shows(music); })) << "no music page";
 
-    // One press, never repeated: a second would step on to the third.
-    EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
-    ASSERT_TRUE(WaitForConsole({"disc"}, ", file 02 two.mp3"));
+    // One press, repeated only when the busy unit dropped it: a second
+    // taken would step on to the third.
+    ASSERT_TRUE(PressUntilTheDeckShows({"key", "sw-seek-up"}, ", file 02 two.mp3"));
     ASSERT_TRUE(PressUntilThePage(music, 730, 175, list));
 
     // The rows whose check-mark place differs from the empty sixth row's.

@@ -102,10 +102,10 @@ TEST_F(BoardConsole, TheDmbScreenFromTheMenuCapturesWarnsWhileDrivingAndScansAft
 
     // The module reset: its notice, then a new scan 12 s later.
     EXPECT_EQ(0, Console({"dmb", "fault", "noecho"}));
-    EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
-    EXPECT_TRUE(WaitForReference("DMBFullTest/TheResetNoticeHoldsEveryKeyForTwelveSecondsThenScans.png",
-                                 Box{150, 170, 650, 260}))
-        << "no reset notice";
+    EXPECT_TRUE(PressUntil("sw-seek-up", [&] {
+        return ShowsReference("DMBFullTest/TheResetNoticeHoldsEveryKeyForTwelveSecondsThenScans.png",
+                              Box{150, 170, 650, 260});
+    })) << "no reset notice";
     EXPECT_EQ(0, Console({"dmb", "fault", "none"}));
     EXPECT_TRUE(WaitForConsole({"dmb", "list"}, "scanning at"));
     // The scan over, a channel of the ensemble is heard again.
@@ -133,8 +133,7 @@ TEST_F(BoardConsole, TheSeekKeyOverTheMapStepsTheDmbChannelAndShowsItsBar)
     ASSERT_NO_FATAL_FAILURE(PlayDmbFromTheChooser());
     ASSERT_TRUE(PressUntilStatus("av-navi", "\nview 3001\n"));
     ASSERT_FALSE(WaitForTheBar(false).empty()) << "the map did not show";
-    EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
-    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound MBC level 55\n"));
+    EXPECT_TRUE(PressUntilStatus("sw-seek-up", "\ndmb sound MBC level 55\n"));
     const std::vector<std::uint32_t> shown = WaitForTheBar(true);
     ASSERT_FALSE(shown.empty()) << "no bar came with the key";
     std::vector<std::uint32_t> reference;

@@ -25,9 +25,6 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
     constexpr int kBackButton[] = {731, 38};
     constexpr int kCloseButton[] = {597, 38};
     const std::string chosen = "[3dGate] Selection : btnSetDVD";
-    const auto tap = [&](const int(&at)[2]) {
-        EXPECT_EQ(0, Console({"tap", std::to_string(at[0]), std::to_string(at[1])}));
-    };
     // From the FM screen through the menu's settings row to its DVD
     // settings button, touched again until the menu took them (it takes
     // touches once it is up, the row's buttons once the row has turned to
@@ -66,11 +63,11 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
     touch(kOtherButton);
     for (const auto& key : kKeys)
         touch(key);
-    tap(kConfirmButton); // the page stays as it is
+    EXPECT_TRUE(taken(kConfirmButton)); // the page stays as it is
     EXPECT_TRUE(WaitForConsole({"disc"}, ", audio language 0, subtitle language 1,"));
     // The code page has no close: back to the menu page, then close.
     touch(kBackButton);
-    tap(kCloseButton);
+    EXPECT_TRUE(taken(kCloseButton));
     EXPECT_TRUE(WaitForConsole({"disc"}, ", line off"));
 
     // Started again, the subtitle page shows French as it did when it was
@@ -132,18 +129,15 @@ TEST_F(BoardConsole, ADvdPlaysItsMenuAndItsStreamsFromTheRemoteAndTheScreen)
     EXPECT_TRUE(WaitForConsole({"video"}, "\nregion 0 0 800 480\n"));
     EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
 
-    // The title menu from the remote: the cursor, then enter.
-    EXPECT_EQ(0, Console({"remote", "title"}));
-    EXPECT_TRUE(WaitForConsole({"disc"}, ", menu title, button 1 of 2, "));
-    EXPECT_EQ(0, Console({"remote", "jog-right"}));
-    EXPECT_TRUE(WaitForConsole({"disc"}, ", menu title, button 2 of 2, "));
-    EXPECT_EQ(0, Console({"remote", "jog-center"}));
-    EXPECT_TRUE(WaitForConsole({"disc"}, ", title 2, chapter 1, "));
+    // The title menu from the remote: the cursor, then enter. (A key the
+    // busy unit dropped is pressed again.)
+    EXPECT_TRUE(PressUntilTheDeckShows({"remote", "title"}, ", menu title, button 1 of 2, "));
+    EXPECT_TRUE(PressUntilTheDeckShows({"remote", "jog-right"}, ", menu title, button 2 of 2, "));
+    EXPECT_TRUE(PressUntilTheDeckShows({"remote", "jog-center"}, ", title 2, chapter 1, "));
 
     // Again, and a touch on the first button of the menu's picture (the
     // deck's 60-340 across, 300-400 down, widened to the screen's 800).
-    EXPECT_EQ(0, Console({"remote", "title"}));
-    EXPECT_TRUE(WaitForConsole({"disc"}, ", menu title, button 1 of 2, "));
+    EXPECT_TRUE(PressUntilTheDeckShows({"remote", "title"}, ", menu title, button 1 of 2, "));
     EXPECT_TRUE(untilTheDeckShows({"tap", "220", "350"}, ", title 1, chapter 1, "));
     EXPECT_TRUE(WaitForConsole({"disc"}, ", audio 1/2 en ac3 5.1ch, subtitle 0/1, "));
 
@@ -297,8 +291,7 @@ TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey
     EXPECT_TRUE(WaitForAMovingPicture(Box{400, 90, 800, 390})) << "no picture at the right after reversing";
 
     // The remote's play key beside the map pauses the deck, and plays on.
-    EXPECT_EQ(0, Console({"remote", "play-pause"}));
-    EXPECT_TRUE(WaitForConsole({"disc"}, ", paused, "));
+    EXPECT_TRUE(PressUntilTheDeckShows({"remote", "play-pause"}, ", paused, "));
     // Pressed again until it plays: a press that comes before the screen
     // heard of the pause is a pause again.
     std::string disc;

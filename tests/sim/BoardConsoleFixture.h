@@ -14,6 +14,7 @@
 #include "platform/io/MicomDriver.h"
 #include "platform/media/MediaWriter.h"
 #include "platform/unit/Unit.h"
+#include "tests/common/DeckTime.h"
 #include "tests/common/DrivenProgram.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/TestFilm.h"
@@ -466,15 +467,14 @@ protected:
     // it; only such a press is pressed again, never one still on its way.
     bool PressUntil(const std::string& key, const std::function<bool()>& holds)
     {
-        return PressUntil(std::vector<std::string>{key}, holds);
+        return PressUntil(std::vector<std::string>{"key", key}, holds);
     }
-    // The same for the key's console words (its name, and a hold): a press
-    // the frame dropped because it was busy or a touch was still on the
-    // screen is pressed again.
-    bool PressUntil(std::vector<std::string> press, const std::function<bool()>& holds)
+    // The same for the press's console words (a key of the unit's or of the
+    // remote, and a hold): a press the frame dropped because it was busy or
+    // a touch was still on the screen is pressed again.
+    bool PressUntil(const std::vector<std::string>& press, const std::function<bool()>& holds)
     {
         const std::string dropped = "[BUSY] NotifyExtKey() : return by ";
-        press.insert(press.begin(), "key");
         bool held = false;
         for (int tries = 0; tries < 10 && !held; ++tries) {
             const int drops = CountInLog(dropped);
@@ -527,6 +527,17 @@ protected:
         return Console({"status"}, &status) == 0 && status.find("\nview " + view + "\n") != std::string::npos;
     }
 
+    // Presses (the console's words: a key of the unit's or of the remote)
+    // until the deck's state holds the text.
+    bool PressUntilTheDeckShows(const std::vector<std::string>& press, const std::string& text)
+    {
+        std::string disc;
+        if (PressUntil(press, [&] { return Console({"disc"}, &disc) == 0 && disc.find(text) != std::string::npos; }))
+            return true;
+        ADD_FAILURE() << "pressed " << press.back() << " for \"" << text << "\" in:\n" << disc;
+        return false;
+    }
+
     // Presses the key until the unit's status holds the text.
     bool PressUntilStatus(const std::string& key, const std::string& text)
     {
@@ -577,9 +588,9 @@ protected:
             cut.insert(cut.end(), rgb.begin() + y * 800 + box.left, rgb.begin() + y * 800 + box.right);
         return cut;
     }
-    // Waits until the box of the screen shows what it shows in the screen
+    // Whether the box of the screen shows now what it shows in the screen
     // test's reference picture (the file under the test data).
-    bool WaitForReference(const std::string& reference, const Box& box)
+    bool ShowsReference(const std::string& reference, const Box& box)
     {
         std::vector<std::uint32_t> expected;
         int width = 0, height = 0;
@@ -588,8 +599,12 @@ protected:
             ADD_FAILURE() << "no reference " << reference;
             return false;
         }
-        return WaitUntil([&] { return Cut(Screenshot("box.png"), box) == Cut(expected, box); }, kPatience,
-                         std::chrono::milliseconds(100));
+        return Cut(Screenshot("box.png"), box) == Cut(expected, box);
+    }
+    // Waits until the box of the screen shows it.
+    bool WaitForReference(const std::string& reference, const Box& box)
+    {
+        return WaitUntil([&] { return ShowsReference(reference, box); }, kPatience, std::chrono::milliseconds(100));
     }
     // A screen's control bar, brought back by a touch on the picture when
     // it has hidden: up once the box shows as in the screen test's
@@ -860,13 +875,7 @@ protected:
     int DeckSeconds(const std::string& unit = "track")
     {
         std::string disc;
-        const std::size_t at = Console({"disc"}, &disc) == 0 ? disc.find(", " + unit + " ") : std::string::npos;
-        int number = 0, hours = 0, minutes = 0, seconds = 0;
-        if (at == std::string::npos
-            || std::sscanf(disc.c_str() + at + unit.size() + 2, " %d, %d:%d:%d", &number, &hours, &minutes, &seconds)
-                != 4)
-            return -1;
-        return hours * 3600 + minutes * 60 + seconds;
+        return Console({"disc"}, &disc) == 0 ? decktime::Seconds(disc, unit) : -1;
     }
 
     // The transport row of the page (previous 144, play and pause 330, next

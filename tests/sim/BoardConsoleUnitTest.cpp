@@ -297,8 +297,7 @@ TEST_F(BoardConsole, AStepOnADeadUnitStopsAtOnceWithHowItEndedAndItsOutput)
 TEST_F(BoardConsole, TheStatusNamesTheChooserStandingOverTheRadio)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
-    EXPECT_EQ(0, Console({"key", "sw-mode"}));
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 10062\n"));
+    EXPECT_TRUE(PressUntilStatus("sw-mode", "\nview 10062\n"));
 }
 
 // The steering wheel's mode key alone chooses a source: a press opens the

@@ -278,13 +278,13 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // Touches the point once the screen is drawn, and waits until what the
-    // touch asked for is drawn; false when the screen did not change.
+    // Touches the point once the screen is drawn (again when the busy unit
+    // dropped the touch), and waits until what the touch asked for is
+    // drawn; false when the screen did not change.
     bool Tap(const int (&at)[2])
     {
         const std::vector<std::uint8_t> before = unitscreen::WaitForStill(Root(), {});
-        Board({"tap", std::to_string(at[0]), std::to_string(at[1])});
-        const bool drawn = !unitscreen::WaitForStill(Root(), before).empty();
+        const bool drawn = TouchTaken(at) && !unitscreen::WaitForStill(Root(), before).empty();
         EXPECT_TRUE(drawn) << "the touch at " << at[0] << ", " << at[1] << " changed nothing on the screen";
         return drawn;
     }

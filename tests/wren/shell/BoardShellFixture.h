@@ -19,6 +19,7 @@
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/MainWnd.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "sim/Board.h"
 #include "sim/kit/Scheduler.h"
 #include "tests/common/FrameWindow.h"
@@ -38,6 +39,24 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+// The unit's debug output from its making on, for a wait on what the unit
+// logged: a record that lasts, where a state the unit passes through (a song
+// that plays and ends) may be gone by the next look.
+class UnitLogSince {
+public:
+    UnitLogSince() { m_output.Take(); }
+    // Whether the unit logged the text since.
+    bool Holds(const std::string& text)
+    {
+        m_text += m_output.Take();
+        return m_text.find(text) != std::string::npos;
+    }
+
+private:
+    platform::DebugFollower m_output{std::size_t{1} << 20, UINT32_MAX};
+    std::string m_text;
+};
 
 class BoardShellFixture : public ::testing::Test {
 protected:
@@ -220,15 +239,21 @@ protected:
             },
             limit, std::chrono::milliseconds(1));
     }
-    // Presses the key through the board's console until done holds: a unit
-    // still settling after a change may not take it, and it is pressed again
-    // then (after a while long enough for a key it took to show).
-    bool PressUntil(const char* key, const std::function<bool()>& done)
+    // Presses the key through the board's console until done holds. The
+    // frame drops a press that waited in its queue past its busy limit (the
+    // clock went on meanwhile: a thread it followed waited) and logs the
+    // drop: only such a press is pressed again, never one taken (a second
+    // would act again).
+    bool PressUntil(const std::string& key, const std::function<bool()>& done)
     {
-        for (int presses = 0; presses < 3 && !done(); ++presses) {
+        const std::string dropped = "[BUSY] NotifyExtKey() : return by ";
+        for (int presses = 0; presses < 10; ++presses) {
+            UnitLogSince output;
             if (board->Run({"key", key}) != "OK")
                 return false;
-            RunUntil(done, std::chrono::seconds(20));
+            RunUntil([&] { return output.Holds(dropped) || done(); });
+            if (!output.Holds(dropped))
+                break;
         }
         return done();
     }

@@ -777,12 +777,19 @@ TEST_F(DiscShell, TheFileListFollowsAMixedDiscPushedInAfterADataDiscsSubFolder)
         Run(500);
         return entries() == 3;
     })) << Followed();
+    // Touched again until the unit asked the deck for the song: its log's
+    // record lasts, where a look at the deck between two touches may come
+    // before the deck has the song or after it played on; then the song
+    // (a minute of the unit's clock) at the deck.
+    UnitLogSince output;
     ASSERT_TRUE(RunUntil([&] {
-        if (Deck().find(", file Sub/02 two.mp3") == std::string::npos)
-            tap(360, 279);
+        if (output.Holds("title=[02 two.mp3]"))
+            return true;
+        tap(360, 279);
         Run(1000);
-        return Deck().find(", file Sub/02 two.mp3") != std::string::npos;
+        return output.Holds("title=[02 two.mp3]");
     })) << Deck();
+    ASSERT_TRUE(DeckShows(", file Sub/02 two.mp3")) << Deck();
     EXPECT_TRUE(RunUntil([&] { return Position() == "2/2" && Marked() == 1; })) << Followed();
 
     // The tilt key held: the disc goes out, the radio comes back.

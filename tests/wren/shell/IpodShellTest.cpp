@@ -457,7 +457,7 @@ TEST_F(IpodShell, TheIpodBesideTheMapStepsTheSongAndTellsThePulledIpod)
     TempFolder card{"wren-ipodshell-card"};
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    ClockFollower follower(clock);
+    ClockFollower follower(clock, ClockFollower::Pace::RealTime);
     ASSERT_TRUE(Await([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
     Console({"ipod", "attach", WREN_DEMO_CARD});
     ASSERT_TRUE(OpenIpodScreen()) << Status();
@@ -511,13 +511,12 @@ TEST_F(IpodShell, TheIpodSetUpUnderTheMapPlaysAndItsPageShownAgainShowsTheSong)
     TempFolder card{"wren-ipodshell-card"};
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    ClockFollower follower(clock);
+    ClockFollower follower(clock, ClockFollower::Pace::RealTime);
     ASSERT_TRUE(Await([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
     Console({"ipod", "attach", WREN_DEMO_CARD});
     Console({"ipod", "attach", WREN_DEMO_CARD});
     ASSERT_TRUE(OpenIpodScreen()) << Status();
-    ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
-    ASSERT_TRUE(Await([&] { return core->GetShownView() != FID_IPOD; })) << Status();
+    ASSERT_TRUE(PressUntil("av-navi", [&] { return core->GetShownView() != FID_IPOD; })) << Status();
     CiPodMusicModel* music = GetiPodMusicModel();
     ASSERT_NE(music, nullptr);
     music->Release(); // the screens and the center's list keep it
@@ -525,13 +524,14 @@ TEST_F(IpodShell, TheIpodSetUpUnderTheMapPlaysAndItsPageShownAgainShowsTheSong)
     ASSERT_NE(core->GetShownView(), FID_IPOD) << "the iPod played only with its page";
 
     // The map key again: the iPod's page, over the playing iPod.
-    ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
     bool readingOverSong = false;
-    EXPECT_TRUE(Await([&] {
-        readingOverSong = readingOverSong || (music->IsPlaying() && Message() == u"iPod를 읽고 있습니다.");
-        return readingOverSong || (core->GetShownView() == FID_IPOD && Message().empty());
-    })) << platform::ToUtf8(Message().c_str())
-        << " / " << Status();
+    EXPECT_TRUE(PressUntil("av-navi",
+                           [&] {
+                               readingOverSong
+                                   = readingOverSong || (music->IsPlaying() && Message() == u"iPod를 읽고 있습니다.");
+                               return readingOverSong || (core->GetShownView() == FID_IPOD && Message().empty());
+                           }))
+        << platform::ToUtf8(Message().c_str()) << " / " << Status();
     EXPECT_FALSE(readingOverSong) << "the page reads the playing iPod: " << Status();
     EXPECT_TRUE(music->IsPlaying()) << Status();
 }
