@@ -938,6 +938,46 @@ TEST_F(IpodBridgeTest, ABridgeSwitchedOffLeavesTheLinkToTheOtherThatHoldsIt)
     EXPECT_FALSE(XxExDeviceiPod::GetInstance()->IsOpen()) << "the last holder let the port go";
 }
 
+namespace {
+
+// The front zone's songs and the rear zone's films on real workers against
+// the board's iPod, both set up and idle on the one link.
+struct TwoZones {
+    TwoZones()
+    {
+        sim::IpodLibrary library = Library();
+        sim::IpodTrack film;
+        film.path = "film.mp4";
+        film.title = "Film";
+        film.lengthMs = 600000;
+        film.video = true;
+        library.tracks.push_back(film);
+        ipod->Attach(library);
+    }
+    // Both bridges on the link, set up and idle.
+    bool On()
+    {
+        songs.Activate(TRUE);
+        if (!songs.Initialize(0, 0) || !WaitUntil([&] { return connector.ModeEntered() == 1 && songs.Idle(); }))
+            return false;
+        films.Activate(TRUE);
+        return WaitUntil([&] { return films.Idle(); });
+    }
+    ~TwoZones()
+    {
+        songs.Activate(FALSE);
+        films.Activate(FALSE);
+    }
+    std::shared_ptr<sim::CConnectionStatus> connection = sim::CConnectionStatus::Install();
+    std::shared_ptr<sim::CIpod> ipod = sim::CIpod::Install(connection, "");
+    Unit unit;
+    IpodConnector connector;
+    IxFinalThread<XxiPodBridge> songs{nullptr, u"COM2:", TRUE, unit, connector.Hold(), 3};
+    IxFinalThread<XxiPodBridge> films{nullptr, u"COM2:", FALSE, unit, connector.Hold(), 3};
+};
+
+} // namespace
+
 // The front zone on the iPod's songs and the rear on its films: both
 // bridges' workers run at once on the one link against the board's iPod,
 // which answers every command. Each browses its lists again and again
@@ -945,25 +985,10 @@ TEST_F(IpodBridgeTest, ABridgeSwitchedOffLeavesTheLinkToTheOtherThatHoldsIt)
 // comes whole), and neither bridge gives a command up.
 TEST(IpodBridgeZones, BothWorkersAtOnceHaveEveryExchangeAnswered)
 {
-    auto connection = sim::CConnectionStatus::Install();
-    auto ipod = sim::CIpod::Install(connection, "");
-    sim::IpodLibrary library = Library();
-    sim::IpodTrack film;
-    film.path = "film.mp4";
-    film.title = "Film";
-    film.lengthMs = 600000;
-    film.video = true;
-    library.tracks.push_back(film);
-    ipod->Attach(library);
-    Unit unit;
-    IpodConnector connector;
-    IxFinalThread<XxiPodBridge> songs(nullptr, u"COM2:", TRUE, unit, connector.Hold(), 3);
-    IxFinalThread<XxiPodBridge> films(nullptr, u"COM2:", FALSE, unit, connector.Hold(), 3);
-    songs.Activate(TRUE);
-    ASSERT_TRUE(songs.Initialize(0, 0));
-    ASSERT_TRUE(WaitUntil([&] { return connector.ModeEntered() == 1 && songs.Idle(); }));
-    films.Activate(TRUE);
-    ASSERT_TRUE(WaitUntil([&] { return films.Idle(); }));
+    TwoZones zones;
+    ASSERT_TRUE(zones.On());
+    XxiPodBridge& songs = zones.songs;
+    XxiPodBridge& films = zones.films;
 
     // Fetches both bridges' lists at once, page after page, to their ends.
     const auto loadBoth = [&](std::initializer_list<std::pair<CDataNode*, XxiPodBridge*>> lists) {
@@ -1006,49 +1031,7 @@ TEST(IpodBridgeZones, BothWorkersAtOnceHaveEveryExchangeAnswered)
     ASSERT_TRUE(WaitUntil([&] { return songs.Idle() || songs.LastError() != 0; }));
     EXPECT_EQ(songs.LastError(), 0u);
     EXPECT_EQ(films.LastError(), 0u);
-    songs.Activate(FALSE);
-    films.Activate(FALSE);
 }
-
-namespace {
-
-// The front zone's songs and the rear zone's films on real workers against
-// the board's iPod, both set up and idle on the one link.
-struct TwoZones {
-    TwoZones()
-    {
-        sim::IpodLibrary library = Library();
-        sim::IpodTrack film;
-        film.path = "film.mp4";
-        film.title = "Film";
-        film.lengthMs = 600000;
-        film.video = true;
-        library.tracks.push_back(film);
-        ipod->Attach(library);
-    }
-    // Both bridges on the link, set up and idle.
-    bool On()
-    {
-        songs.Activate(TRUE);
-        if (!songs.Initialize(0, 0) || !WaitUntil([&] { return connector.ModeEntered() == 1 && songs.Idle(); }))
-            return false;
-        films.Activate(TRUE);
-        return WaitUntil([&] { return films.Idle(); });
-    }
-    ~TwoZones()
-    {
-        songs.Activate(FALSE);
-        films.Activate(FALSE);
-    }
-    std::shared_ptr<sim::CConnectionStatus> connection = sim::CConnectionStatus::Install();
-    std::shared_ptr<sim::CIpod> ipod = sim::CIpod::Install(connection, "");
-    Unit unit;
-    IpodConnector connector;
-    IxFinalThread<XxiPodBridge> songs{nullptr, u"COM2:", TRUE, unit, connector.Hold(), 3};
-    IxFinalThread<XxiPodBridge> films{nullptr, u"COM2:", FALSE, unit, connector.Hold(), 3};
-};
-
-} // namespace
 
 // One zone lets the iPod go (its bridge stopped, then switched off, as the
 // model lets a bridge go) while the other zone's command is in flight: a
