@@ -146,8 +146,9 @@ TEST_F(BoardConsole, TheSeekKeyOverTheMapStepsTheDmbChannelAndShowsItsBar)
 
 // DMB, its DAB button, and the DAB screen's DMB button: the DAB screen takes
 // the module over (its radio service heard) and shows its black picture
-// area once its bar has hidden, never the colour key; back on DMB its
-// picture is there again with its sound.
+// area beside its bar, which stays, never the colour key; back on DMB its
+// picture is there again with its sound, and never the colour key once its
+// bar has hidden.
 TEST_F(BoardConsole, DmbToDabAndBackTakesTheModuleAndShowsBothPicturesNeverTheColourKey)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
@@ -172,35 +173,36 @@ TEST_F(BoardConsole, DmbToDabAndBackTakesTheModuleAndShowsBothPicturesNeverTheCo
             },
             kPatience, std::chrono::milliseconds(100));
     };
-    // Waits until the bar has hidden (its column, still, no longer as in
-    // the screen's own test with the bar up); whether the colour key shows
-    // anywhere then.
-    const auto keyAfterTheBar = [&](const std::string& withTheBar) {
+    // Waits until the bar has hidden (barUp false: its column, still, no
+    // longer as in the screen's own test with the bar up) or, on the DAB
+    // page, which keeps its bar, until the page stands with it; whether the
+    // colour key shows anywhere then.
+    const auto keyOnceStill = [&](const std::string& withTheBar, bool barUp) {
         std::vector<std::uint32_t> bar;
         int width = 0, height = 0;
         EXPECT_TRUE(platform::ReadPng(std::string(WREN_TEST_DATA) + "/" + withTheBar, width, height, bar));
         std::vector<std::uint32_t> before, rgb;
-        const bool hidden = WaitUntil(
+        const bool still = WaitUntil(
             [&] {
                 before = std::move(rgb);
-                rgb = Screenshot("hidden.png");
-                return Cut(rgb, column) != Cut(bar, column) && Cut(rgb, column) == Cut(before, column);
+                rgb = Screenshot("still.png");
+                return (Cut(rgb, column) == Cut(bar, column)) == barUp && Cut(rgb, column) == Cut(before, column);
             },
             kPatience, std::chrono::milliseconds(300));
-        EXPECT_TRUE(hidden) << "the bar did not hide";
-        return !hidden || std::count(rgb.begin(), rgb.end(), 0xF800F8u) > 0;
+        EXPECT_TRUE(still) << (barUp ? "the page does not stand with its bar" : "the bar did not hide");
+        return !still || std::count(rgb.begin(), rgb.end(), 0xF800F8u) > 0;
     };
 
     ASSERT_TRUE(toOther("DMBFullTest/Full.png", "\nview 5219\n"));
     EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound FM4U level 45\n"));
     EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
-    EXPECT_FALSE(keyAfterTheBar("DABSheetTest/VideoPage.png")) << "the colour key on the DAB screen";
+    EXPECT_FALSE(keyOnceStill("DABSheetTest/VideoPage.png", true)) << "the colour key on the DAB screen";
 
     ASSERT_TRUE(toOther("DABSheetTest/VideoPage.png", "\nview 5218\n"));
     EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound KBS1 level 60\n"));
     EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb picture KBS1\n"));
     EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
-    EXPECT_FALSE(keyAfterTheBar("DMBFullTest/Full.png")) << "the colour key on the DMB screen";
+    EXPECT_FALSE(keyOnceStill("DMBFullTest/Full.png", false)) << "the colour key on the DMB screen";
 }
 
 // DMB where nothing is on the air: the scan shows its progress, finds
