@@ -457,7 +457,7 @@ TEST_F(IpodShell, TheIpodBesideTheMapStepsTheSongAndTellsThePulledIpod)
     TempFolder card{"wren-ipodshell-card"};
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    ClockFollower follower(clock);
+    ClockFollower follower(clock, ClockFollower::Pace::RealTime);
     ASSERT_TRUE(Await([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
     Console({"ipod", "attach", WREN_DEMO_CARD});
     ASSERT_TRUE(OpenIpodScreen()) << Status();
@@ -511,7 +511,7 @@ TEST_F(IpodShell, TheIpodSetUpUnderTheMapPlaysAndItsPageShownAgainShowsTheSong)
     TempFolder card{"wren-ipodshell-card"};
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    ClockFollower follower(clock);
+    ClockFollower follower(clock, ClockFollower::Pace::RealTime);
     ASSERT_TRUE(Await([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
     Console({"ipod", "attach", WREN_DEMO_CARD});
     Console({"ipod", "attach", WREN_DEMO_CARD});
