@@ -477,8 +477,13 @@ int CDVDTimedSheet::TimedNotice(int kind, LPARAM param)
     case kOrderNotice:
         SetIndicator(10, dvd && dvd->IsPlayMode(SPM_RANDOMFOLDER) && FindIndicator(10) >= 0);
         return 0;
-    case AUXN_PLAYING:
     case AUXN_POSITION:
+        // The model's position moves on without the deck's elapsed report
+        // (the last reading as the deck pauses): the bar's time follows it,
+        // as the panel's does.
+        ShowElapsed();
+        [[fallthrough]];
+    case AUXN_PLAYING:
     case kDeckPlayingNotice:
         if (m_bMeter)
             PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
