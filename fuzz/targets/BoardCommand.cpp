@@ -74,5 +74,9 @@ WREN_FUZZ_TARGET(BoardCommand)
     Board().Micom().ClearRecord();
     Board().Connection().ClearRecord();
     Board().Remote().ClearRecord();
+    // Out of reverse gear between inputs: the board's thread draws the rear
+    // camera into the screen while it is in, which it must not be doing
+    // when the fuzzer exits and the screen goes.
+    Board().Run({"reverse", "off"});
     return 0;
 }
