@@ -103,9 +103,11 @@ BOOL XxExDeviceiPod::AbortReceive(IpodHolder who)
     // Under the buffer lock the reader cannot leave its read meanwhile, so
     // the cut reaches no read of another reader.
     IxLockGuard hold(m_bufferLock);
-    if (Reader* reader = Find(who))
-        SetEvent(reader->wake.get()); // its wait while the other reads
-    return who && m_reading == who && port && port->AbortRead();
+    if (Reader* reader = Find(who)) {
+        reader->cut = true;           // its wait for its turn to read ends
+        SetEvent(reader->wake.get()); // and its wait while the other reads
+    }
+    return who && m_readTurn && m_reading == who && port && port->AbortRead();
 }
 
 void XxExDeviceiPod::StopReceive(IpodHolder who)
@@ -125,7 +127,7 @@ void XxExDeviceiPod::StopReceive(IpodHolder who)
     for (;;) {
         {
             IxLockGuard hold(m_bufferLock);
-            if (m_reading != who || !port || !port->AbortRead())
+            if (!m_readTurn || m_reading != who || !port || !port->AbortRead())
                 return;
         }
         std::this_thread::yield();
@@ -178,9 +180,15 @@ BOOL XxExDeviceiPod::ReadPort(IpodHolder who, bool untilHanded)
     const std::shared_ptr<IxSerialComm> port = Port();
     if (!port || !port->IsOpen())
         return 0;
+    {
+        IxLockGuard hold(m_bufferLock);
+        if (Reader* reader = Find(who))
+            reader->cut = false;
+    }
     BYTE piece[kReadPiece];
     for (;;) {
         std::shared_ptr<void> wake;
+        bool turn = false;
         {
             IxLockGuard hold(m_bufferLock);
             Reader* reader = Find(who);
@@ -192,27 +200,37 @@ BOOL XxExDeviceiPod::ReadPort(IpodHolder who, bool untilHanded)
                     break;
                 // The holder of the exchange reads for every reader: what
                 // comes for this one is handed to it.
-                if (m_exchange && m_exchange != who)
+                if (m_exchange && m_exchange != who) {
+                    LeaveReadTurn(who); // the holder reads: a turn handed to who goes on
+                    wake = reader->wake;
+                }
+            }
+            if (!wake) {
+                turn = TakeReadTurn(who);
+                if (!turn && reader)
                     wake = reader->wake;
             }
         }
-        if (wake) {
-            WaitForSingleObject(wake.get(), kReadPiece);
+        if (!turn) {
+            // Waiting for the exchange's holder to hand something over, or
+            // for the other reader to hand the turn to read over: each wakes
+            // this reader, and so do its stop and its cut.
+            if (wake)
+                WaitForSingleObject(wake.get(), kReadPiece);
+            else
+                Sleep(1); // a reader that never joined: the link's one user
             IxLockGuard hold(m_bufferLock);
             HandOut();
-            break;
-        }
-        IxLockGuard reading(m_readLock);
-        {
-            IxLockGuard hold(m_bufferLock);
-            Reader* reader = Find(who);
-            if (reader && reader->stopped)
+            const Reader* reader = Find(who);
+            if (untilHanded && m_exchange && m_exchange != who)
                 break;
-            m_reading = who;
+            if (reader && reader->cut)
+                break;
+            continue;
         }
         const DWORD read = port->Read(piece, kReadPiece);
         IxLockGuard hold(m_bufferLock);
-        m_reading = nullptr;
+        PassReadTurn(who);
         if (read == IxSerialComm::kFailed || read == 0)
             break;
         m_received.insert(m_received.end(), piece, piece + read);
@@ -222,8 +240,53 @@ BOOL XxExDeviceiPod::ReadPort(IpodHolder who, bool untilHanded)
                              m_received.begin() + static_cast<std::ptrdiff_t>(m_received.size() - kReceiveLimit));
     }
     IxLockGuard hold(m_bufferLock);
+    LeaveReadTurn(who);
     const Reader* reader = Find(who);
     return !m_received.empty() || (reader && !reader->inbox.empty()) ? 1 : 0;
+}
+
+bool XxExDeviceiPod::TakeReadTurn(IpodHolder who)
+{
+    if (m_readTurn && m_reading == who)
+        return true; // handed over by the reader before
+    if (!m_readTurn && (m_readWaiters.empty() || m_readWaiters.front() == who)) {
+        std::erase(m_readWaiters, who);
+        m_readTurn = true;
+        m_reading = who;
+        return true;
+    }
+    if (std::find(m_readWaiters.begin(), m_readWaiters.end(), who) == m_readWaiters.end())
+        m_readWaiters.push_back(who);
+    return false;
+}
+
+void XxExDeviceiPod::PassReadTurn(IpodHolder who)
+{
+    if (!m_readTurn || m_reading != who)
+        return;
+    m_readTurn = false;
+    m_reading = nullptr;
+    // To the reader that waited longest, so that a reader that reads on
+    // and on does not keep the other from the port. A reader that never
+    // joined has no event: it takes the turn at its next look.
+    while (!m_readWaiters.empty()) {
+        const IpodHolder next = m_readWaiters.front();
+        m_readWaiters.pop_front();
+        Reader* reader = Find(next);
+        if (reader || !next) {
+            m_readTurn = true;
+            m_reading = next;
+            if (reader)
+                SetEvent(reader->wake.get());
+            return;
+        }
+    }
+}
+
+void XxExDeviceiPod::LeaveReadTurn(IpodHolder who)
+{
+    std::erase(m_readWaiters, who);
+    PassReadTurn(who);
 }
 
 BOOL XxExDeviceiPod::SendCommand(BYTE command, int a, int b, int c)
@@ -321,7 +384,7 @@ void XxExDeviceiPod::Join(IpodHolder who)
     IxLockGuard hold(m_bufferLock);
     if (Find(who))
         return;
-    Reader reader{who, {}, false, nullptr};
+    Reader reader{who, {}, false, false, nullptr};
     reader.wake = std::shared_ptr<void>(CreateEventW(nullptr, FALSE, FALSE, nullptr), [](HANDLE event) {
         if (event)
             CloseHandle(event);
@@ -358,7 +421,7 @@ bool XxExDeviceiPod::TakeExchange(IpodHolder who, bool* moved)
         *moved = m_selector && m_selector != who;
     // An idle poll of another reader gives way to the exchange's reads (it
     // reads no more while the exchange is held).
-    if (m_reading && m_reading != who)
+    if (m_readTurn && m_reading != who)
         if (const std::shared_ptr<IxSerialComm> port = Port())
             port->AbortRead();
     return true;

@@ -26,11 +26,11 @@
 // it again; the holder sees that someone waits (Wanted) and lets it go
 // between its commands.
 //
-// One reader at a time reads the port (its read lock), so the bytes come
-// into the receive buffer in their order, and a reader whose replies came
-// through the other's read does not read again for them. A stop or a cut of
-// reading is a reader's own: it ends that reader's read and waits, never
-// the other reader's. The port is opened once for all the link's holders
+// One reader at a time reads the port (its turn, handed on in the order
+// the readers asked), so the bytes come into the receive buffer in their
+// order, and a reader whose replies came through the other's read does not
+// read again for them. A stop or a cut of reading is a reader's own: it
+// ends that reader's read and waits, never the other reader's. The port is opened once for all the link's holders
 // and closes with the last of them.
 #pragma once
 
@@ -149,7 +149,9 @@ private:
         IpodHolder who;
         std::deque<Taken> inbox;
         bool stopped = false; // its reads and its wait for the exchange end
-        // Set when the exchange is handed to it or its reading stops.
+        bool cut = false;     // AbortReceive: its wait for its turn to read ends
+        // Set when the exchange, something read or the turn to read is
+        // handed to it, or its reading stops or is cut.
         std::shared_ptr<void> wake;
     };
     // Under the buffer lock.
@@ -165,6 +167,14 @@ private:
     // Reads the port in pieces for who (see Receive); untilHanded: ends
     // once something was handed to who.
     BOOL ReadPort(IpodHolder who, bool untilHanded);
+    // The turn to read the port, under the buffer lock: one reader reads at
+    // a time, and a reader that read hands the turn to the reader that
+    // waited longest (a waiting reader is woken by its event, so a stop or
+    // a cut reaches it there). Take: whether the turn is who's now (else
+    // who waits in line). Pass: who read; Leave: who reads no more.
+    bool TakeReadTurn(IpodHolder who);
+    void PassReadTurn(IpodHolder who);
+    void LeaveReadTurn(IpodHolder who);
     // Sends the frame, waits (when asked), reads once and takes the expected
     // answer out of what came. Meanwhile no frame is handed out, so that no
     // other reader takes the answer; what came before it is handed out first.
@@ -177,8 +187,6 @@ private:
 
     mutable IxLock m_portLock;
     std::shared_ptr<IxSerialComm> m_port; // guarded by m_portLock
-    // Held by the one reader in the port's read (before the buffer lock).
-    IxLock m_readLock;
     mutable IxLock m_bufferLock;
     std::vector<BYTE> m_transmit; // guarded by m_bufferLock
     std::vector<BYTE> m_received; // guarded by m_bufferLock
@@ -191,10 +199,13 @@ private:
     IpodHolder m_selector = nullptr;
     IpodHolder m_player = nullptr;
     // Guarded by m_bufferLock: the readers waiting for the exchange in
-    // their turn, the reader in the port's read now, and whether a raw
-    // exchange (Exchange) looks for its answer.
+    // their turn, whether the turn to read is held, by whom (reading the
+    // port now, or handed the turn), the readers waiting for it in their
+    // turn, and whether a raw exchange (Exchange) looks for its answer.
     std::deque<IpodHolder> m_waiters;
+    bool m_readTurn = false;
     IpodHolder m_reading = nullptr;
+    std::deque<IpodHolder> m_readWaiters;
     bool m_raw = false;
 };
 
