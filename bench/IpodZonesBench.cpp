@@ -141,11 +141,11 @@ double Median(std::vector<double> times)
     return *middle;
 }
 
-// Times command() alone and beside the front's browse, in the same run.
-void AloneAndBeside(benchmark::State& state, const std::function<bool(Zones&)>& prepare,
+// Times command() alone and beside the front's browse, in the same run,
+// the rounds each.
+void AloneAndBeside(benchmark::State& state, int rounds, const std::function<bool(Zones&)>& prepare,
                     const std::function<bool(Zones&)>& command)
 {
-    const int rounds = WrenBenchSize(200, 2);
     Zones zones(WrenBenchSize(2000, 40));
     if (!zones.On() || !prepare(zones)) {
         state.SkipWithError("the iPod did not connect");
@@ -181,8 +181,10 @@ void AloneAndBeside(benchmark::State& state, const std::function<bool(Zones&)>& 
 // top, as after the front moved the iPod's selection).
 void BM_IpodRearPageBesideTheFrontsBrowse(benchmark::State& state)
 {
+    // 200 rounds of a page of 3 ms: a pause of the machine's scheduler in a
+    // few of them weighs little in the mean.
     AloneAndBeside(
-        state, [](Zones&) { return true; },
+        state, WrenBenchSize(200, 2), [](Zones&) { return true; },
         [](Zones& zones) {
             std::unique_ptr<CDataNode> root(zones.films.GetRoot());
             return zones.films.Request(root->FirstChild(), 0) == 1
@@ -196,7 +198,7 @@ void BM_IpodRearStepBesideTheFrontsBrowse(benchmark::State& state)
 {
     static std::unique_ptr<CDataNode> root;
     AloneAndBeside(
-        state,
+        state, WrenBenchSize(40, 2),
         [](Zones& zones) {
             root.reset(zones.films.GetRoot());
             CDataNode* list = root->FirstChild();
