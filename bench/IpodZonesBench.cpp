@@ -3,9 +3,9 @@
 // timed alone and then while the front's songs bridge fetches a list of
 // 2,000 songs page after page on the same link, in the same run, against
 // the board's iPod on "COM2:" on the real clock. Both bridges run on their
-// own workers, as in the unit. The figures are each command's mean time
-// alone and beside the front's browse, and their ratio (the goal: at most
-// 1.5).
+// own workers, as in the unit. The figures are each command's mean and
+// median time alone and beside the front's browse, and their ratios (the
+// goal: at most 1.5).
 #include "BriefRun.h"
 #include "BriefSize.h"
 #include "IpodBench.h"
@@ -15,12 +15,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -106,52 +109,71 @@ private:
     std::thread m_thread;
 };
 
-// The mean time of command() over the rounds; negative when one failed.
+// The times of command() over the rounds, in ms; empty when one failed.
 // A driver's touch comes at any moment of the other zone's browse: each
 // round begins after a pause of its own (0 to 4 ms), the same alone.
-double MeanMs(int rounds, const std::function<bool()>& command)
+std::vector<double> TimesMs(int rounds, const std::function<bool()>& command)
 {
-    Clock::duration took{};
+    std::vector<double> times;
     for (int i = 0; i < rounds; ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(i * 2654435761u % 5000));
         const auto begun = Clock::now();
         if (!command())
-            return -1;
-        took += Clock::now() - begun;
+            return {};
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begun).count());
     }
-    return std::chrono::duration<double, std::milli>(took).count() / rounds;
+    return times;
 }
 
-// Times command() alone and beside the front's browse, in the same run.
-void AloneAndBeside(benchmark::State& state, const std::function<bool(Zones&)>& prepare,
+double Mean(const std::vector<double>& times)
+{
+    return times.empty() ? -1 : std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
+}
+
+// The middle time: what a driver waits most often, a pause of the machine's
+// scheduler in a few rounds aside.
+double Median(std::vector<double> times)
+{
+    if (times.empty())
+        return -1;
+    const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    return *middle;
+}
+
+// Times command() alone and beside the front's browse, in the same run,
+// the rounds each.
+void AloneAndBeside(benchmark::State& state, int rounds, const std::function<bool(Zones&)>& prepare,
                     const std::function<bool(Zones&)>& command)
 {
-    const int rounds = WrenBenchSize(40, 2);
     Zones zones(WrenBenchSize(2000, 40));
     if (!zones.On() || !prepare(zones)) {
         state.SkipWithError("the iPod did not connect");
         return;
     }
-    double alone = 0, beside = 0;
+    std::vector<double> alone, beside;
     int pages = 0;
     for (auto _ : state) {
-        alone = MeanMs(rounds, [&] { return command(zones); });
+        alone = TimesMs(rounds, [&] { return command(zones); });
         FrontBrowse browse(zones.songs);
         // The front's browse is under way before the first command.
         if (!Await([&] { return browse.Pages() > 0; })) {
             state.SkipWithError("the front's pages did not come");
             break;
         }
-        beside = MeanMs(rounds, [&] { return command(zones); });
+        beside = TimesMs(rounds, [&] { return command(zones); });
         pages = browse.Pages();
     }
-    if (alone < 0 || beside < 0 || zones.films.LastError() != 0 || zones.songs.LastError() != 0) {
+    if (alone.empty() || beside.empty() || zones.films.LastError() != 0 || zones.songs.LastError() != 0) {
         state.SkipWithError("a command was given up");
         return;
     }
-    state.counters["alone_ms"] = alone;
-    state.counters["beside_ms"] = beside;
-    state.counters["ratio"] = alone > 0 ? beside / alone : 0;
+    state.counters["alone_ms"] = Mean(alone);
+    state.counters["beside_ms"] = Mean(beside);
+    state.counters["ratio"] = Mean(beside) / Mean(alone);
+    state.counters["alone_median_ms"] = Median(alone);
+    state.counters["beside_median_ms"] = Median(beside);
+    state.counters["median_ratio"] = Median(beside) / Median(alone);
     state.counters["front_pages"] = pages;
 }
 
@@ -159,8 +181,10 @@ void AloneAndBeside(benchmark::State& state, const std::function<bool(Zones&)>& 
 // top, as after the front moved the iPod's selection).
 void BM_IpodRearPageBesideTheFrontsBrowse(benchmark::State& state)
 {
+    // 200 rounds of a page of 3 ms: a pause of the machine's scheduler in a
+    // few of them weighs little in the mean.
     AloneAndBeside(
-        state, [](Zones&) { return true; },
+        state, WrenBenchSize(200, 2), [](Zones&) { return true; },
         [](Zones& zones) {
             std::unique_ptr<CDataNode> root(zones.films.GetRoot());
             return zones.films.Request(root->FirstChild(), 0) == 1
@@ -174,7 +198,7 @@ void BM_IpodRearStepBesideTheFrontsBrowse(benchmark::State& state)
 {
     static std::unique_ptr<CDataNode> root;
     AloneAndBeside(
-        state,
+        state, WrenBenchSize(40, 2),
         [](Zones& zones) {
             root.reset(zones.films.GetRoot());
             CDataNode* list = root->FirstChild();

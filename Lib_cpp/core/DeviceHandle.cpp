@@ -163,7 +163,10 @@ DWORD IxSerialComm::Read(LPVOID buffer, DWORD size)
     else
         ok = ReadFile(m_hComm, buffer, size, &read, nullptr);
     --m_readers;
-    return ok ? read : kFailed;
+    // A read cut short by AbortRead answers the bytes it had already taken
+    // off the port: they are gone from it, and the reader's caller must not
+    // lose them (the answer another thread waits for may be among them).
+    return ok || read > 0 ? read : kFailed;
 }
 
 DWORD IxSerialComm::Write(LPCVOID data, DWORD size)

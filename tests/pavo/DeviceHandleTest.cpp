@@ -336,6 +336,28 @@ TEST_F(SerialCommTest, StoppedReadingEndsTheReadUnderWayAndEveryLaterOneUntilRes
     EXPECT_EQ(comm.Read(buffer, 4), 2u);
 }
 
+TEST_F(SerialCommTest, AnAbortedReadAnswersTheBytesItHadTaken)
+{
+    // The port's default time-outs: the read waits for all its bytes.
+    platform::ManualClock clock;
+    IxSerialComm comm;
+    ASSERT_TRUE(comm.Open(kPort, IXCOMM_115200));
+    const BYTE reply[] = {0x06, 0x07};
+    ASSERT_EQ(m_peer->Send(reply, 2), 2u);
+    ReadOnThread reading(comm, 4);
+    // Blocked again, it has taken the two bytes off the port.
+    ASSERT_TRUE(WaitUntil([] { return platform::BlockedSerialReaderCount() == 1; }));
+    ASSERT_TRUE(comm.AbortRead());
+    EXPECT_TRUE(reading.Ends());
+    EXPECT_EQ(reading.Answer(), 2u);
+    // With nothing taken, an aborted read fails.
+    ReadOnThread empty(comm, 4);
+    ASSERT_TRUE(WaitUntil([] { return platform::BlockedSerialReaderCount() == 1; }));
+    ASSERT_TRUE(comm.AbortRead());
+    EXPECT_TRUE(empty.Ends());
+    EXPECT_EQ(empty.Answer(), IxSerialComm::kFailed);
+}
+
 TEST_F(SerialCommTest, AStopRacingTheReadsStartAlwaysEndsIt)
 {
     // The stop and the read begin together, round after round: whichever

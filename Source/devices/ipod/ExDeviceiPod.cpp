@@ -429,6 +429,32 @@ bool XxExDeviceiPod::TakeExchange(IpodHolder who, bool* moved)
 
 bool XxExDeviceiPod::BeginExchange(IpodHolder who, DWORD waitMs, bool* moved)
 {
+    if (!AwaitExchange(who, waitMs, moved))
+        return false;
+    CutOtherRead(who);
+    return true;
+}
+
+void XxExDeviceiPod::CutOtherRead(IpodHolder who)
+{
+    // TakeExchange's abort ends only a read that already waits: another
+    // reader's read that began before the exchange was taken but did not
+    // wait yet is cut again until it has ended, so that the exchange's
+    // answer does not wait out that read's time-out. No other reader
+    // begins a read of the port while the exchange is held.
+    const std::shared_ptr<IxSerialComm> port = Port();
+    for (;;) {
+        {
+            IxLockGuard hold(m_bufferLock);
+            if (!port || m_exchange != who || !m_reading || m_reading == who || !port->AbortRead())
+                return;
+        }
+        std::this_thread::yield();
+    }
+}
+
+bool XxExDeviceiPod::AwaitExchange(IpodHolder who, DWORD waitMs, bool* moved)
+{
     std::shared_ptr<void> wake;
     {
         IxLockGuard hold(m_bufferLock);

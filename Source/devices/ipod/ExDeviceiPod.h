@@ -163,6 +163,10 @@ private:
     // before who); it then leaves the waiters.
     bool TakeExchange(IpodHolder who, bool* moved);
     void StopWaiting(IpodHolder who);
+    // BeginExchange's take or wait, and the cut of another reader's read
+    // still under way once the exchange is taken.
+    bool AwaitExchange(IpodHolder who, DWORD waitMs, bool* moved);
+    void CutOtherRead(IpodHolder who);
 
     // Reads the port in pieces for who (see Receive); untilHanded: ends
     // once something was handed to who.
