@@ -446,7 +446,7 @@ void XxExDeviceiPod::CutOtherRead(IpodHolder who)
     for (;;) {
         {
             IxLockGuard hold(m_bufferLock);
-            if (!port || m_exchange != who || !m_reading || m_reading == who || !port->AbortRead())
+            if (!port || m_exchange != who || !m_readTurn || m_reading == who || !port->AbortRead())
                 return;
         }
         std::this_thread::yield();
