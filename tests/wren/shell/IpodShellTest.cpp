@@ -455,11 +455,11 @@ TEST_F(IpodShell, AStatusMessageClosedBeforeItsLoadingViewCameLeavesNoViewOverTh
 // The iPod plugged in again over its film page without a pull, twice, as a
 // swapped iPod looks: each time the unit sets the iPod up again and the
 // film plays on, never the poor-connection message over a silent page.
-// Off until the mend: the film plays again after the first plug, but the
-// reading message stays over it (the device table still holds the iPod
-// absent after the model's own failed set-up, and the page keeps its
-// reading panel for an absent iPod).
-TEST_F(IpodShell, DISABLED_TheIpodPluggedAgainOverItsFilmPageSetsUpAndPlaysTheFilm)
+// The plug puts the iPod back in its general mode unannounced: the unit's
+// set-up fails once and tells the table the iPod went, and the model's new
+// set-up must tell the table it is there again (the page keeps its reading
+// panel, and the next failure goes unheard, while the table holds it gone).
+TEST_F(IpodShell, TheIpodPluggedAgainOverItsFilmPageSetsUpAndPlaysTheFilm)
 {
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
     ClockFollower follower(clock);
