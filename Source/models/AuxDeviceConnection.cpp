@@ -113,6 +113,7 @@ void AuxDeviceConnection::Failed()
     m_nConnection = -1;
     m_model.m_playback.SetState(AUXS_FAILED);
     m_model.PostDeviceAction(AEV_DETACH);
+    m_bFailedAway = TRUE;
     m_model.Notify(AUXN_FAILED, AUXF_CONNECTION);
 }
 
@@ -132,7 +133,16 @@ void AuxDeviceConnection::Initialized()
         return;
     m_model.m_playback.SetState(AUXS_IDLE);
     m_nDeviceInfo = m_model.m_pBridge->DeviceInfo();
-    m_model.PostDeviceAction(AEV_DEFAULT);
+    // A failed connection told the table the device went; a connection made
+    // again without its attach (the model's own new try) proves it there:
+    // the table holds it ready once more, with no attach told (an attach
+    // would set the device up anew and bring its first page).
+    const BOOL restore = m_bFailedAway && DeviceState() == kDeviceAbsent;
+    m_bFailedAway = FALSE;
+    if (restore)
+        m_model.PostDeviceAction(AEV_DEFAULT, IXA_FORCENOTICE);
+    else
+        m_model.PostDeviceAction(AEV_DEFAULT);
     m_nConnection = 1;
     m_model.Notify(AUXN_CONNECTION, AUXC_CONNECTED);
 }

@@ -58,4 +58,6 @@ private:
     int m_nConnectInterval = 0;
     int m_nConnection = 0;
     int m_nDeviceInfo = -1;
+    // The last connection failed and told the table the device went.
+    BOOL m_bFailedAway = FALSE;
 };

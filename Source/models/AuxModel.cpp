@@ -70,12 +70,12 @@ BOOL AuxModel::IsOwnBridge(LPARAM sender) const
     return IxWeakRef<IxWorkerThread>::Adopt(sender).Get() == m_pBridge;
 }
 
-void AuxModel::PostDeviceAction(int kind) const
+void AuxModel::PostDeviceAction(int kind, int code) const
 {
     if (m_nDevice == 0)
         return;
     if (IxKernel* kernel = IxGetKernel())
-        kernel->PostAction(IXA_DEVICENOTICE, kind, m_nDevice);
+        kernel->PostAction(code, kind, m_nDevice);
 }
 
 void AuxModel::Broadcast(int kind, LPARAM value)

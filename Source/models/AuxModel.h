@@ -189,7 +189,7 @@ protected:
     // ---- Steps the derived models reuse ----
     void OnBridgeReport(int event);
     BOOL IsOwnBridge(LPARAM sender) const;
-    void PostDeviceAction(int kind) const;
+    void PostDeviceAction(int kind, int code = IXA_DEVICENOTICE) const;
     void ArmTimer(int* interval, int ms);
     void KillTimer(const int* interval);
 

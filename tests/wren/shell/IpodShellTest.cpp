@@ -452,6 +452,29 @@ TEST_F(IpodShell, AStatusMessageClosedBeforeItsLoadingViewCameLeavesNoViewOverTh
     EXPECT_FALSE(IsLayerShown(IPB_LOADINGVIEW)) << "the loading view stands over the film";
 }
 
+// The iPod plugged in again over its film page without a pull, twice, as a
+// swapped iPod looks: each time the unit sets the iPod up again and the
+// film plays on, never the poor-connection message over a silent page.
+// The plug puts the iPod back in its general mode unannounced: the unit's
+// set-up fails once and tells the table the iPod went, and the model's new
+// set-up must tell the table it is there again (the page keeps its reading
+// panel, and the next failure goes unheard, while the table holds it gone).
+TEST_F(IpodShell, TheIpodPluggedAgainOverItsFilmPageSetsUpAndPlaysTheFilm)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ClockFollower follower(clock);
+    ASSERT_NO_FATAL_FAILURE(ToVideoPage());
+    for (int round = 0; round < 2; ++round) {
+        Console({"ipod", "attach", WREN_DEMO_CARD});
+        EXPECT_TRUE(Await([&] {
+            const std::string status = Status();
+            return status.find("ipod attached extended playing") != std::string::npos
+                && status.find("ipod sound PLAYING") != std::string::npos && Message().empty() && OnPage(true);
+        })) << round
+            << ": " << Status() << platform::ToUtf8(Message().c_str());
+    }
+}
+
 TEST_F(IpodShell, TheIpodBesideTheMapStepsTheSongAndTellsThePulledIpod)
 {
     TempFolder card{"wren-ipodshell-card"};
