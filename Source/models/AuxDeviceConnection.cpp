@@ -139,10 +139,7 @@ void AuxDeviceConnection::Initialized()
     // would set the device up anew and bring its first page).
     const BOOL restore = m_bFailedAway && DeviceState() == kDeviceAbsent;
     m_bFailedAway = FALSE;
-    if (restore)
-        m_model.PostDeviceAction(AEV_DEFAULT, IXA_FORCENOTICE);
-    else
-        m_model.PostDeviceAction(AEV_DEFAULT);
+    m_model.PostDeviceAction(AEV_DEFAULT, restore ? IXA_FORCENOTICE : IXA_DEVICENOTICE);
     m_nConnection = 1;
     m_model.Notify(AUXN_CONNECTION, AUXC_CONNECTED);
 }
