@@ -497,7 +497,8 @@ int XxiPodBridge::GetPlayingTarget(CDataNode* root, CDataNode** node, int* index
     IxLockGuard hold(m_lock);
     CDataNode* list = m_browse.lastPlayed;
     const int track = m_playState.trackIndex;
-    if (!list || m_browse.selectionLost || track < 0 || track >= list->GetItemCount() || m_device->shuffle != 0)
+    if (!m_bAudio || !list || m_browse.selectionLost || track < 0 || track >= list->GetItemCount()
+        || m_device->shuffle != 0)
         return 0;
     const CDataNode* top = list;
     while (top->GetParent())
