@@ -490,6 +490,26 @@ int XxiPodBridge::GetTargetInfo(int code, XxTargetInfo* info)
     return 1;
 }
 
+int XxiPodBridge::GetPlayingTarget(CDataNode* root, CDataNode** node, int* index)
+{
+    if (!node || !index)
+        return 0;
+    IxLockGuard hold(m_lock);
+    CDataNode* list = m_browse.lastPlayed;
+    const int track = m_playState.trackIndex;
+    if (!m_bAudio || !list || m_browse.selectionLost || track < 0 || track >= list->GetItemCount()
+        || m_device->shuffle != 0)
+        return 0;
+    const CDataNode* top = list;
+    while (top->GetParent())
+        top = top->GetParent();
+    if (top != root)
+        return 0;
+    *node = list;
+    *index = track;
+    return 1;
+}
+
 // ---- the state words (tests, model) ----
 
 int XxiPodBridge::MainState() const

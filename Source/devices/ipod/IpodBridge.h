@@ -184,6 +184,12 @@ public:
     // the iPod's own screen (FID_IPOD) was shown or left.
     void OnEvent(int code, LPARAM record) override;
     int GetTargetInfo(int code, XxTargetInfo* info) override;
+    // The songs' bridge: the selection last played here and the track the
+    // iPod reports it plays in it (its own steps and a song's end
+    // included); 0 for the films' bridge, when the other bridge played
+    // since, no track is known, or the iPod shuffles (its track index then
+    // counts its own order, not the list's).
+    int GetPlayingTarget(CDataNode* root, CDataNode** node, int* index) override;
     int GetVideoRect(RECT* rect) override;
     // The placement the model hands when the film's picture came (the
     // window's first show on a page that holds the video).

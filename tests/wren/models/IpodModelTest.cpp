@@ -9,8 +9,9 @@
 // paused unit coming back paused; ACC off and on, with a page's play asked
 // before the take and with the rear zone on the iPod; a failed set-up set
 // up again; an iPod that stopped on its own; the front zone's change
-// between the songs and the films with the rear zone on the iPod; and the
-// factory's two bridges.
+// between the songs and the films with the rear zone on the iPod, and
+// back to the song the iPod went on to by itself; and the factory's two
+// bridges.
 #include "tests/wren/models/IpodFixture.h"
 
 #include <gtest/gtest.h>
@@ -489,6 +490,24 @@ protected:
         Run();
         ASSERT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
     }
+    // The front on the songs at song 4, the films played once before, the
+    // rear on the songs with it or not.
+    void SongAfterAFilm(bool rear)
+    {
+        if (rear) {
+            SongWithTheRearAfterAFilm();
+            return;
+        }
+        PlayFirstSong();
+        MakeMovie();
+        ChangePage(TRUE);
+        ASSERT_EQ(movie->SelectTarget(movie->GetTargetNode(), 0, TRUE), 1);
+        Run();
+        ChangePage(FALSE);
+        ASSERT_EQ(music->SelectTarget(music->GetTargetNode(), 4, TRUE), 1);
+        Run();
+        ASSERT_EQ(Playing(), 4);
+    }
     void ExpectPlaying(int track, CiPodModel* model, const char* what)
     {
         EXPECT_EQ(Playing(), track) << what;
@@ -540,5 +559,35 @@ TEST_F(IpodPageChange, TheFrontsMusicWithTheRearOnTheIpodKeepsTheSong)
     ExpectPlaying(4, music, "the songs' page");
     EXPECT_EQ(music->GetTargetNode() ? music->Browse().GetTargetIndex() : -1, 4);
 }
+
+// The songs went on by themselves (the iPod's own next key, as at a song's
+// end): the model's target follows the track the iPod reports, and back
+// from the films the song that played when the front left plays again,
+// with the rear on the iPod and without it.
+class IpodOwnSteps : public IpodPageChange, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(IpodOwnSteps, TheFrontsMusicPlaysTheSongTheIpodReachedByItself)
+{
+    SongAfterAFilm(GetParam());
+    for (int step = 0; step < 2; ++step) {
+        ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Next));
+        Run();
+    }
+    ASSERT_EQ(Playing(), 6);
+    EXPECT_EQ(music->Browse().GetTargetIndex(), 6) << "the target stayed at the song chosen";
+    EXPECT_EQ(std::u16string(music->GetTitle().Text()), u"Song 6");
+    ChangePage(TRUE);
+    movie->PlayCurrent();
+    Run();
+    ASSERT_EQ(Playing(), 8);
+    ChangePage(FALSE);
+    music->PlayPendingSelection(); // the songs' page shown
+    music->StartPlayback();
+    Run();
+    ExpectPlaying(6, music, "the songs' page");
+    EXPECT_EQ(music->Browse().GetTargetIndex(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(RearOnTheIpod, IpodOwnSteps, ::testing::Bool());
 
 } // namespace
