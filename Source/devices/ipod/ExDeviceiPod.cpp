@@ -400,8 +400,10 @@ void XxExDeviceiPod::Leave(IpodHolder who)
     std::erase_if(m_readers, [who](const Reader& reader) { return reader.who == who; });
     if (m_lastExchange == who)
         m_lastExchange = nullptr;
+    // The play of a reader that leaves goes on (its stop may not have been
+    // sent): it is none of the other readers' own, until one plays.
     if (m_player == who)
-        m_player = nullptr;
+        m_player = m_readers.empty() ? nullptr : this;
     if (m_selector == who)
         m_selector = nullptr;
 }

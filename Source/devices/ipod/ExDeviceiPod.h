@@ -132,6 +132,8 @@ public:
     bool Wanted(IpodHolder who) const;
     // The reader whose selection the iPod plays (null: none played yet): the
     // holder of the exchange that last sent a play (a stop plays no one's).
+    // The play of a reader that left while another reads on is no reader's
+    // own: the link itself stands for it.
     IpodHolder Player() const;
     // Cuts what came into frames, hands each out, and takes who's next:
     // Frame or Dropped (a refused command's record) with the record, or

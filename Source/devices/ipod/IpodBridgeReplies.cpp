@@ -32,10 +32,11 @@ void XxiPodBridge::FollowPosition()
 {
     // Only a playing iPod tells its position: played on its own wheel, or
     // a seek started while it was paused. An exchange of the main lane
-    // under way ends in a play status of its own.
+    // under way ends in a play status of its own. The play of another
+    // bridge, or of one that left the link, is not this bridge's.
     m_playState.Heard(GetTickCount());
     const bool before = m_playState.play == IpodPlay::Playing;
-    if (!before && m_lanes.main != 0)
+    if (!before && (m_lanes.main != 0 || !PlaysOwn()))
         return;
     m_playState.play = IpodPlay::Playing;
     if (before)

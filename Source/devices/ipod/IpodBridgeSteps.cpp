@@ -502,12 +502,17 @@ const XxiPodBridge::EffectRow XxiPodBridge::kEffectRows[] = {
     {Effect::Status,
      [](XxiPodBridge& b, IpodStepEnd& end) {
          const std::vector<DWORD>& values = end.reply.values;
+         // The other bridge's play (or the play of one that left the link)
+         // is not this bridge's: its model plays its own selection.
+         const bool own = b.PlaysOwn();
          if (values.size() >= 3 && values[2] == 1) {
              if (b.m_unit.BridgeMuted())
                  b.m_unit.SetBridgeMute(false);
+             if (!own)
+                 return;
              b.Post(BridgeReport::Playing);
              b.m_playState.play = IpodPlay::Playing;
-         } else if (values.size() >= 3 && values[2] == 2) {
+         } else if (own && values.size() >= 3 && values[2] == 2) {
              b.Post(BridgeReport::PausedNow);
              b.m_playState.play = IpodPlay::Paused;
          }

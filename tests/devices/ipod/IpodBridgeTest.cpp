@@ -938,6 +938,48 @@ TEST_F(IpodBridgeTest, ABridgeSwitchedOffLeavesTheLinkToTheOtherThatHoldsIt)
     EXPECT_FALSE(XxExDeviceiPod::GetInstance()->IsOpen()) << "the last holder let the port go";
 }
 
+// The films' bridge sets up while the iPod plays the songs' bridge's song,
+// with the songs' bridge on the link or gone from it without its stop (the
+// link was busy then): that play is not the films' bridge's, which reports
+// none (its model would wait on it and never play its film) and plays its
+// film when asked.
+TEST_F(IpodBridgeTest, TheFilmsBridgeTakesNoPlayOfTheSongsBridgeAsItsOwn)
+{
+    SetUpLink();
+    CDataNode* songs = Child(root.get(), u"노래");
+    Load(songs);
+    for (const bool songsLeft : {false, true}) {
+        SCOPED_TRACE(songsLeft ? "the songs' bridge left" : "the songs' bridge on the link");
+        bridge->Activate(TRUE);
+        PlaySong(songs, 0);
+        ASSERT_TRUE(ipod->Current()->playing);
+        IxFinalThread<XxiPodBridge> films(target, u"COM2:", FALSE, unit, connector.Hold(), 3);
+        films.RunOwnPasses();
+        films.Activate(TRUE);
+        if (songsLeft)
+            bridge->Activate(FALSE);
+        Reports();
+        // The set-up, then idle polls that hear the song's position notices.
+        std::vector<int> reports;
+        for (int i = 0; i < 300; ++i) {
+            films.Execute();
+            const std::vector<int> more = Reports();
+            reports.insert(reports.end(), more.begin(), more.end());
+        }
+        EXPECT_TRUE(Has(reports, static_cast<int>(BridgeReport::Initialized)));
+        EXPECT_FALSE(Has(reports, static_cast<int>(BridgeReport::Playing))) << "the song's play taken as the film's";
+        EXPECT_TRUE(ipod->Current()->playing) << "the song plays on";
+
+        std::unique_ptr<CDataNode> filmRoot(films.GetRoot());
+        ASSERT_EQ(films.Play(filmRoot->FirstChild(), 0, 0), 1) << "the film's play was refused";
+        for (int i = 0; i < 400 && !films.Idle(); ++i)
+            films.Execute();
+        EXPECT_EQ(XxExDeviceiPod::GetInstance()->Player(), &films) << "the film does not play";
+        films.Activate(FALSE);
+        Reports();
+    }
+}
+
 namespace {
 
 // The front zone's songs and the rear zone's films on real workers against
